@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Fails when a tracked text file has CRLF line endings or trailing white space.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bad=0
+while IFS= read -r -d '' f; do
+  case "$f" in *.ico|*.png|third_party/*) continue ;; esac
+  if grep -Iq . "$f" 2>/dev/null; then
+    if grep -n $'\r' "$f" >/dev/null; then echo "CRLF line endings: $f"; bad=1; fi
+    if grep -nE '[[:blank:]]+$' "$f" | head -3 | sed "s|^|$f:|" | grep .; then bad=1; fi
+  fi
+done < <(git ls-files -z --cached --others --exclude-standard)
+if [ "$bad" -ne 0 ]; then echo "whitespace check failed"; exit 1; fi
+echo "whitespace check passed"

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every suite: the Linux suite,
+# the ASan+UBSan suite, the Windows suite under Wine, the fuzz targets briefly,
+# and the end-to-end suites. Stops at the first failing suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+bash scripts/install-deps.sh
+bash scripts/check-whitespace.sh
+
+suite() {  # suite PRESET
+  echo "=== $1: configure and build"
+  cmake --preset "$1" >/dev/null
+  cmake --build "build/$1" -j "$jobs"
+}
+
+suite linux-debug
+echo "=== linux-debug: tests"
+ctest --test-dir build/linux-debug -j "$jobs" --output-on-failure
+
+suite linux-asan
+echo "=== linux-asan: tests"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/linux-asan -j "$jobs" --output-on-failure
+
+suite windows
+echo "=== windows: tests under Wine"
+(
+  source scripts/wine-prefix.sh
+  trap wine_prefix_stop EXIT
+  ctest --test-dir build/windows -j "$jobs" --output-on-failure
+)
+
+if [ -d fuzz ]; then
+  suite fuzz
+  echo "=== fuzz: each target briefly"
+  bash scripts/fuzz.sh "${QUELTO_FUZZ_SECONDS:-20}"
+fi
+
+if [ -x e2e/run.sh ]; then
+  echo "=== end-to-end"
+  bash e2e/run.sh
+fi
+echo "all suites passed"

@@ -1,0 +1,28 @@
+// UTF-8 / UTF-16 conversion in one place. Pure functions; no platform calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+bool ValidUtf8(std::string_view s);
+
+/// Replaces every invalid UTF-8 sequence with U+FFFD (one per maximal bad prefix).
+std::string ToValidUtf8(std::string_view s);
+
+/// UTF-8 to UTF-16; invalid sequences become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view s);
+
+/// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view s);
+
+/// Appends the UTF-8 form of code point `cp` (U+FFFD for surrogates and
+/// values past U+10FFFF).
+void AppendUtf8(std::string& out, char32_t cp);
+
+/// Decodes one code point at s[i]; sets `len` to the bytes used (1 for an
+/// invalid byte, which yields U+FFFD).
+char32_t DecodeUtf8At(std::string_view s, size_t i, size_t& len);
+
+}  // namespace core
