@@ -1,0 +1,69 @@
+// Env: where every client keeps its files.
+//
+// A plain value: the user's home folder, an optional lookup of the process
+// environment and an optional store of persistent user variables. Every path
+// is computed afresh on each call, following each client's own override
+// variables and folder names, so the program writes exactly where each client
+// reads. Paths are UTF-8 text joined with the platform's separator.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/error.hpp"
+#include "platform/user_env_store.hpp"
+
+namespace apply {
+
+struct Env {
+  std::string Home;
+  /// Reads one process environment variable; empty when unset. May be empty (absent).
+  std::function<std::string(const std::string&)> Getenv;
+  /// The persistent user variables; may be null (absent).
+  std::shared_ptr<platform::UserEnvStore> UserEnv;
+
+  std::string LocalAppData() const;
+  std::string CodexDir() const;
+  std::string CodexConfigPath() const;
+  std::string CodexAuthPath() const;
+  std::string CodexCatalogPath() const;
+  std::string ClaudeDir() const;
+  std::string ClaudeSettingsPath() const;
+  std::string ClaudeStatePath() const;
+  std::string GeminiDir() const;
+  std::string GeminiEnvPath() const;
+  std::string GeminiSettingsPath() const;
+  std::string AntigravityDir() const;
+  std::string PiDir() const;
+  std::string PiModelsPath() const;
+  std::string PiSettingsPath() const;
+  std::string DesktopDir() const;
+  std::string Desktop3pDir() const;
+  std::string DesktopConfigPath() const;
+  std::string Desktop3pConfigPath() const;
+  std::string DesktopProfilePath() const;
+  std::string DesktopMetaPath() const;
+  std::string AppDir() const;
+  std::string BackupRoot() const;
+
+  /// True when `path` is CodexDir() or lies inside it.
+  bool IsCodexPath(const std::string& path) const;
+  /// True when `path` is inside DesktopDir() or Desktop3pDir() (or is one of them).
+  bool IsDesktopPath(const std::string& path) const;
+
+  /// The value of process variable `name` with surrounding white space
+  /// removed; empty when Getenv is absent or the variable is unset.
+  std::string env(const std::string& name) const;
+};
+
+/// The identifier of the program's gateway profile in Claude Desktop's
+/// configuration library (the profile file name without ".json").
+inline constexpr const char* kDesktopProfileID = "7c1e6a52-5b0d-4f3e-9a41-8d2f1c3b6e90";
+
+/// The Env of the real system: the platform's home folder, the process
+/// environment and the system's user variable store (Windows only).
+/// Fails with the platform's error when the home folder cannot be told.
+core::Result<Env> SystemEnv();
+
+}  // namespace apply

@@ -1,0 +1,38 @@
+// The store of persistent per-user environment variables.
+//
+// Planning reads through it, applying writes through it, restoring puts values
+// back or removes them. On Windows it is the current user's "Environment"
+// registry key; other systems have no store (NewSystemUserEnvStore gives null).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/error.hpp"
+
+namespace platform {
+
+class UserEnvStore {
+ public:
+  virtual ~UserEnvStore() = default;
+
+  /// A stored value; `present` is false (and `value` empty) for an absent variable.
+  struct Value {
+    std::string value;
+    bool present = false;
+  };
+
+  /// Tells running programs that user variables changed. Always succeeds.
+  virtual core::Status Broadcast() = 0;
+  /// Removes the variable; removing one that does not exist is success.
+  virtual core::Status Delete(const std::string& name) = 0;
+  /// The value exactly as stored; an absent variable is {"", false} without error.
+  virtual core::Result<Value> Get(const std::string& name) = 0;
+  /// Creates or overwrites the variable (as a plain string value).
+  virtual core::Status Set(const std::string& name, const std::string& value) = 0;
+};
+
+/// The real store of this system: the registry store on Windows, null elsewhere.
+std::shared_ptr<UserEnvStore> NewSystemUserEnvStore();
+
+}  // namespace platform
