@@ -32,7 +32,7 @@ echo "=== windows: tests under Wine"
   ctest --test-dir build/windows -j "$jobs" --output-on-failure
 )
 
-if [ -d fuzz ]; then
+if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   suite fuzz
   echo "=== fuzz: each target briefly"
   bash scripts/fuzz.sh "${QUELTO_FUZZ_SECONDS:-20}"
