@@ -43,6 +43,15 @@ class Error {
     return e;
   }
 
+  /// Wrap() that also attaches typed detail to the new, outer error.
+  template <class T>
+  static Error WrapWithDetail(std::string_view before, const Error& cause, T detail,
+                              ErrorKind kind = ErrorKind::None) {
+    Error e = Wrap(before, cause, {}, kind);
+    e.node_->detail = std::move(detail);
+    return e;
+  }
+
   const std::string& Message() const { return node_->message; }
   ErrorKind Kind() const { return node_->kind; }
   /// The wrapped cause, or nullptr.

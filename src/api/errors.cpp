@@ -1,0 +1,109 @@
+#include "api/errors.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "core/text.hpp"
+
+namespace api {
+
+using nlohmann::json;
+
+std::string Error::Text() const {
+  if (!Code.empty()) return core::Sprintf("HTTP %d %s: %s", Status, Code.c_str(), Message.c_str());
+  return core::Sprintf("HTTP %d: %s", Status, Message.c_str());
+}
+
+bool NetError::Timeout() const {
+  return Err.HasKind(core::ErrorKind::Timeout) || Err.HasKind(core::ErrorKind::DeadlineExceeded);
+}
+
+core::Error MakeError(const Error& e) { return core::Error::WithDetail(e.Text(), e); }
+
+core::Error MakeNetError(const core::Error& cause) {
+  return core::Error::WrapWithDetail("", cause, NetError{cause});
+}
+
+bool IsTimeout(const core::Error& err) {
+  return err.HasKind(core::ErrorKind::Timeout) || err.HasKind(core::ErrorKind::DeadlineExceeded);
+}
+
+namespace {
+
+constexpr size_t kRawMessageBytes = 200;
+
+// Cuts `s` to at most `limit` bytes without splitting a UTF-8 sequence.
+std::string_view cutUtf8(std::string_view s, size_t limit) {
+  if (s.size() <= limit) return s;
+  size_t end = limit;
+  // Step back over continuation bytes to the start of the character that
+  // straddles the limit, unless it ends exactly at the limit.
+  size_t start = end;
+  while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+  if (start != end) end = start;
+  return s.substr(0, end);
+}
+
+const json* member(const json& obj, const char* name) {
+  auto it = obj.find(name);
+  return it == obj.end() ? nullptr : &*it;
+}
+
+// A member that must be a string when present; JSON null counts as absent.
+bool stringMember(const json& obj, const char* name, std::string& out) {
+  const json* v = member(obj, name);
+  if (v == nullptr || v->is_null()) return true;
+  if (!v->is_string()) return false;
+  out = v->get<std::string>();
+  return true;
+}
+
+void nonEmptyString(const json& obj, const char* name, std::string& out) {
+  const json* v = member(obj, name);
+  if (v != nullptr && v->is_string() && !v->get_ref<const std::string&>().empty()) {
+    out = v->get<std::string>();
+  }
+}
+
+// Steps 2 to 5: the JSON shapes. False when the body is not one of them.
+bool readJSONError(std::string_view body, Error& e) {
+  json doc = json::parse(body.begin(), body.end(), nullptr, false);
+  if (doc.is_discarded()) return false;
+  if (doc.is_null()) return true;  // decodes, and says nothing
+  if (!doc.is_object()) return false;
+  std::string message, type;
+  if (!stringMember(doc, "message", message) || !stringMember(doc, "type", type)) return false;
+  e.Message = message;
+  e.Type = type;
+  if (const json* code = member(doc, "code"); code != nullptr && code->is_string()) {
+    e.Code = code->get<std::string>();
+  }
+  if (const json* inner = member(doc, "error")) {
+    if (inner->is_object()) {
+      nonEmptyString(*inner, "message", e.Message);
+      nonEmptyString(*inner, "type", e.Type);
+      nonEmptyString(*inner, "code", e.Code);
+    } else if (inner->is_string() && e.Message.empty()) {
+      e.Message = inner->get<std::string>();
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Error parseError(int status, std::string_view body) {
+  Error e;
+  e.Status = status;
+  readJSONError(body, e);
+  if (e.Message.empty()) {
+    std::string_view text = core::TrimSpace(body);
+    if (text.size() > kRawMessageBytes) {
+      e.Message = std::string(cutUtf8(text, kRawMessageBytes)) + "…";
+    } else {
+      e.Message = std::string(text);
+    }
+  }
+  return e;
+}
+
+}  // namespace api

@@ -1,0 +1,27 @@
+// Rules for key text: recognising a pasted key, cleaning what the user
+// supplies, and keeping the key out of every text the user can copy or print.
+// Pure functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace api {
+
+/// True when the trimmed text starts with the key prefix, is 20 to 200 bytes
+/// long and holds only A-Z, a-z, 0-9, "-" and "_".
+bool LooksLikeKey(std::string_view text);
+
+/// Trims white space, then quotes, backticks, blanks and line breaks from
+/// both ends, then drops one leading "Bearer " (any case) and trims again.
+std::string NormalizeKey(std::string_view text);
+
+/// "(未填写)" for a blank key; first 6 bytes + "******" + last 4 bytes for a
+/// key longer than 12 bytes; otherwise one "*" per byte.
+std::string MaskKey(std::string_view key);
+
+/// `text` with every occurrence of the trimmed key replaced by MaskKey(key).
+/// A key shorter than 8 bytes leaves the text unchanged.
+std::string Scrub(std::string_view text, std::string_view key);
+
+}  // namespace api

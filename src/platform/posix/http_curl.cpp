@@ -1,0 +1,178 @@
+// The HTTP transport on POSIX systems: libcurl.
+//
+// Proxies come from the usual environment variables (http_proxy, https_proxy,
+// no_proxy: curl's own default), certificates from the system's store. Each
+// request gets its own easy handle driven by a multi handle, so that the
+// caller's context is checked every few milliseconds while connecting and
+// reading, and a cancellation stops the transfer at once. Redirects are not
+// followed: the key is never sent anywhere but to the URL asked for.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "core/text.hpp"
+#include "platform/http.hpp"
+
+namespace platform {
+
+namespace {
+
+using Clock = core::Context::Clock;
+using std::chrono::milliseconds;
+
+// How often a waiting transfer looks at the caller's context.
+constexpr milliseconds kPollInterval{20};
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+  std::string body;
+  std::size_t maxBody = 0;
+  bool truncated = false;
+};
+
+size_t onWrite(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t len = size * count;
+  size_t room = t->maxBody - t->body.size();
+  if (len > room) {
+    // Keep what fits and end the transfer: the rest is never read.
+    t->body.append(data, room);
+    t->truncated = true;
+    return 0;
+  }
+  t->body.append(data, len);
+  return len;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+class CurlTransport final : public HttpTransport {
+ public:
+  explicit CurlTransport(milliseconds timeout) : timeout_(timeout) { globalInit(); }
+
+  core::Result<HttpResponse> Do(const core::Context& ctx, const HttpRequest& req) override;
+
+ private:
+  milliseconds timeout_;
+};
+
+core::Error failure(const HttpRequest& req, const std::string& detail, core::ErrorKind kind = core::ErrorKind::None) {
+  return core::Error(core::Sprintf("%s %s: %s", req.method.c_str(), req.url.c_str(), detail.c_str()), kind);
+}
+
+core::Error contextFailure(const HttpRequest& req, const core::Error& cause) {
+  return core::Error::Wrap(core::Sprintf("%s %s: ", req.method.c_str(), req.url.c_str()), cause);
+}
+
+core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const HttpRequest& req) {
+  if (auto parsed = ParseHttpUrl(req.url); !parsed) return core::Fail(parsed.error());
+  if (auto err = ctx.Err()) return core::Fail(contextFailure(req, *err));
+
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!easy || !multi) return core::Fail(failure(req, "curl initialisation failed"));
+
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  for (const HttpHeader& h : req.headers) {
+    std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
+    curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+    if (next == nullptr) return core::Fail(failure(req, "out of memory"));
+    (void)headers.release();
+    headers.reset(next);
+  }
+
+  // The tighter of the transport's own bound and the caller's deadline is
+  // given to curl; which one it was decides how a time-out is reported.
+  milliseconds bound = timeout_;
+  bool deadlineBinds = false;
+  if (auto left = ctx.Remaining()) {
+    auto leftMs = std::chrono::ceil<milliseconds>(*left);
+    if (bound.count() == 0 || leftMs < bound) {
+      bound = std::max(leftMs, milliseconds(1));
+      deadlineBinds = true;
+    }
+  }
+
+  Transfer t;
+  t.maxBody = req.maxBody;
+  char errbuf[CURL_ERROR_SIZE] = {};
+  CURL* h = easy.get();
+  curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
+  curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.method == "GET" ? nullptr : req.method.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onWrite);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  if (bound.count() > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(bound.count()));
+  curl_multi_add_handle(multi.get(), h);
+
+  std::optional<core::Error> stopped;
+  int running = 1;
+  while (true) {
+    CURLMcode mc = curl_multi_perform(multi.get(), &running);
+    if (mc != CURLM_OK) {
+      curl_multi_remove_handle(multi.get(), h);
+      return core::Fail(failure(req, curl_multi_strerror(mc)));
+    }
+    if (running == 0) break;
+    if (auto err = ctx.Err()) {
+      stopped = err;
+      break;
+    }
+    milliseconds wait = kPollInterval;
+    if (auto left = ctx.Remaining()) wait = std::min(wait, std::chrono::ceil<milliseconds>(*left));
+    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max(wait, milliseconds(1)).count()), nullptr);
+  }
+
+  CURLcode rc = CURLE_OK;
+  int pending = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi.get(), &pending)) {
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) rc = msg->data.result;
+  }
+  curl_multi_remove_handle(multi.get(), h);
+  if (stopped) return core::Fail(contextFailure(req, *stopped));
+
+  if (rc == CURLE_WRITE_ERROR && t.truncated) rc = CURLE_OK;
+  if (rc == CURLE_OPERATION_TIMEDOUT) {
+    if (deadlineBinds) return core::Fail(contextFailure(req, core::ErrDeadlineExceeded()));
+    return core::Fail(failure(req, core::Sprintf("timed out after %lld ms", static_cast<long long>(bound.count())),
+                              core::ErrorKind::Timeout));
+  }
+  if (rc != CURLE_OK) {
+    std::string detail = curl_easy_strerror(rc);
+    if (errbuf[0] != '\0') detail += core::Sprintf(" (%s)", errbuf);
+    return core::Fail(failure(req, detail));
+  }
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  HttpResponse resp;
+  resp.status = static_cast<int>(status);
+  resp.body = std::move(t.body);
+  resp.truncated = t.truncated;
+  return resp;
+}
+
+}  // namespace
+
+std::shared_ptr<HttpTransport> NewSystemHttpTransport(milliseconds timeout) {
+  return std::make_shared<CurlTransport>(timeout);
+}
+
+}  // namespace platform
