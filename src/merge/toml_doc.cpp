@@ -1,0 +1,170 @@
+// Statements of a config.toml and the whole-line edits on them.
+#include "merge/toml_doc.hpp"
+
+#include "core/text.hpp"
+
+namespace merge {
+namespace {
+
+core::Error lineError(int index) {
+  return core::Error::Wrap("", ErrTomlStructure(), core::Sprintf(": 第 %d 行", index + 1));
+}
+
+std::string joinPath(const std::vector<std::string>& parts) { return core::Join(parts, "."); }
+
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// Classifies lines into statements; a key/value may take several lines.
+core::Result<std::vector<stmt>> parseLines(const std::vector<std::string>& lines) {
+  std::vector<stmt> out;
+  std::string owner;
+  int n = static_cast<int>(lines.size());
+  for (int i = 0; i < n;) {
+    std::string_view t = core::TrimSpace(lines[i]);
+    stmt s;
+    s.start = i;
+    s.end = i + 1;
+    if (t.empty() || t[0] == '#') {
+      s.kind = stmtBlank;
+    } else if (t[0] == '[') {
+      s.kind = stmtHeader;
+      s.isArray = startsWith(t, "[[");
+      auto path = parseKeyPath(t.substr(s.isArray ? 2 : 1));
+      if (!path) return core::Fail(lineError(i));
+      if (!startsWith(core::TrimSpace(path->rest), s.isArray ? "]]" : "]")) return core::Fail(lineError(i));
+      s.table = joinPath(path->parts);
+      owner = s.isArray ? "[[" + s.table + "]]" : s.table;
+    } else {
+      s.kind = stmtKV;
+      auto path = parseKeyPath(t);
+      if (!path) return core::Fail(lineError(i));
+      std::string_view rest = core::TrimSpace(path->rest);
+      if (!startsWith(rest, "=")) return core::Fail(lineError(i));
+      auto end = scanValueEnd(lines, i, rest.substr(1));
+      if (!end) return core::Fail(end.error());
+      s.end = *end;
+      s.key = joinPath(path->parts);
+      s.owner = owner;
+    }
+    i = s.end;
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::string_view leadingBlanks(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return line.substr(0, i);
+}
+
+}  // namespace
+
+core::Result<tomlDoc> parseTomlDoc(std::string_view text) {
+  tomlDoc doc;
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  if (!text.empty()) doc.lines_ = core::Split(text, "\n");
+  auto stmts = parseLines(doc.lines_);
+  if (!stmts) return core::Fail(stmts.error());
+  doc.stmts_ = std::move(*stmts);
+  return doc;
+}
+
+core::Status tomlDoc::replaceLines(int from, int to, const std::vector<std::string>& newLines) {
+  std::vector<std::string> next(lines_.begin(), lines_.begin() + from);
+  // A new line may hold line feeds (a multi-line value): split it as a re-read would.
+  for (const auto& line : newLines) {
+    for (auto& piece : core::Split(line, "\n")) next.push_back(std::move(piece));
+  }
+  next.insert(next.end(), lines_.begin() + to, lines_.end());
+  auto stmts = parseLines(next);
+  if (!stmts) return core::Fail(stmts.error());
+  lines_ = std::move(next);
+  stmts_ = std::move(*stmts);
+  return {};
+}
+
+core::Status tomlDoc::setKey(std::string_view table, std::string_view key, std::string_view value) {
+  std::string line = std::string(key) + " = " + std::string(value);
+  if (const stmt* kv = findKV(table, key)) {
+    std::string indented = std::string(leadingBlanks(lines_[kv->start])) + line;
+    return replaceLines(kv->start, kv->end, {indented});
+  }
+  if (table.empty()) {
+    int at = rootInsertPoint();
+    bool headerFollows = at < static_cast<int>(lines_.size()) && startsWith(core::TrimSpace(lines_[at]), "[");
+    if (headerFollows) return replaceLines(at, at, {line, ""});
+    return replaceLines(at, at, {line});
+  }
+  if (const stmt* header = findHeader(table)) {
+    int at = sectionKVEnd(*header);
+    return replaceLines(at, at, {line});
+  }
+  return appendTable(table, {line});
+}
+
+core::Status tomlDoc::removeRootKey(std::string_view key) {
+  const stmt* kv = findKV("", key);
+  if (kv == nullptr) return {};
+  return replaceLines(kv->start, kv->end, {});
+}
+
+core::Status tomlDoc::replaceTable(std::string_view table, const std::vector<std::string>& body) {
+  const stmt* header = findHeader(table);
+  if (header == nullptr) return appendTable(table, body);
+  return replaceLines(header->end, sectionKVEnd(*header), body);
+}
+
+core::Status tomlDoc::appendTable(std::string_view table, const std::vector<std::string>& body) {
+  std::vector<std::string> add;
+  if (!lines_.empty() && !core::TrimSpace(lines_.back()).empty()) add.emplace_back();
+  add.push_back("[" + std::string(table) + "]");
+  add.insert(add.end(), body.begin(), body.end());
+  int n = static_cast<int>(lines_.size());
+  return replaceLines(n, n, add);
+}
+
+const stmt* tomlDoc::findKV(std::string_view owner, std::string_view key) const {
+  for (const auto& s : stmts_) {
+    if (s.kind == stmtKV && s.owner == owner && s.key == key) return &s;
+  }
+  return nullptr;
+}
+
+const stmt* tomlDoc::findHeader(std::string_view table) const {
+  for (const auto& s : stmts_) {
+    if (s.kind == stmtHeader && !s.isArray && s.table == table) return &s;
+  }
+  return nullptr;
+}
+
+int tomlDoc::rootInsertPoint() const {
+  int point = -1;
+  for (const auto& s : stmts_) {
+    if (s.kind == stmtHeader) return point >= 0 ? point : s.start;
+    if (s.kind == stmtKV) point = s.end;
+  }
+  return point >= 0 ? point : static_cast<int>(lines_.size());
+}
+
+int tomlDoc::sectionKVEnd(const stmt& header) const {
+  int end = header.end;
+  for (const auto& s : stmts_) {
+    if (s.start < header.end) continue;
+    if (s.kind == stmtHeader) break;
+    if (s.kind == stmtKV) end = s.end;
+  }
+  return end;
+}
+
+std::string tomlDoc::String() const {
+  if (lines_.empty()) return "";
+  std::string out;
+  size_t size = 0;
+  for (const auto& l : lines_) size += l.size() + 1;
+  out.reserve(size);
+  for (const auto& l : lines_) out.append(l).push_back('\n');
+  return out;
+}
+
+}  // namespace merge
