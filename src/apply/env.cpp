@@ -1,0 +1,164 @@
+#include "apply/env.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/text.hpp"
+#include "platform/home.hpp"
+#include "platform/paths.hpp"
+#include "platform/process_env.hpp"
+
+namespace apply {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string join(std::initializer_list<std::string_view> elems) {
+  return platform::JoinPath(elems);
+}
+
+bool isDir(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(platform::PathFromUtf8(path), ec);
+}
+
+// Claude Desktop keeps its data in LocalAppData under "Claude" (normal mode)
+// or "Claude-3p" (gateway mode); other builds use other names beginning with
+// "Claude". Takes the wanted folder when it exists, else the first other
+// build's folder of the same mode in byte order, else the wanted name.
+std::string pickClaudeDir(const Env& env, bool thirdParty) {
+  const std::string base = env.LocalAppData();
+  const std::string wanted = thirdParty ? "Claude-3p" : "Claude";
+  const std::string preferred = join({base, wanted});
+  if (isDir(preferred)) return preferred;
+
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(platform::PathFromUtf8(base), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code typeEc;
+    if (!it->is_directory(typeEc)) continue;
+    std::string name = platform::PathToUtf8(it->path().filename());
+    if (!name.starts_with("Claude")) continue;
+    if ((name.find("-3p") != std::string::npos) != thirdParty) continue;
+    names.push_back(std::move(name));
+  }
+  if (names.empty()) return preferred;
+  return join({base, *std::min_element(names.begin(), names.end())});
+}
+
+}  // namespace
+
+std::string Env::env(const std::string& name) const {
+  if (!Getenv) return {};
+  return std::string(core::TrimSpace(Getenv(name)));
+}
+
+std::string Env::LocalAppData() const {
+  std::string v = env("LOCALAPPDATA");
+  return v.empty() ? join({Home, "AppData", "Local"}) : v;
+}
+
+std::string Env::CodexDir() const {
+  std::string v = env("CODEX_HOME");
+  return v.empty() ? join({Home, ".codex"}) : v;
+}
+std::string Env::CodexConfigPath() const {
+  return join({CodexDir(), "config.toml"});
+}
+std::string Env::CodexAuthPath() const {
+  return join({CodexDir(), "auth.json"});
+}
+std::string Env::CodexCatalogPath() const {
+  return join({CodexDir(), "codex-models.json"});
+}
+
+std::string Env::ClaudeDir() const {
+  std::string v = env("CLAUDE_CONFIG_DIR");
+  return v.empty() ? join({Home, ".claude"}) : v;
+}
+std::string Env::ClaudeSettingsPath() const {
+  return join({ClaudeDir(), "settings.json"});
+}
+
+// By default the state file lies beside the ".claude" folder, not inside it.
+std::string Env::ClaudeStatePath() const {
+  std::string v = env("CLAUDE_CONFIG_DIR");
+  return join({v.empty() ? Home : v, ".claude.json"});
+}
+
+// GEMINI_CLI_HOME stands for the home folder, not for the ".gemini" folder.
+std::string Env::GeminiDir() const {
+  std::string v = env("GEMINI_CLI_HOME");
+  return join({v.empty() ? Home : v, ".gemini"});
+}
+std::string Env::GeminiEnvPath() const {
+  return join({GeminiDir(), ".env"});
+}
+std::string Env::GeminiSettingsPath() const {
+  return join({GeminiDir(), "settings.json"});
+}
+
+std::string Env::AntigravityDir() const {
+  return join({Home, ".gemini", "antigravity-cli"});
+}
+
+std::string Env::PiDir() const {
+  std::string v = env("PI_CODING_AGENT_DIR");
+  return v.empty() ? join({Home, ".pi", "agent"}) : v;
+}
+std::string Env::PiModelsPath() const {
+  return join({PiDir(), "models.json"});
+}
+std::string Env::PiSettingsPath() const {
+  return join({PiDir(), "settings.json"});
+}
+
+std::string Env::DesktopDir() const {
+  return pickClaudeDir(*this, false);
+}
+std::string Env::Desktop3pDir() const {
+  return pickClaudeDir(*this, true);
+}
+std::string Env::DesktopConfigPath() const {
+  return join({DesktopDir(), "claude_desktop_config.json"});
+}
+std::string Env::Desktop3pConfigPath() const {
+  return join({Desktop3pDir(), "claude_desktop_config.json"});
+}
+std::string Env::DesktopProfilePath() const {
+  return join({Desktop3pDir(), "configLibrary", std::string(kDesktopProfileID) + ".json"});
+}
+std::string Env::DesktopMetaPath() const {
+  return join({Desktop3pDir(), "configLibrary", "_meta.json"});
+}
+
+std::string Env::AppDir() const {
+  return join({Home, ".quelto-setup"});
+}
+std::string Env::BackupRoot() const {
+  return join({Home, ".quelto-setup", "backups"});
+}
+
+bool Env::IsCodexPath(const std::string& path) const {
+  return platform::IsWithin(CodexDir(), path);
+}
+
+bool Env::IsDesktopPath(const std::string& path) const {
+  return platform::IsWithin(DesktopDir(), path) || platform::IsWithin(Desktop3pDir(), path);
+}
+
+core::Result<Env> SystemEnv() {
+  auto home = platform::HomeDir();
+  if (!home) return core::Fail(home.error());
+  Env e;
+  e.Home = *home;
+  e.Getenv = platform::Getenv;
+  e.UserEnv = platform::NewSystemUserEnvStore();
+  return e;
+}
+
+}  // namespace apply

@@ -1,0 +1,61 @@
+// Lexical path helpers: cleaning, joining and the relative-path test, for
+// POSIX and Windows path rules.
+//
+// The rules are pure text functions, so both styles can be tested on any
+// system; NativePathRules() picks the rules of the system the program runs on
+// (on Windows it also compares names without regard to letter case the way
+// the file system does). Paths are UTF-8 text.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class PathStyle { Posix, Windows };
+
+struct PathRules {
+  PathStyle style = PathStyle::Posix;
+  /// Whether two path elements (or whole cleaned paths) name the same thing.
+  bool (*sameName)(std::string_view, std::string_view) = nullptr;
+};
+
+/// POSIX rules: "/" only, names compared byte for byte.
+PathRules PosixPathRules();
+/// Windows rules: "\" and "/", drive letters and UNC shares, names compared
+/// without regard to ASCII letter case.
+PathRules WindowsPathRules();
+/// The rules of this system.
+PathRules NativePathRules();
+
+char PathSeparator(PathStyle style);
+
+/// The shortest lexically equal path: repeated separators, "." and ".."
+/// elements resolved ("" gives "."); on Windows "/" becomes "\".
+std::string CleanPath(std::string_view path, PathStyle style);
+
+/// Joins the non-empty elements with the separator and cleans the result.
+std::string JoinPath(std::initializer_list<std::string_view> elems, PathStyle style);
+
+/// The path that leads from `base` to `target` when joined onto `base`, or
+/// nullopt when there is none (one is rooted and the other not, different
+/// drives, or `base` climbs out through "..").
+std::optional<std::string> RelativePath(std::string_view base, std::string_view target,
+                                        const PathRules& rules);
+
+/// True when `path` is `dir` itself or lies inside it.
+bool IsWithin(std::string_view dir, std::string_view path, const PathRules& rules);
+
+/// The same with the rules of this system.
+std::string CleanPath(std::string_view path);
+std::string JoinPath(std::initializer_list<std::string_view> elems);
+bool IsWithin(std::string_view dir, std::string_view path);
+
+/// A filesystem path for UTF-8 text (and back), independent of the code page.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string PathToUtf8(const std::filesystem::path& path);
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#include "platform/paths.hpp"
+
+namespace platform {
+
+PathRules NativePathRules() {
+  return PosixPathRules();
+}
+
+}  // namespace platform
