@@ -1,0 +1,193 @@
+// Reading JSON text into the tree (parseJSON, decodeNode).
+//
+// Elements and members of the containers being read wait on two scratch
+// stacks shared by the whole read; when a container closes, its part of the
+// stack is copied into the arena in one piece. So a large file costs one
+// exact-size allocation per container, not one per value.
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+#include "core/text.hpp"
+#include "merge/json_string.hpp"
+#include "merge/json_tokenizer.hpp"
+#include "merge/json_tree.hpp"
+
+namespace merge {
+
+namespace {
+
+// Below this many members a duplicate name is looked for by a linear scan.
+constexpr size_t kIndexFrom = 32;
+
+class jsonReader {
+ public:
+  jsonReader(jsonTokenizer& tok, jsonArena& arena) : tok_(tok), arena_(arena) {}
+
+  core::Result<jsonNode> value(size_t depth);
+
+ private:
+  core::Result<jsonNode> array(size_t depth);
+  core::Result<jsonNode> object(size_t depth);
+  core::Error expected(const char* what);
+  std::string_view stringForm(const jsonToken& t);
+  void addMember(size_t base, std::unique_ptr<std::unordered_map<std::string_view, size_t>>& index,
+                 std::string_view key, jsonNode val);
+
+  jsonTokenizer& tok_;
+  jsonArena& arena_;
+  std::vector<jsonNode> elems_;
+  std::vector<jsonMember> members_;
+};
+
+core::Error jsonReader::expected(const char* what) {
+  if (tok_.peek() < 0) return tok_.unexpectedEnd();
+  return tok_.errorHere(std::string("应为 ") + what);
+}
+
+// The literal of a string token in the writer's form: the token itself when
+// it already is, else a re-encoded copy in the arena.
+std::string_view jsonReader::stringForm(const jsonToken& t) {
+  if (t.plain) return t.text;
+  return arena_.copy(marshalNoEscape(unquoteJSON(t.text)));
+}
+
+core::Result<jsonNode> jsonReader::value(size_t depth) {
+  auto t = tok_.next();
+  if (!t) return core::Fail(t.error());
+  switch (t->kind) {
+    case jsonTokenKind::End:
+      return core::Fail(tok_.unexpectedEnd());
+    case jsonTokenKind::Delim:
+      if (t->delim == '[') return array(depth + 1);
+      if (t->delim == '{') return object(depth + 1);
+      return core::Fail(core::Sprintf("JSON 结构异常：%c", t->delim));
+    case jsonTokenKind::String:
+      return jsonNode::scalar(stringForm(*t));
+    case jsonTokenKind::Number:
+    case jsonTokenKind::Literal:
+      break;
+  }
+  return jsonNode::scalar(t->text);
+}
+
+core::Result<jsonNode> jsonReader::array(size_t depth) {
+  if (depth > kMaxJSONDepth) return core::Fail(core::Sprintf("JSON 嵌套超过 %zu 层", kMaxJSONDepth));
+  jsonNode node = newArray(arena_);
+  if (tok_.peek() == ']') {
+    tok_.skip();
+    return node;
+  }
+  const size_t base = elems_.size();
+  while (true) {
+    auto v = value(depth);
+    if (!v) return v;
+    elems_.push_back(*v);
+    int c = tok_.peek();
+    if (c == ',') {
+      tok_.skip();
+    } else if (c == ']') {
+      tok_.skip();
+      break;
+    } else {
+      return core::Fail(expected("“,” 或 “]”"));
+    }
+  }
+  const size_t n = elems_.size() - base;
+  jsonNode* items = arena_.allocArray<jsonNode>(n);
+  std::memcpy(static_cast<void*>(items), elems_.data() + base, n * sizeof(jsonNode));
+  node.arr()->adopt(items, static_cast<uint32_t>(n));
+  elems_.resize(base);
+  return node;
+}
+
+void jsonReader::addMember(size_t base, std::unique_ptr<std::unordered_map<std::string_view, size_t>>& index,
+                           std::string_view key, jsonNode val) {
+  const size_t count = members_.size() - base;
+  if (index) {
+    auto [it, added] = index->try_emplace(key, count);
+    if (!added) {
+      members_[base + it->second].val = val;  // first position, last value
+      return;
+    }
+  } else {
+    for (size_t i = base; i < members_.size(); ++i) {
+      if (members_[i].key == key) {
+        members_[i].val = val;
+        return;
+      }
+    }
+    if (count + 1 >= kIndexFrom) {
+      index = std::make_unique<std::unordered_map<std::string_view, size_t>>();
+      index->reserve(count * 4);
+      for (size_t i = 0; i < count; ++i) index->emplace(members_[base + i].key, i);
+      index->emplace(key, count);
+    }
+  }
+  members_.push_back(jsonMember{key, val});
+}
+
+core::Result<jsonNode> jsonReader::object(size_t depth) {
+  if (depth > kMaxJSONDepth) return core::Fail(core::Sprintf("JSON 嵌套超过 %zu 层", kMaxJSONDepth));
+  jsonNode node = newObject(arena_);
+  if (tok_.peek() == '}') {
+    tok_.skip();
+    return node;
+  }
+  const size_t base = members_.size();
+  std::unique_ptr<std::unordered_map<std::string_view, size_t>> index;
+  while (true) {
+    auto k = tok_.next();
+    if (!k) return core::Fail(k.error());
+    if (k->kind == jsonTokenKind::End) return core::Fail(tok_.unexpectedEnd());
+    if (k->kind != jsonTokenKind::String) return core::Fail("JSON 键不是字符串");
+    std::string_view key = stringForm(*k);
+    if (tok_.peek() != ':') return core::Fail(expected("“:”"));
+    tok_.skip();
+    auto v = value(depth);
+    if (!v) return v;
+    addMember(base, index, key, *v);
+    int c = tok_.peek();
+    if (c == ',') {
+      tok_.skip();
+    } else if (c == '}') {
+      tok_.skip();
+      break;
+    } else {
+      return core::Fail(expected("“,” 或 “}”"));
+    }
+  }
+  const size_t n = members_.size() - base;
+  jsonMember* items = arena_.allocArray<jsonMember>(n);
+  std::memcpy(static_cast<void*>(items), members_.data() + base, n * sizeof(jsonMember));
+  node.obj()->adopt(items, static_cast<uint32_t>(n));
+  members_.resize(base);
+  return node;
+}
+
+}  // namespace
+
+core::Result<jsonNode> decodeNode(jsonTokenizer& tok, jsonArena& arena) {
+  jsonReader reader(tok, arena);
+  return reader.value(0);
+}
+
+core::Result<jsonNode> parseJSON(jsonDoc& doc, std::string_view text) {
+  // Node lengths are 32-bit; no configuration file comes near this.
+  if (text.size() >= UINT32_MAX) return core::Fail("JSON 内容超过 4 GB");
+  jsonTokenizer tok(text);
+  auto v = decodeNode(tok, doc.arena());
+  if (!v) return v;
+  if (tok.peek() >= 0) return core::Fail("JSON 末尾有多余内容");
+  return v;
+}
+
+core::Result<jsonDoc> parseJSON(std::string_view text) {
+  jsonDoc doc;
+  auto v = parseJSON(doc, text);
+  if (!v) return core::Fail(v.error());
+  doc.root = *v;
+  return doc;
+}
+
+}  // namespace merge

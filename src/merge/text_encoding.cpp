@@ -1,0 +1,94 @@
+#include "merge/text_encoding.hpp"
+
+#include <cstring>
+
+#include "core/utf.hpp"
+
+namespace merge {
+
+const core::Error& ErrNotUTF8() {
+  static const core::Error e("文件不是 UTF-8 编码");
+  return e;
+}
+
+namespace {
+
+std::string_view kUTF8BOM("\xEF\xBB\xBF", 3);
+
+bool startsWith(std::string_view s, const char* prefix, size_t n) {
+  return s.size() >= n && std::memcmp(s.data(), prefix, n) == 0;
+}
+
+// Replaces every CRLF pair by a line feed.
+std::string dropCR(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t pos = 0;
+  while (true) {
+    size_t cr = s.find("\r\n", pos);
+    if (cr == std::string_view::npos) break;
+    out.append(s.substr(pos, cr - pos));
+    pos = cr + 1;  // keep the line feed
+  }
+  out.append(s.substr(pos));
+  return out;
+}
+
+}  // namespace
+
+std::string decodeUTF16(std::string_view bytes, bool bigEndian) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(bytes[2 * i]);
+    unsigned char b = static_cast<unsigned char>(bytes[2 * i + 1]);
+    units[i] = static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+  }
+  return core::Utf16ToUtf8(units);
+}
+
+DecodedText Decode(std::string_view bytes) {
+  DecodedText out;
+  std::string converted;
+  std::string_view text = bytes;
+  if (startsWith(bytes, kUTF8BOM.data(), 3)) {
+    out.hadBOM = true;
+    text = bytes.substr(3);
+  } else if (startsWith(bytes, "\xFF\xFE", 2) || startsWith(bytes, "\xFE\xFF", 2)) {
+    out.hadBOM = true;
+    converted = decodeUTF16(bytes.substr(2), bytes[0] == '\xFE');
+    text = converted;
+  }
+  if (!core::ValidUtf8(text)) {
+    out.error = ErrNotUTF8();
+    return out;
+  }
+  size_t pairs = 0;
+  size_t feeds = 0;
+  for (size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+    ++feeds;
+    if (i > 0 && text[i - 1] == '\r') ++pairs;
+  }
+  out.usesCRLF = pairs > 0 && 2 * pairs >= feeds;
+  out.text = pairs > 0 ? dropCR(text) : std::string(text);
+  return out;
+}
+
+std::string Encode(std::string_view text, bool useCRLF) {
+  std::string plain = text.find("\r\n") != std::string_view::npos ? dropCR(text) : std::string(text);
+  if (!useCRLF) return plain;
+  std::string out;
+  out.reserve(plain.size() + plain.size() / 16);
+  for (char c : plain) {
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string EnsureTrailingNewline(std::string_view text) {
+  std::string out(text);
+  if (!out.empty() && out.back() != '\n') out.push_back('\n');
+  return out;
+}
+
+}  // namespace merge
