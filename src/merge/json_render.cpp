@@ -107,13 +107,16 @@ void appendRendered(std::string& out, const jsonNode& node, std::string_view uni
   const size_t size = w.measure(node, depth) + (finalNewline ? 1 : 0);
   w.prepare();
   const size_t old = out.size();
-  out.resize_and_overwrite(old + size, [&](char* buf, size_t n) {
+  const size_t want = old + size;
+  // libstdc++ 12 may hand the callback a larger size than asked for (the new
+  // capacity), so the callback keeps to `want`.
+  out.resize_and_overwrite(want, [&](char* buf, size_t) {
     char* p = w.write(buf + old, node, depth);
     if (finalNewline) *p++ = '\n';
     // The measure and the writer describe the same layout; a mismatch would
     // already have written past the buffer.
-    if (static_cast<size_t>(p - buf) != n) std::abort();
-    return n;
+    if (static_cast<size_t>(p - buf) != want) std::abort();
+    return want;
   });
 }
 

@@ -167,6 +167,7 @@ core::Result<jsonFile> parseObject(std::string_view text, std::string_view name)
   if (core::TrimSpace(text).empty()) {
     file.doc.root = newObject(file.doc.arena());
     file.indent = "  ";
+    file.blank = true;
     return file;
   }
   auto doc = parseJSON(text);

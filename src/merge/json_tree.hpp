@@ -192,6 +192,8 @@ core::Result<jsonNode> decodeNode(jsonTokenizer& tok, jsonArena& arena);
 struct jsonFile {
   jsonDoc doc;
   std::string indent;
+  /// The text was empty or white space: the file counts as missing.
+  bool blank = false;
   jsonObject* root() { return doc.root.obj(); }
 };
 

@@ -1,0 +1,20 @@
+#include "merge/gemini_merge.hpp"
+
+#include "merge/json_render.hpp"
+#include "merge/json_string.hpp"
+
+namespace merge {
+
+core::Result<ChangedText> MergeGeminiSettings(std::string_view text) {
+  auto file = openSettings(text, "settings.json");
+  if (!file) return core::Fail(file.error());
+  auto auth = childObject(file->root(), {"security", "auth"});
+  if (!auth) return core::Fail(auth.error());
+  const std::string want = marshalNoEscape("gemini-api-key");
+  const jsonNode* selected = (*auth)->get("selectedType");
+  if (selected != nullptr && selected->raw() == want) return ChangedText{std::string(text), false};
+  (*auth)->set("selectedType", jsonNode::scalar(file->doc.arena().copy(want)));
+  return ChangedText{render(file->doc.root, file->indent), true};
+}
+
+}  // namespace merge
