@@ -1,0 +1,71 @@
+// Which clients a group may configure, and the key's client restrictions.
+#include "core/text.hpp"
+#include "setup/identify.hpp"
+
+namespace setup {
+
+ClientList ClientsFor(std::string_view platform, bool confident) {
+  if (!confident) return {{}, std::string(kUnsupportedGroup)};
+  if (platform == gen::kGemini) {
+    return {{std::string(gen::kClientGemini), std::string(gen::kClientAntigravity), std::string(gen::kClientCodex),
+             std::string(gen::kClientPi)},
+            ""};
+  }
+  if (platform == gen::kOpenAI) return {{std::string(gen::kClientCodex)}, ""};
+  if (platform == gen::kAnthropic) return {{std::string(gen::kClientClaude), std::string(gen::kClientDesktop)}, ""};
+  return {{}, std::string(kUnsupportedGroup)};
+}
+
+ClientList ClientsForSupport(std::string_view platform, bool confident,
+                             const std::optional<api::ClientSupport>& support) {
+  ClientList all = ClientsFor(platform, confident);
+  if (all.clients.empty() || !support) return all;
+  ClientList kept;
+  for (const auto& c : all.clients) {
+    if (isClientSupported(c, support)) kept.clients.push_back(c);
+  }
+  if (kept.clients.empty()) kept.reason = std::string(kUnsupportedGroup);
+  return kept;
+}
+
+std::optional<std::string> clientPresetKey(std::string_view client) {
+  if (client == gen::kClientCodex) return "codex";
+  if (client == gen::kClientClaude || client == gen::kClientDesktop) return "claude_code";
+  if (client == gen::kClientGemini) return "gemini_cli";
+  if (client == gen::kClientAntigravity) return "antigravity";
+  return std::nullopt;
+}
+
+std::vector<std::string> clientBlockSignatures(std::string_view client) {
+  if (client == gen::kClientCodex) return {"codex_cli_rs/", "codex_cli", "codex"};
+  if (client == gen::kClientClaude || client == gen::kClientDesktop) return {"claude-cli/", "claude code", "claude_code"};
+  if (client == gen::kClientGemini) return {"geminicli/", "gemini cli", "gemini_cli"};
+  if (client == gen::kClientAntigravity) return {"antigravity", "agy"};
+  return {};
+}
+
+bool isClientSupported(std::string_view client, const std::optional<api::ClientSupport>& support) {
+  if (!support) return true;
+  bool claudeFamily = client == gen::kClientClaude || client == gen::kClientDesktop;
+  if (support->ClaudeCodeOnly && !claudeFamily) return false;
+  if (!support->AllowedClients.empty() || support->HasCustomAllowedClients) {
+    auto preset = clientPresetKey(client);
+    if (!preset) return false;
+    for (const auto& entry : support->AllowedClients) {
+      if (core::EqualFoldASCII(core::TrimSpace(entry), *preset)) return true;
+    }
+    return false;
+  }
+  if (support->BlockedClients.empty()) return true;
+  auto signatures = clientBlockSignatures(client);
+  for (const auto& raw : support->BlockedClients) {
+    std::string entry = core::ToLowerASCII(core::TrimSpace(raw));
+    if (entry.empty()) continue;
+    for (const auto& sig : signatures) {
+      if (sig.find(entry) != std::string::npos || entry.find(sig) != std::string::npos) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace setup
