@@ -1,15 +1,21 @@
 #include "main.hpp"
 
-#include <cstdio>
-
-#include "core/settings.hpp"
+#include "cli/run.hpp"
+#include "platform/console.hpp"
 
 namespace quelto {
 
 int Main(const std::vector<std::string>& args) {
-  (void)args;
-  std::printf("quelto-setup %s\n", core::GetSettings().version.c_str());
-  return 0;
+  platform::TextOutput out = platform::OpenCliOutput();
+  int code = 0;
+  if (cli::IsCLI(args)) {
+    code = cli::Run(args, out.write);
+  } else {
+    // The wizard window is not part of this build yet.
+    out.write("这个版本还没有内置配置向导窗口，请用命令行模式运行（quelto-setup --help 查看用法）。\n");
+  }
+  out.close();
+  return code;
 }
 
 }  // namespace quelto

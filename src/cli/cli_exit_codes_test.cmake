@@ -1,0 +1,56 @@
+# Runs the built program (through the emulator when cross-compiling) and
+# checks its exit codes and where its output goes.
+#   cmake -DPROGRAM=<quelto-setup> [-DEMULATOR=<wine>] -DWORK=<scratch folder> -P cli_exit_codes_test.cmake
+# Natively the output is standard output and HOME points into WORK. Under
+# Wine the program finds no parent console and writes cli-output.txt in the
+# prefix's own user folder, which is checked instead.
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/home" "${WORK}/temp-home")
+
+set(failures 0)
+
+function(expect_run code pattern)
+  set(args ${ARGN})
+  set(env_args --unset=QUELTO_KEY)
+  if(NOT EMULATOR)
+    list(APPEND env_args "HOME=${WORK}/home")
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${EMULATOR} ${PROGRAM} ${args}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(EMULATOR)
+    file(GLOB outputs "$ENV{WINEPREFIX}/drive_c/users/*/.quelto-setup/cli-output.txt")
+    set(out "")
+    foreach(f ${outputs})
+      file(READ "${f}" text)
+      string(APPEND out "${text}")
+    endforeach()
+  endif()
+  if(NOT rc STREQUAL "${code}")
+    message(SEND_ERROR "quelto-setup ${args}: exit code ${rc}, want ${code}\n${out}${err}")
+    return()
+  endif()
+  if(NOT out MATCHES "${pattern}")
+    message(SEND_ERROR "quelto-setup ${args}: output does not match \"${pattern}\":\n${out}")
+  endif()
+endfunction()
+
+expect_run(0 "^(\r\n)?quelto 配置助手 命令行模式\n.*参数：\n  --apply " --help)
+expect_run(0 "参数：" -h --line CN)
+expect_run(2 "^(\r\n)?未知选项 --bogus\nquelto 配置助手" --apply --bogus)
+expect_run(2 "^(\r\n)?--line 只能是 default 或 cn\n$" --apply --line CN)
+expect_run(2 "^(\r\n)?缺少 --key\n$" --dry-run --home "${WORK}/temp-home")
+expect_run(1 "" --restore --apply --home "${WORK}/temp-home")
+
+# None of these runs may write into the home folder they were given.
+file(GLOB written "${WORK}/temp-home/*")
+if(written)
+  message(SEND_ERROR "a run wrote into --home: ${written}")
+endif()
+if(NOT EMULATOR)
+  file(GLOB_RECURSE written "${WORK}/home/*")
+  if(written)
+    message(SEND_ERROR "a run wrote into the home folder: ${written}")
+  endif()
+endif()

@@ -1,0 +1,206 @@
+#include "cli/run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "cli/options.hpp"
+#include "cli/usage.hpp"
+#include "core/settings.hpp"
+#include "testsupport/temp_dir.hpp"
+
+namespace cli {
+namespace {
+
+TEST(IsCLI, TheFirstOfTheFiveNamesDecides) {
+  struct Case {
+    std::vector<std::string> args;
+    bool want;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"help"}, false},
+      {{"-h"}, true},
+      {{"--help"}, true},
+      {{"-h=x"}, true},
+      {{"--offline", "--key", "sk-abc"}, false},
+      {{"--key=--apply"}, false},
+      {{"--key", "apply"}, false},
+      {{"--key", "--apply"}, true},
+      {{"x", "--apply"}, true},
+      {{"restore", "--apply"}, false},
+      {{"---restore"}, true},
+      {{"--dry-run=false"}, true},
+      {{"--Apply"}, false},
+      {{"--applyx"}, false},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    EXPECT_EQ(IsCLI(c.args), c.want) << shown;
+  }
+}
+
+// A run against a fake system; records output and how often the system
+// environment was asked for.
+struct FakeRun {
+  std::map<std::string, std::string> vars;
+  bool envFails = false;
+  std::string output;
+  int envCalls = 0;
+
+  int operator()(const std::vector<std::string>& args) {
+    System sys;
+    sys.systemEnv = [this]() -> core::Result<apply::Env> {
+      ++envCalls;
+      if (envFails) return core::Fail("boom");
+      apply::Env e;
+      e.Home = "/nonexistent-home";
+      return e;
+    };
+    sys.getenv = [this](const std::string& name) {
+      auto it = vars.find(name);
+      return it == vars.end() ? std::string() : it->second;
+    };
+    return Run(
+        args, [this](std::string_view s) { output += s; }, sys);
+  }
+};
+
+const char kNotBuilt[] = "这个版本还没有内置识别和写入功能，没有改动任何文件。\n";
+const char kRestoreNotBuilt[] = "这个版本还没有内置恢复功能，没有改动任何文件。\n";
+
+TEST(Run, ChecksInOrderWithTheirExitCodes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool envFails;
+    std::map<std::string, std::string> vars;
+    int code;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"help", {"--help", "--line", "CN"}, false, {}, 0, HelpText()},
+      {"parse error, then usage", {"--apply", "--nope"}, false, {}, 2, "未知选项 --nope\n" + HelpText()},
+      {"line is case-sensitive", {"--apply", "--line", "CN"}, true, {}, 2, "--line 只能是 default 或 cn\n"},
+      {"home unknown", {"--apply", "--key", "sk-a"}, true, {}, 1, "无法确定用户目录： boom\n"},
+      {"home unknown but --home given", {"--apply", "--home", "/h"}, true, {}, 2, "缺少 --key\n"},
+      {"missing key", {"--dry-run"}, false, {}, 2, "缺少 --key\n"},
+      {"key of quotes and blanks", {"--apply", "--key", " \"' '\" "}, false, {}, 2, "缺少 --key\n"},
+      {"explicit empty key beats QUELTO_KEY",
+       {"--apply", "--key="},
+       false,
+       {{"QUELTO_KEY", "sk-env"}},
+       2,
+       "缺少 --key\n"},
+      {"key from QUELTO_KEY", {"--dry-run"}, false, {{"QUELTO_KEY", " sk-env "}}, 1, kNotBuilt},
+      {"key given", {"--dry-run", "--line", "cn", "--key", "sk-a"}, false, {}, 1, kNotBuilt},
+      {"restore needs no key and beats apply", {"--restore", "--apply"}, false, {}, 1, kRestoreNotBuilt},
+  };
+  for (const auto& c : cases) {
+    FakeRun run;
+    run.envFails = c.envFails;
+    run.vars = c.vars;
+    EXPECT_EQ(run(c.args), c.code) << c.name;
+    EXPECT_EQ(run.output, c.output) << c.name;
+  }
+}
+
+TEST(Run, HelpNeverShowsTheKeyFromTheEnvironment) {
+  FakeRun run;
+  run.vars["QUELTO_KEY"] = "sk-secret-from-environment";
+  EXPECT_EQ(run({"-h"}), 0);
+  EXPECT_EQ(run.output.find("secret"), std::string::npos);
+  EXPECT_NE(run.output.find("  --key"), std::string::npos);
+
+  FakeRun failing;
+  failing.vars["QUELTO_KEY"] = "sk-secret-from-environment";
+  EXPECT_EQ(failing({"--apply", "--bad"}), 2);
+  EXPECT_EQ(failing.output.find("secret"), std::string::npos);
+}
+
+TEST(Run, WithATemporaryHomeWritesNothing) {
+  testsupport::TempDir home;
+  const std::vector<std::vector<std::string>> runs = {
+      {"--dry-run", "--home", home.Str(), "--key", "sk-abcdefghijklmnopqrstu"},
+      {"--apply", "--home", home.Str(), "--key", "sk-abcdefghijklmnopqrstu"},
+      {"--restore", "--home", home.Str()},
+      {"--apply", "--home", home.Str()},
+  };
+  for (const auto& args : runs) {
+    FakeRun run;
+    run(args);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
+}
+
+TEST(Usage, TextLineByLine) {
+  const std::string url = core::GetSettings().defaultBaseURL;
+  const std::string want =
+      "quelto 配置助手 命令行模式\n"
+      "\n"
+      "  默认 --dry-run：只打印将写入的文件内容，不改任何文件。\n"
+      "\n"
+      "  quelto-setup --key sk-xxx [--line default|cn] [--home <目录>]\n"
+      "  quelto-setup --offline --platform openai --base " +
+      url +
+      " --catalog codex-models.json --key sk-xxx --home /tmp/h\n"
+      "  quelto-setup --offline --platform gemini --clients gemini,codex,pi --model gemini-4-neon --base " +
+      url +
+      " --catalog codex-models.json --key sk-xxx --home /tmp/h\n"
+      "  quelto-setup --apply --key sk-xxx              实际写入（先备份）\n"
+      "  quelto-setup --restore [--home <目录>]          按最近一次备份恢复\n"
+      "\n"
+      "参数：\n";
+  EXPECT_EQ(UsageText(), want);
+}
+
+TEST(Usage, OptionListAlphabeticalWithKindsAndDefaults) {
+  const std::string want =
+      "  --apply       开关\n"
+      "      实际写入（先备份）\n"
+      "  --base        文本\n"
+      "      离线模式的接入地址（联网时用 --line 选线路，忽略 --base）\n"
+      "  --catalog     文本\n"
+      "      离线时使用的 codex-models.json 文件\n"
+      "  --clients     文本\n"
+      "      要配的客户端（逗号分隔）：Claude 分组 claude、desktop（默认 claude）；Gemini 分组 "
+      "gemini、antigravity、codex、pi（默认 gemini）；GPT 分组固定 codex\n"
+      "  --dry-run     开关\n"
+      "      只打印将写入的内容，不改文件（默认）\n"
+      "  --home        文本\n"
+      "      用户目录（默认当前用户；测试时指向临时目录）\n"
+      "  --key         文本\n"
+      "      API Key（也可用环境变量 QUELTO_KEY）\n"
+      "  --line        文本\n"
+      "      联网模式的接入线路：default（默认线路）或 "
+      "cn（国内专线）；不给时默认线路能用就用默认线路，否则用专线\n"
+      "  --model       文本\n"
+      "      Gemini 分组的默认模型（Gemini CLI、pi、Codex 共用）；联网时不给就按规则从这个 Key "
+      "可用的模型里选，离线时必须给\n"
+      "  --offline     开关\n"
+      "      不联网（需同时给 --platform、--base；Codex 需 --catalog）\n"
+      "  --onboarding  开关，默认 true\n"
+      "      Claude Code：写 hasCompletedOnboarding，跳过首次引导\n"
+      "  --platform    文本\n"
+      "      离线模式的分组平台：openai（配 Codex）、anthropic（配 Claude Code / 桌面版）或 gemini（配 "
+      "Gemini "
+      "CLI）\n"
+      "  --restore     开关\n"
+      "      按最近一次备份恢复原配置\n"
+      "  --show-key    开关\n"
+      "      dry-run 输出里显示完整 Key（默认打码）\n";
+  EXPECT_EQ(OptionList(), want);
+}
+
+TEST(Usage, OptionTableInDeclarationOrder) {
+  std::string names;
+  for (const auto& o : OptionTable()) names += std::string(o.name) + " ";
+  EXPECT_EQ(names,
+            "dry-run apply restore home key platform model base line catalog offline clients onboarding "
+            "show-key ");
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,20 @@
+// The stages of a run after the option checks: restoring, and the pipeline
+// of identification, preparation, plan and writing.
+#pragma once
+
+#include <string>
+
+#include "apply/env.hpp"
+#include "cli/options.hpp"
+#include "cli/run.hpp"
+
+namespace cli {
+
+/// The --restore branch; returns the exit code.
+int RunRestore(const Options& options, const apply::Env& env, const Writer& out);
+
+/// Identification or offline preparation, the plan and, with --apply,
+/// writing. `key` is normalised and not empty. Returns the exit code.
+int RunSetup(const Options& options, const std::string& key, const apply::Env& env, const Writer& out);
+
+}  // namespace cli

@@ -1,0 +1,9 @@
+#include "platform/console.hpp"
+
+namespace platform {
+
+TextOutput DiscardOutput() {
+  return TextOutput{[](std::string_view) {}, [] {}};
+}
+
+}  // namespace platform
