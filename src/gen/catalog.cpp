@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.hpp"
-#include "gen/json_reindent.hpp"
+#include "gen/json_text.hpp"
 
 namespace gen {
 
@@ -15,22 +15,35 @@ std::string trimmed(std::string_view s) {
   return std::string(core::TrimSpace(s));
 }
 
+// A small raw value decoded generically. The text was validated already, so
+// parsing cannot fail; a discarded value would only mean "absent".
+std::shared_ptr<const json> decoded(std::string_view raw) {
+  json v = json::parse(raw, nullptr, /*allow_exceptions=*/false);
+  if (v.is_discarded()) return nullptr;
+  return std::make_shared<const json>(std::move(v));
+}
+
 // The catalog entry `element` describes, or nullopt when it is malformed.
-std::optional<CatalogModel> modelFrom(const json& element) {
-  if (!element.is_object()) return std::nullopt;
-  auto slug = element.find("slug");
-  if (slug == element.end() || !slug->is_string()) return std::nullopt;
+// Only the members read here are decoded; the rest of the entry (which may
+// be large) is never parsed into values.
+std::optional<CatalogModel> modelFrom(std::string_view element) {
+  auto members = RawObjectMembers(element);
+  if (!members) return std::nullopt;
+  auto text = [&](std::string_view name) -> std::optional<std::string> {
+    auto raw = RawMemberValue(*members, name);
+    return raw ? RawStringValue(*raw) : std::nullopt;
+  };
+  std::optional<std::string> slug = text("slug");
+  if (!slug) return std::nullopt;
   CatalogModel m;
-  m.Slug = trimmed(slug->get_ref<const std::string&>());
+  m.Slug = trimmed(*slug);
   if (m.Slug.empty()) return std::nullopt;
-  if (auto v = element.find("minimal_client_version"); v != element.end() && v->is_string()) {
-    m.MinimalClientVersion = trimmed(v->get_ref<const std::string&>());
+  if (auto v = text("minimal_client_version")) m.MinimalClientVersion = trimmed(*v);
+  if (auto raw = RawMemberValue(*members, "default_reasoning_level")) {
+    m.DefaultReasoningLevel = decoded(*raw);
   }
-  if (auto v = element.find("default_reasoning_level"); v != element.end()) {
-    m.DefaultReasoningLevel = std::make_shared<const json>(*v);
-  }
-  if (auto v = element.find("supported_reasoning_levels"); v != element.end() && v->is_array()) {
-    m.SupportedReasoningLevels = std::make_shared<const json>(*v);
+  if (auto raw = RawMemberValue(*members, "supported_reasoning_levels"); raw && raw->starts_with('[')) {
+    m.SupportedReasoningLevels = decoded(*raw);
   }
   return m;
 }
@@ -62,18 +75,20 @@ std::string Catalog::SelectModel(std::string_view wanted) const {
 }
 
 core::Result<Catalog> ParseCatalogResponse(std::string_view body) {
-  // The re-indenting reader validates the whole text and bounds its nesting
-  // before the JSON library sees it.
+  // Re-indenting validates the whole text and bounds its nesting; the raw
+  // scans below rely on that.
   std::optional<std::string> content = ReindentJSON(body);
   if (!content) return core::Fail(kCatalogInvalid);
-  json doc = json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_object()) return core::Fail(kCatalogInvalid);
-  auto models = doc.find("models");
-  if (models == doc.end() || !models->is_array()) return core::Fail(kCatalogInvalid);
+  auto top = RawObjectMembers(body);
+  if (!top) return core::Fail(kCatalogInvalid);
+  auto models = RawMemberValue(*top, "models");
+  if (!models) return core::Fail(kCatalogInvalid);
+  auto elements = RawArrayElements(*models);
+  if (!elements) return core::Fail(kCatalogInvalid);
 
   Catalog c;
   c.Content = std::move(*content);
-  for (const auto& element : *models) {
+  for (std::string_view element : *elements) {
     if (auto m = modelFrom(element)) c.Models.push_back(std::move(*m));
   }
   return c;

@@ -34,8 +34,9 @@ struct PiOutput {
   std::string Model;
 };
 
-/// pi reads values beginning with "$" or "!" as a variable reference or a
-/// command; such a value gets a leading "$" so pi takes it literally.
+/// The key as pi must see it: a value beginning with "$" or "!" would be
+/// taken by pi as a reference to resolve rather than as the key itself, so
+/// such a value gets one more leading "$", which pi reads as literal text.
 std::string PiLiteral(std::string_view text);
 
 /// One PiModel per entry of `models`; `defaultModel` becomes pi's default.
