@@ -1,0 +1,137 @@
+#include "apply/apply.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "apply/apply_atomic.hpp"
+#include "apply/backup.hpp"
+#include "apply/restore.hpp"
+#include "platform/files.hpp"
+
+namespace apply {
+
+namespace {
+
+core::Error changedSincePlanning(const FileChange& change) {
+  return core::Error(change.Path + " 在生成配置之后被改动过，请重新生成配置");
+}
+
+// Reads what is there now and compares it with the change's Before and
+// Existed. Without a store nothing can be read back for a variable; the
+// write itself then fails with its own message.
+core::Status checkOne(const Env& env, const FileChange& change) {
+  if (change.Kind == ChangeKind::Env) {
+    if (!env.UserEnv) return {};
+    auto now = env.UserEnv->Get(change.EnvName);
+    if (!now) return core::Fail(core::Error::Wrap("读取用户环境变量 " + change.EnvName + " 失败：", now.error()));
+    if (now->present != change.Existed || now->value != change.Before) return core::Fail(changedSincePlanning(change));
+    return {};
+  }
+  auto now = platform::ReadFile(change.Path);
+  if (!now) {
+    if (now.error().Kind() != core::ErrorKind::NotFound) {
+      return core::Fail(core::Error::Wrap("读取 " + change.Path + " 失败：", now.error()));
+    }
+    if (change.Existed) return core::Fail(changedSincePlanning(change));
+    return {};
+  }
+  if (!change.Existed || *now != change.Before) return core::Fail(changedSincePlanning(change));
+  return {};
+}
+
+// Copies the present contents that the run replaces into `dir` and gives the
+// manifest that records them.
+core::Result<Manifest> backUp(const std::string& dir, const std::vector<FileChange>& kept,
+                              const std::string& version, TimePoint now) {
+  Manifest manifest;
+  manifest.CreatedAt = now;
+  manifest.AppVersion = version;
+  for (size_t j = 0; j < kept.size(); ++j) {
+    const FileChange& c = kept[j];
+    ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, ""};
+    if (c.Existed) {
+      entry.Backup = backupFileName(static_cast<int>(j + 1), c);
+      if (auto copied = platform::WriteNewFile(platform::JoinPath(dir, entry.Backup), c.Before, 0600); !copied) {
+        return core::Fail(core::Error::Wrap("备份 " + c.Path + " 失败：", copied.error()));
+      }
+    }
+    manifest.Entries.push_back(std::move(entry));
+  }
+  return manifest;
+}
+
+}  // namespace
+
+void to_json(nlohmann::ordered_json& j, const Result& result) {
+  j = nlohmann::ordered_json::object();
+  j["backup_dir"] = result.BackupDir;
+  j["written"] = nlohmann::ordered_json::array();
+  for (const FileChange& c : result.Written) j["written"].push_back(c);
+}
+
+core::Status writeChange(const Env& env, const FileChange& change) {
+  if (change.Kind == ChangeKind::Env) {
+    if (!env.UserEnv) return core::Fail("当前环境未提供用户环境变量写入通道");
+    return env.UserEnv->Set(change.EnvName, change.After);
+  }
+  return writeFileAtomic(change.Path, change.After);
+}
+
+core::Status checkUnchanged(const Env& env, const std::vector<FileChange>& changes) {
+  for (const FileChange& c : changes) {
+    if (!c.Writes()) continue;
+    if (auto same = checkOne(env, c); !same) return same;
+  }
+  return {};
+}
+
+core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes, const std::string& version,
+                               TimePoint now, const ChangeWriter& write) {
+  std::vector<FileChange> kept;
+  for (const FileChange& c : changes) {
+    if (c.Writes()) kept.push_back(c);
+  }
+  if (kept.empty()) return Result{};
+
+  // The backup must hold what is really there: a file that a client rewrote
+  // after planning would otherwise be overwritten and its new content lost.
+  if (auto same = checkUnchanged(env, kept); !same) return core::Fail(same.error());
+
+  auto dir = newBackupDir(env.BackupRoot(), now);
+  if (!dir) return core::Fail(core::Error::Wrap("创建备份目录失败：", dir.error()));
+  auto manifest = backUp(*dir, kept, version, now);
+  if (!manifest) return core::Fail(manifest.error());
+  if (auto saved = writeManifest(*dir, *manifest); !saved) {
+    return core::Fail(core::Error::Wrap("写备份清单失败：", saved.error()));
+  }
+
+  Result result;
+  result.BackupDir = *dir;
+  bool setVariable = false;
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const FileChange& c = kept[k];
+    auto written = write(env, c);
+    if (!written) {
+      std::vector<ManifestEntry> done(manifest->Entries.begin(), manifest->Entries.begin() + static_cast<long>(k));
+      auto undone = restoreEntries(env, *dir, done);
+      manifest->Restored = true;
+      (void)writeManifest(*dir, *manifest);
+      const std::string head = "写入 " + c.Path + " 失败：";
+      if (!undone) {
+        return core::Fail(core::Error::Wrap(
+            head, written.error(), "；回滚也失败了：" + undone.error().Message() + "（备份在 " + *dir + "）"));
+      }
+      return core::Fail(core::Error::Wrap(head, written.error(), "；已把之前改过的配置恢复原样"));
+    }
+    if (c.Kind == ChangeKind::Env) setVariable = true;
+    result.Written.push_back(c);
+  }
+  if (setVariable && env.UserEnv) (void)env.UserEnv->Broadcast();
+  return result;
+}
+
+core::Result<Result> Apply(const Env& env, const std::vector<FileChange>& changes, const std::string& version,
+                           TimePoint now) {
+  return applyWith(env, changes, version, now, writeChange);
+}
+
+}  // namespace apply

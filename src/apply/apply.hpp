@@ -1,0 +1,58 @@
+// Applying a planned change list: back up everything that will be replaced
+// into a new backup folder with a manifest, then write each file atomically
+// and set each user variable. A failed write undoes the run's earlier writes
+// and marks the backup as used.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "apply/env.hpp"
+#include "apply/file_change.hpp"
+#include "apply/manifest.hpp"
+#include "core/error.hpp"
+
+namespace apply {
+
+/// What a successful run did.
+struct Result {
+  /// The run's backup folder; empty when nothing needed writing.
+  std::string BackupDir;
+  /// The changes written, in the order written.
+  std::vector<FileChange> Written;
+};
+
+/// {"backup_dir": ..., "written": [...]}
+void to_json(nlohmann::ordered_json& j, const Result& result);
+
+/// Carries out `changes` (the whole planned list; changes that do not write
+/// are passed over). `version` and `now` go into the manifest, `now` names
+/// the backup folder.
+///
+/// Before anything is created, every target is read again and compared with
+/// what planning saw; a file or variable that changed since gives
+/// "<path> 在生成配置之后被改动过，请重新生成配置" and nothing is written.
+/// Other errors: "创建备份目录失败：...", "备份 <path> 失败：...",
+/// "写备份清单失败：..." (client files untouched), and "写入 <path> 失败：..."
+/// ending in "；已把之前改过的配置恢复原样" or "；回滚也失败了：...（备份在 DIR）".
+core::Result<Result> Apply(const Env& env, const std::vector<FileChange>& changes, const std::string& version,
+                           TimePoint now);
+
+/// Writes one change: a file with writeFileAtomic, a variable through the
+/// store of `env` (an error when there is none).
+core::Status writeChange(const Env& env, const FileChange& change);
+
+using ChangeWriter = std::function<core::Status(const Env&, const FileChange&)>;
+
+/// Apply with the step that writes one change given by the caller (tests
+/// make a chosen write fail this way).
+core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes, const std::string& version,
+                               TimePoint now, const ChangeWriter& write);
+
+/// Compares every writing change's target with what planning saw.
+core::Status checkUnchanged(const Env& env, const std::vector<FileChange>& changes);
+
+}  // namespace apply

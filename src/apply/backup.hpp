@@ -1,0 +1,46 @@
+// Backup folders: one per apply run under Env::BackupRoot(), named after the
+// moment of the run, holding numbered copies of what the run replaced and
+// its manifest. Folders stay on disk for good; a restore only marks them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "apply/env.hpp"
+#include "apply/manifest.hpp"
+#include "core/error.hpp"
+
+namespace apply {
+
+/// One backup folder found on disk.
+struct Backup {
+  /// Full path of the folder.
+  std::string Dir;
+  apply::Manifest Manifest;
+};
+
+/// {"dir": ..., "manifest": {...}}
+void to_json(nlohmann::ordered_json& j, const Backup& backup);
+
+/// The newest backup whose manifest says it was not restored yet. Folders
+/// without a readable, valid manifest are passed over. No backup root, or no
+/// qualifying folder, gives nothing and no error; other failures to list the
+/// root are errors.
+core::Result<std::optional<Backup>> LatestBackup(const Env& env);
+
+/// The folder name of a run at local time `t`: "20250301-140509".
+std::string backupDirName(const LocalTime& t);
+
+/// Creates a new, empty backup folder under `root` (created with its parents
+/// when missing, 0700) named after `now` in local time; when the name is
+/// taken, "-1" up to "-99" is appended. Fails with "备份目录重名过多" after
+/// 100 taken names.
+core::Result<std::string> newBackupDir(const std::string& root, TimePoint now);
+
+/// The name of the backup copy of the change at `position` (counting from 1):
+/// "%02d-" + the file name, or + NAME.env for a variable.
+std::string backupFileName(int position, const FileChange& change);
+
+}  // namespace apply

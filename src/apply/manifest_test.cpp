@@ -1,0 +1,139 @@
+#include "apply/manifest.hpp"
+
+#include <gtest/gtest.h>
+
+#include "apply/restore.hpp"
+#include "platform/files.hpp"
+#include "testsupport/temp_dir.hpp"
+
+namespace apply {
+namespace {
+
+using namespace std::chrono;
+
+// 2025-03-01 06:05:09 UTC, that is 14:05:09 at +08:00.
+TimePoint march1() { return TimePoint(seconds(1740809109)); }
+
+TEST(ManifestTimeTest, Rfc3339FormKeepsTheOffsetAndTrimsTheFraction) {
+  struct Case {
+    TimePoint t;
+    int offset;
+    const char* text;
+  };
+  const Case cases[] = {
+      {march1() + nanoseconds(123456700), 8 * 3600, "2025-03-01T14:05:09.1234567+08:00"},
+      {march1(), 8 * 3600, "2025-03-01T14:05:09+08:00"},
+      {march1() + milliseconds(500), 0, "2025-03-01T06:05:09.5Z"},
+      {march1() + nanoseconds(1), -(5 * 3600 + 30 * 60), "2025-03-01T00:35:09.000000001-05:30"},
+      // The day before the epoch, and a date that the offset moves to the next day.
+      {TimePoint(seconds(-1)), 0, "1969-12-31T23:59:59Z"},
+      {TimePoint(seconds(1740787200 - 1)), 9 * 3600, "2025-03-01T08:59:59+09:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FormatRFC3339(c.t, c.offset), c.text);
+    auto back = ParseRFC3339(c.text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, c.t);
+  }
+  for (const char* bad : {"", "2025-03-01 14:05:09Z", "2025-03-01T14:05:09", "2025-13-01T14:05:09Z",
+                          "2025-03-01T14:05:09.Z", "2025-03-01T14:05:09+0800", "2025-03-01T14:05:09Zjunk"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseRFC3339(bad).has_value());
+  }
+}
+
+TEST(ManifestTimeTest, LocalFormsAgreeWithEachOther) {
+  const TimePoint t = march1() + nanoseconds(120000000);
+  LocalTime lt = ToLocalTime(t);
+  EXPECT_EQ(FormatRFC3339Local(t), FormatRFC3339(t, lt.offsetSeconds));
+  EXPECT_EQ(FormatLocalDateTime(t), FormatRFC3339Local(t).substr(0, 19).replace(10, 1, " "));
+  EXPECT_EQ(*ParseRFC3339(FormatRFC3339Local(t)), t);
+}
+
+Manifest sample() {
+  Manifest m;
+  m.CreatedAt = march1() + nanoseconds(123456700);
+  m.AppVersion = "0.1.7";
+  m.Entries.push_back({ChangeKind::File, "", "/h/.codex/config.toml", "Codex 配置", false, ""});
+  m.Entries.push_back({ChangeKind::File, "", "/h/a&b/<x>.json", "桌面版网关配置（quelto）", true, "02-<x>.json"});
+  m.Entries.push_back({ChangeKind::Env, "AGY_LLM_GATEWAY_URL", "用户环境变量\\AGY_LLM_GATEWAY_URL",
+                       "Antigravity 网关地址（用户环境变量）", true, "03-AGY_LLM_GATEWAY_URL.env"});
+  return m;
+}
+
+TEST(ManifestJsonTest, StoredTextHasFixedOrderIndentAndHtmlSafeEscapes) {
+  const std::string expected = "{\n"
+                               "  \"created_at\": \"" + FormatRFC3339Local(sample().CreatedAt) + "\",\n"
+                               "  \"app_version\": \"0.1.7\",\n"
+                               "  \"restored\": false,\n"
+                               "  \"entries\": [\n"
+                               "    {\n"
+                               "      \"path\": \"/h/.codex/config.toml\",\n"
+                               "      \"label\": \"Codex 配置\",\n"
+                               "      \"existed\": false\n"
+                               "    },\n"
+                               "    {\n"
+                               "      \"path\": \"/h/a\\u0026b/\\u003cx\\u003e.json\",\n"
+                               "      \"label\": \"桌面版网关配置（quelto）\",\n"
+                               "      \"existed\": true,\n"
+                               "      \"backup\": \"02-\\u003cx\\u003e.json\"\n"
+                               "    },\n"
+                               "    {\n"
+                               "      \"kind\": \"env\",\n"
+                               "      \"env_name\": \"AGY_LLM_GATEWAY_URL\",\n"
+                               "      \"path\": \"用户环境变量\\\\AGY_LLM_GATEWAY_URL\",\n"
+                               "      \"label\": \"Antigravity 网关地址（用户环境变量）\",\n"
+                               "      \"existed\": true,\n"
+                               "      \"backup\": \"03-AGY_LLM_GATEWAY_URL.env\"\n"
+                               "    }\n"
+                               "  ]\n"
+                               "}\n";
+  EXPECT_EQ(ManifestJSON(sample()), expected);
+}
+
+TEST(ManifestJsonTest, ControlCharactersQuotesAndBadUtf8AreEscapedAndReadBack) {
+  Manifest m;
+  m.AppVersion = "a\"b\\c\nd\te\x01" "f\xff";
+  const std::string text = ManifestJSON(m);
+  EXPECT_NE(text.find(R"("app_version": "a\"b\\c\nd\te\u0001f)" "\xEF\xBF\xBD\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"entries\": []"), std::string::npos);
+  auto back = ParseManifest(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->AppVersion, "a\"b\\c\nd\te\x01" "f\xEF\xBF\xBD");
+}
+
+TEST(ManifestJsonTest, ParseReadsBackWhatWasWrittenAndIgnoresUnknownKeys) {
+  auto back = ParseManifest(ManifestJSON(sample()));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, sample());
+
+  auto extra = ParseManifest(R"({"created_at":"2025-03-01T14:05:09+08:00","restored":true,"future":1,
+                                 "entries":[{"path":"p","existed":false,"size":3}]})");
+  ASSERT_TRUE(extra.has_value());
+  EXPECT_TRUE(extra->Restored);
+  EXPECT_EQ(extra->CreatedAt, march1());
+  ASSERT_EQ(extra->Entries.size(), 1u);
+  EXPECT_EQ(extra->Entries[0].Path, "p");
+
+  for (const char* bad : {"", "not json", "[]", R"({"restored":"yes"})", R"({"entries":{}})",
+                          R"({"entries":[{"existed":1}]})", R"({"created_at":"yesterday"})"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseManifest(bad).has_value());
+  }
+}
+
+TEST(ManifestJsonTest, MarkRestoredRewritesTheStoredFile) {
+  testsupport::TempDir dir;
+  Manifest m = sample();
+  ASSERT_TRUE(writeManifest(dir.Str(), m).has_value());
+  ASSERT_TRUE(markRestored(dir.Str(), m).has_value());
+  EXPECT_TRUE(m.Restored);
+  auto back = ParseManifest(dir.Read("manifest.json"));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(back->Restored);
+  EXPECT_EQ(back->Entries, sample().Entries);
+}
+
+}  // namespace
+}  // namespace apply
