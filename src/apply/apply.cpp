@@ -6,6 +6,7 @@
 #include "apply/backup.hpp"
 #include "apply/restore.hpp"
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 
 namespace apply {
 
@@ -50,7 +51,7 @@ core::Result<Manifest> backUp(const std::string& dir, const std::vector<FileChan
     ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, ""};
     if (c.Existed) {
       entry.Backup = backupFileName(static_cast<int>(j + 1), c);
-      if (auto copied = platform::WriteNewFile(platform::JoinPath(dir, entry.Backup), c.Before, 0600); !copied) {
+      if (auto copied = platform::WriteNewFile(platform::JoinPath({dir, entry.Backup}), c.Before, 0600); !copied) {
         return core::Fail(core::Error::Wrap("备份 " + c.Path + " 失败：", copied.error()));
       }
     }

@@ -4,6 +4,7 @@
 
 #include "core/text.hpp"
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 
 namespace apply {
 
@@ -29,7 +30,7 @@ core::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   core::Status created = core::Fail("no temporary file");
   // A taken name only means another writer chose the same number: draw again.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tmp = platform::JoinPath(dir, core::Sprintf(".%s.quelto-%llu.tmp", name.c_str(), randomNumber()));
+    tmp = platform::JoinPath({dir, core::Sprintf(".%s.quelto-%llu.tmp", name.c_str(), randomNumber())});
     created = platform::WriteNewFile(tmp, bytes, 0600);
     if (created || created.error().Kind() != core::ErrorKind::AlreadyExists) break;
   }

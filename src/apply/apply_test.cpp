@@ -7,6 +7,7 @@
 #include "apply/backup.hpp"
 #include "apply/restore.hpp"
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 #include "testsupport/temp_dir.hpp"
 
 namespace apply {
@@ -32,7 +33,7 @@ class ApplyTest : public ::testing::Test {
     if (withStore) e.UserEnv = store;
     return e;
   }
-  std::string path(const std::string& rel) const { return platform::JoinPath(home().Str(), rel); }
+  std::string path(const std::string& rel) const { return platform::JoinPath({home().Str(), rel}); }
 
   // A file change; `before` is seeded on disk when given.
   FileChange file(const std::string& rel, Mode mode, const std::optional<std::string>& before,
@@ -79,7 +80,7 @@ class ApplyTest : public ::testing::Test {
   }
 
   Manifest manifestOf(const std::string& dir) {
-    auto text = platform::ReadFile(platform::JoinPath(dir, "manifest.json"));
+    auto text = platform::ReadFile(platform::JoinPath({dir, "manifest.json"}));
     EXPECT_TRUE(text.has_value()) << dir;
     auto m = ParseManifest(text ? *text : "");
     EXPECT_TRUE(m.has_value());
@@ -90,7 +91,7 @@ class ApplyTest : public ::testing::Test {
   std::string onlyBackupDir() {
     auto names = platform::ListFolders(env().BackupRoot());
     if (!names || names->size() != 1) return "";
-    return platform::JoinPath(env().BackupRoot(), names->front());
+    return platform::JoinPath({env().BackupRoot(), names->front()});
   }
 
   // Cases of a table each start from an empty home of their own.
@@ -126,7 +127,7 @@ TEST_F(ApplyTest, BacksUpWhatItReplacesThenWritesEveryChange) {
   ASSERT_TRUE(result.has_value()) << result.error().Message();
 
   const std::string dir = result->BackupDir;
-  EXPECT_EQ(dir, platform::JoinPath(env().BackupRoot(), backupDirName(ToLocalTime(kNow))));
+  EXPECT_EQ(dir, platform::JoinPath({env().BackupRoot(), backupDirName(ToLocalTime(kNow))}));
   ASSERT_EQ(result->Written.size(), 4u);
   EXPECT_EQ(result->Written[3].EnvName, plan[4].EnvName);
 
@@ -139,10 +140,10 @@ TEST_F(ApplyTest, BacksUpWhatItReplacesThenWritesEveryChange) {
 
   // Copies are numbered by writing position; the created file has none.
   const std::string envCopy = "04-" + plan[4].EnvName + ".env";
-  EXPECT_FALSE(platform::ReadFile(platform::JoinPath(dir, "01-config.toml")).has_value());
-  EXPECT_EQ(platform::ReadFile(platform::JoinPath(dir, "02-settings.json")).value_or(""), "{\"a\":1}\n");
-  EXPECT_EQ(platform::ReadFile(platform::JoinPath(dir, "03-models.json")).value_or(""), "garbage");
-  EXPECT_EQ(platform::ReadFile(platform::JoinPath(dir, envCopy)).value_or(""), "sk-old");
+  EXPECT_FALSE(platform::ReadFile(platform::JoinPath({dir, "01-config.toml"})).has_value());
+  EXPECT_EQ(platform::ReadFile(platform::JoinPath({dir, "02-settings.json"})).value_or(""), "{\"a\":1}\n");
+  EXPECT_EQ(platform::ReadFile(platform::JoinPath({dir, "03-models.json"})).value_or(""), "garbage");
+  EXPECT_EQ(platform::ReadFile(platform::JoinPath({dir, envCopy})).value_or(""), "sk-old");
 
   Manifest m = manifestOf(dir);
   EXPECT_EQ(m.CreatedAt, kNow);
@@ -170,10 +171,10 @@ TEST_F(ApplyTest, RunsInOneSecondGetNumberedFoldersUpToNinetyNine) {
   auto first = Apply(env(), {file("one", Mode::Create, std::nullopt, "1")}, "0.1.7", kNow);
   auto second = Apply(env(), {file("two", Mode::Create, std::nullopt, "2")}, "0.1.7", kNow + milliseconds(10));
   ASSERT_TRUE(first.has_value() && second.has_value());
-  EXPECT_EQ(first->BackupDir, platform::JoinPath(root, base));
-  EXPECT_EQ(second->BackupDir, platform::JoinPath(root, base + "-1"));
+  EXPECT_EQ(first->BackupDir, platform::JoinPath({root, base}));
+  EXPECT_EQ(second->BackupDir, platform::JoinPath({root, base + "-1"}));
 
-  for (int i = 2; i <= 99; ++i) ASSERT_TRUE(platform::MakeDir(platform::JoinPath(root, base + "-" + std::to_string(i)), 0700));
+  for (int i = 2; i <= 99; ++i) ASSERT_TRUE(platform::MakeDir(platform::JoinPath({root, base + "-" + std::to_string(i)}), 0700));
   auto full = Apply(env(), {file("three", Mode::Create, std::nullopt, "3")}, "0.1.7", kNow);
   ASSERT_FALSE(full.has_value());
   EXPECT_EQ(full.error().Message(), "创建备份目录失败：备份目录重名过多");
@@ -196,7 +197,7 @@ TEST_F(ApplyTest, FailuresBeforeWritingLeaveClientsUntouched) {
   const std::string longName(254, 'n');
   other.Write(longName, "old");
   FileChange c;
-  c.Path = platform::JoinPath(other.Str(), longName);
+  c.Path = platform::JoinPath({other.Str(), longName});
   c.Label = "长名字";
   c.Mode = Mode::Replace;
   c.Existed = true;

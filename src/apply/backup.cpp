@@ -6,6 +6,7 @@
 
 #include "core/text.hpp"
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 
 namespace apply {
 
@@ -27,8 +28,8 @@ core::Result<std::optional<Backup>> LatestBackup(const Env& env) {
   // time order; suffixes of runs within one second compare as text too.
   std::sort(names.begin(), names.end());
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    const std::string dir = platform::JoinPath(root, *it);
-    auto text = platform::ReadFile(platform::JoinPath(dir, "manifest.json"));
+    const std::string dir = platform::JoinPath({root, *it});
+    auto text = platform::ReadFile(platform::JoinPath({dir, "manifest.json"}));
     if (!text) continue;
     auto manifest = ParseManifest(*text);
     if (!manifest || manifest->Restored) continue;
@@ -46,7 +47,7 @@ core::Result<std::string> newBackupDir(const std::string& root, TimePoint now) {
   const std::string base = backupDirName(ToLocalTime(now));
   for (int i = 0; i < 100; ++i) {
     const std::string name = i == 0 ? base : core::Sprintf("%s-%d", base.c_str(), i);
-    const std::string dir = platform::JoinPath(root, name);
+    const std::string dir = platform::JoinPath({root, name});
     auto made = platform::MakeDir(dir, 0700);
     if (made) return dir;
     if (made.error().Kind() != core::ErrorKind::AlreadyExists) return core::Fail(made.error());

@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "core/utf.hpp"
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 
 namespace apply {
 
@@ -300,7 +301,7 @@ core::Result<Manifest> ParseManifest(std::string_view text) {
 }
 
 core::Status writeManifest(const std::string& dir, const Manifest& manifest) {
-  return writeFileAtomic(platform::JoinPath(dir, "manifest.json"), ManifestJSON(manifest));
+  return writeFileAtomic(platform::JoinPath({dir, "manifest.json"}), ManifestJSON(manifest));
 }
 
 void to_json(nlohmann::ordered_json& j, const ManifestEntry& e) {

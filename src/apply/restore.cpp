@@ -3,6 +3,7 @@
 #include "apply/apply_atomic.hpp"
 #include "core/text.hpp"
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 
 namespace apply {
 
@@ -15,7 +16,7 @@ std::string restoreEntry(const Env& env, const std::string& dir, const ManifestE
   if (e.Kind == ChangeKind::Env) {
     if (!env.UserEnv) return path + "：当前环境无法恢复用户环境变量";
     if (e.Existed) {
-      auto old = platform::ReadFile(platform::JoinPath(dir, e.Backup));
+      auto old = platform::ReadFile(platform::JoinPath({dir, e.Backup}));
       if (!old) return path + "：读取备份失败 " + old.error().Message();
       if (auto set = env.UserEnv->Set(e.EnvName, *old); !set) return path + "：" + set.error().Message();
     } else {
@@ -25,7 +26,7 @@ std::string restoreEntry(const Env& env, const std::string& dir, const ManifestE
     return "";
   }
   if (e.Existed) {
-    auto old = platform::ReadFile(platform::JoinPath(dir, e.Backup));
+    auto old = platform::ReadFile(platform::JoinPath({dir, e.Backup}));
     if (!old) return path + "：读取备份失败 " + old.error().Message();
     if (auto written = writeFileAtomic(path, *old); !written) return path + "：" + written.error().Message();
     return "";

@@ -55,7 +55,5 @@ core::Result<std::vector<std::string>> ListFolders(const std::string& dir);
 std::string ParentPath(const std::string& path);
 /// The final element of a path.
 std::string BaseName(const std::string& path);
-/// `dir` and `name` joined with the system's separator.
-std::string JoinPath(const std::string& dir, const std::string& name);
 
 }  // namespace platform

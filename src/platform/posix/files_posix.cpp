@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 
 namespace platform {
 
@@ -128,7 +129,7 @@ core::Result<std::vector<std::string>> ListFolders(const std::string& dir) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     struct stat st;
-    if (::lstat(JoinPath(dir, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
+    if (::lstat(JoinPath({dir, name}).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
     errno = 0;
   }
   int err = errno;

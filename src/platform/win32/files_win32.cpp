@@ -5,6 +5,7 @@
 #include "core/text.hpp"
 #include "core/utf.hpp"
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 
 namespace platform {
 
@@ -156,10 +157,13 @@ core::Status SetFilePerms(const std::string& path, unsigned perms) {
 
 core::Result<std::vector<std::string>> ListFolders(const std::string& dir) {
   WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileW(wide(JoinPath(dir, "*")).c_str(), &data);
+  HANDLE h = FindFirstFileW(wide(JoinPath({dir, "*"})).c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
-    // An existing empty folder still lists "." and "..", so "not found" means the folder is missing.
+    // A file in the folder's place reads as "path not found"; it is there, only not a folder.
+    if (code == ERROR_PATH_NOT_FOUND && GetFileAttributesW(wide(dir).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      code = ERROR_DIRECTORY;
+    }
     return core::Fail(sysError("open", dir, code));
   }
   std::vector<std::string> names;
