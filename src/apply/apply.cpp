@@ -23,8 +23,10 @@ core::Status checkOne(const Env& env, const FileChange& change) {
   if (change.Kind == ChangeKind::Env) {
     if (!env.UserEnv) return {};
     auto now = env.UserEnv->Get(change.EnvName);
-    if (!now) return core::Fail(core::Error::Wrap("读取用户环境变量 " + change.EnvName + " 失败：", now.error()));
-    if (now->present != change.Existed || now->value != change.Before) return core::Fail(changedSincePlanning(change));
+    if (!now)
+      return core::Fail(core::Error::Wrap("读取用户环境变量 " + change.EnvName + " 失败：", now.error()));
+    if (now->present != change.Existed || now->value != change.Before)
+      return core::Fail(changedSincePlanning(change));
     return {};
   }
   auto now = platform::ReadFile(change.Path);
@@ -51,7 +53,8 @@ core::Result<Manifest> backUp(const std::string& dir, const std::vector<FileChan
     ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, ""};
     if (c.Existed) {
       entry.Backup = backupFileName(static_cast<int>(j + 1), c);
-      if (auto copied = platform::WriteNewFile(platform::JoinPath({dir, entry.Backup}), c.Before, 0600); !copied) {
+      if (auto copied = platform::WriteNewFile(platform::JoinPath({dir, entry.Backup}), c.Before, 0600);
+          !copied) {
         return core::Fail(core::Error::Wrap("备份 " + c.Path + " 失败：", copied.error()));
       }
     }
@@ -85,8 +88,8 @@ core::Status checkUnchanged(const Env& env, const std::vector<FileChange>& chang
   return {};
 }
 
-core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes, const std::string& version,
-                               TimePoint now, const ChangeWriter& write) {
+core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes,
+                               const std::string& version, TimePoint now, const ChangeWriter& write) {
   std::vector<FileChange> kept;
   for (const FileChange& c : changes) {
     if (c.Writes()) kept.push_back(c);
@@ -112,14 +115,16 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
     const FileChange& c = kept[k];
     auto written = write(env, c);
     if (!written) {
-      std::vector<ManifestEntry> done(manifest->Entries.begin(), manifest->Entries.begin() + static_cast<long>(k));
+      std::vector<ManifestEntry> done(manifest->Entries.begin(),
+                                      manifest->Entries.begin() + static_cast<long>(k));
       auto undone = restoreEntries(env, *dir, done);
       manifest->Restored = true;
       (void)writeManifest(*dir, *manifest);
       const std::string head = "写入 " + c.Path + " 失败：";
       if (!undone) {
-        return core::Fail(core::Error::Wrap(
-            head, written.error(), "；回滚也失败了：" + undone.error().Message() + "（备份在 " + *dir + "）"));
+        return core::Fail(
+            core::Error::Wrap(head, written.error(),
+                              "；回滚也失败了：" + undone.error().Message() + "（备份在 " + *dir + "）"));
       }
       return core::Fail(core::Error::Wrap(head, written.error(), "；已把之前改过的配置恢复原样"));
     }

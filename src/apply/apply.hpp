@@ -49,8 +49,8 @@ using ChangeWriter = std::function<core::Status(const Env&, const FileChange&)>;
 
 /// Apply with the step that writes one change given by the caller (tests
 /// make a chosen write fail this way).
-core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes, const std::string& version,
-                               TimePoint now, const ChangeWriter& write);
+core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes,
+                               const std::string& version, TimePoint now, const ChangeWriter& write);
 
 /// Compares every writing change's target with what planning saw.
 core::Status checkUnchanged(const Env& env, const std::vector<FileChange>& changes);

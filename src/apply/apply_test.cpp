@@ -169,12 +169,14 @@ TEST_F(ApplyTest, RunsInOneSecondGetNumberedFoldersUpToNinetyNine) {
   const std::string root = env().BackupRoot();
   const std::string base = backupDirName(ToLocalTime(kNow));
   auto first = Apply(env(), {file("one", Mode::Create, std::nullopt, "1")}, "0.1.7", kNow);
-  auto second = Apply(env(), {file("two", Mode::Create, std::nullopt, "2")}, "0.1.7", kNow + milliseconds(10));
+  auto second =
+      Apply(env(), {file("two", Mode::Create, std::nullopt, "2")}, "0.1.7", kNow + milliseconds(10));
   ASSERT_TRUE(first.has_value() && second.has_value());
   EXPECT_EQ(first->BackupDir, platform::JoinPath({root, base}));
   EXPECT_EQ(second->BackupDir, platform::JoinPath({root, base + "-1"}));
 
-  for (int i = 2; i <= 99; ++i) ASSERT_TRUE(platform::MakeDir(platform::JoinPath({root, base + "-" + std::to_string(i)}), 0700));
+  for (int i = 2; i <= 99; ++i)
+    ASSERT_TRUE(platform::MakeDir(platform::JoinPath({root, base + "-" + std::to_string(i)}), 0700));
   auto full = Apply(env(), {file("three", Mode::Create, std::nullopt, "3")}, "0.1.7", kNow);
   ASSERT_FALSE(full.has_value());
   EXPECT_EQ(full.error().Message(), "创建备份目录失败：备份目录重名过多");
@@ -215,7 +217,7 @@ TEST_F(ApplyTest, FailuresBeforeWritingLeaveClientsUntouched) {
 TEST_F(ApplyTest, RefusesWhenATargetChangedAfterPlanning) {
   struct Case {
     const char* name;
-    std::function<FileChange(ApplyTest&)> plan;    // the planned change
+    std::function<FileChange(ApplyTest&)> plan;                 // the planned change
     std::function<void(ApplyTest&, const FileChange&)> meddle;  // what happens afterwards
   };
   const Case cases[] = {
@@ -278,7 +280,8 @@ TEST_F(ApplyTest, VariableWithoutStoreUndoesTheEarlierFiles) {
   auto result = Apply(env(false), {created, merged, v}, "0.1.7", kNow);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().Message(),
-            "写入 用户环境变量\\AGY_LLM_GATEWAY_URL 失败：当前环境未提供用户环境变量写入通道；已把之前改过的配置恢复原样");
+            "写入 用户环境变量\\AGY_LLM_GATEWAY_URL "
+            "失败：当前环境未提供用户环境变量写入通道；已把之前改过的配置恢复原样");
   EXPECT_FALSE(home().Exists(".codex/config.toml"));
   EXPECT_EQ(home().Read(".claude/settings.json"), "old");
 }
@@ -306,12 +309,14 @@ TEST_F(ApplyTest, AFailedWriteAtAnyPositionPutsEverythingBack) {
   for (Fault fault : {Fault::Injected, Fault::Real}) {
     for (int k = 1; k <= 5; ++k) {
       SCOPED_TRACE((fault == Fault::Injected ? "injected, k=" : "real, k=") + std::to_string(k));
-    freshHome();
+      freshHome();
 
       // A real fault for a file: a name so long that its temporary twin
       // cannot exist; for a variable: a store that refuses it.
       const bool real = fault == Fault::Real;
-      auto name = [&](int pos, const std::string& plain) { return real && pos == k ? std::string(245, 'L') : plain; };
+      auto name = [&](int pos, const std::string& plain) {
+        return real && pos == k ? std::string(245, 'L') : plain;
+      };
       std::vector<FileChange> plan = {
           file(".gemini/settings.json", Mode::Unchanged, "{}", "{}"),
           file(".codex/" + name(1, "config.toml"), Mode::Create, std::nullopt, "new config"),
@@ -351,7 +356,8 @@ TEST_F(ApplyTest, AFailedWriteAtAnyPositionPutsEverythingBack) {
       EXPECT_EQ(manifestOf(dir).Entries.size(), writing.size());
       for (const auto& [rel, bytes] : testing::SnapshotFiles(home().Path())) {
         const std::string base = platform::BaseName(rel);
-        EXPECT_FALSE(base.find(".quelto-") != std::string::npos && base.ends_with(".tmp")) << "left behind: " << rel;
+        EXPECT_FALSE(base.find(".quelto-") != std::string::npos && base.ends_with(".tmp"))
+            << "left behind: " << rel;
       }
       auto latest = LatestBackup(env());
       ASSERT_TRUE(latest.has_value());

@@ -23,7 +23,8 @@ namespace apply::testing {
 /// "Broadcast".
 class RecordingStore : public platform::UserEnvStore {
  public:
-  explicit RecordingStore(std::shared_ptr<platform::UserEnvStore> inner = nullptr) : inner_(std::move(inner)) {}
+  explicit RecordingStore(std::shared_ptr<platform::UserEnvStore> inner = nullptr)
+      : inner_(std::move(inner)) {}
 
   std::set<std::string> failSet, failDelete;
   std::vector<std::string> calls;

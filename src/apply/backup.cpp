@@ -56,8 +56,9 @@ core::Result<std::string> newBackupDir(const std::string& root, TimePoint now) {
 }
 
 std::string backupFileName(int position, const FileChange& change) {
-  std::string name = change.Kind == ChangeKind::Env && !change.EnvName.empty() ? change.EnvName + ".env"
-                                                                               : platform::BaseName(change.Path);
+  std::string name = change.Kind == ChangeKind::Env && !change.EnvName.empty()
+                         ? change.EnvName + ".env"
+                         : platform::BaseName(change.Path);
   return core::Sprintf("%02d-%s", position, name.c_str());
 }
 

@@ -13,12 +13,9 @@ struct ModeInfo {
 };
 
 constexpr ModeInfo kModes[] = {
-    {Mode::Create, "create", "新建"},
-    {Mode::Merge, "merge", "合并修改"},
-    {Mode::Replace, "replace", "替换"},
-    {Mode::Rewrite, "rewrite", "原文件损坏，整份重写"},
-    {Mode::Skip, "skip", "跳过"},
-    {Mode::Unchanged, "unchanged", "已是最新，不改动"},
+    {Mode::Create, "create", "新建"},   {Mode::Merge, "merge", "合并修改"},
+    {Mode::Replace, "replace", "替换"}, {Mode::Rewrite, "rewrite", "原文件损坏，整份重写"},
+    {Mode::Skip, "skip", "跳过"},       {Mode::Unchanged, "unchanged", "已是最新，不改动"},
 };
 
 const ModeInfo& infoOf(Mode mode) {
@@ -30,15 +27,21 @@ const ModeInfo& infoOf(Mode mode) {
 
 }  // namespace
 
-std::string_view ChangeKindName(ChangeKind kind) { return kind == ChangeKind::Env ? "env" : ""; }
+std::string_view ChangeKindName(ChangeKind kind) {
+  return kind == ChangeKind::Env ? "env" : "";
+}
 
 ChangeKind ParseChangeKind(std::string_view text) {
   return text == "env" ? ChangeKind::Env : ChangeKind::File;
 }
 
-std::string_view ModeName(Mode mode) { return infoOf(mode).name; }
+std::string_view ModeName(Mode mode) {
+  return infoOf(mode).name;
+}
 
-std::string_view ModeWords(Mode mode) { return infoOf(mode).words; }
+std::string_view ModeWords(Mode mode) {
+  return infoOf(mode).words;
+}
 
 std::optional<Mode> ParseMode(std::string_view text) {
   for (const ModeInfo& info : kModes) {

@@ -39,7 +39,9 @@ void civilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
   y += m <= 2;
 }
 
-long long floorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+long long floorDiv(long long a, long long b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Appends `s` as a JSON string: the escapes JSON requires, plus <, > and &
 // as \u escapes so the file is safe to embed in HTML; other text as UTF-8.
@@ -48,14 +50,30 @@ void appendString(std::string& out, std::string_view raw) {
   out += '"';
   for (char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '<': out += "\\u003c"; break;
-      case '>': out += "\\u003e"; break;
-      case '&': out += "\\u0026"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '<':
+        out += "\\u003c";
+        break;
+      case '>':
+        out += "\\u003e";
+        break;
+      case '&':
+        out += "\\u0026";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           out += core::Sprintf("\\u%04x", static_cast<unsigned>(c));
@@ -116,7 +134,9 @@ bool readMember(const nlohmann::json& obj, const char* key, T& out) {
   return true;
 }
 
-core::Error badManifest(const std::string& why) { return core::Error("备份清单格式不对：" + why); }
+core::Error badManifest(const std::string& why) {
+  return core::Error("备份清单格式不对：" + why);
+}
 
 }  // namespace
 
@@ -130,8 +150,8 @@ std::string FormatRFC3339(TimePoint t, int offsetSeconds) {
   long long y;
   unsigned m, d;
   civilFromDays(days, y, m, d);
-  std::string out = core::Sprintf("%04lld-%02u-%02uT%02lld:%02lld:%02lld", y, m, d, rest / 3600, rest / 60 % 60,
-                                  rest % 60);
+  std::string out =
+      core::Sprintf("%04lld-%02u-%02uT%02lld:%02lld:%02lld", y, m, d, rest / 3600, rest / 60 % 60, rest % 60);
   if (nanos != 0) {
     std::string frac = core::Sprintf("%09lld", nanos);
     while (frac.back() == '0') frac.pop_back();
@@ -169,8 +189,13 @@ LocalTime ToLocalTime(TimePoint t) {
     long long y;
     unsigned m, d;
     civilFromDays(days, y, m, d);
-    lt = {static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), static_cast<int>(rest / 3600),
-          static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60), 0};
+    lt = {static_cast<int>(y),
+          static_cast<int>(m),
+          static_cast<int>(d),
+          static_cast<int>(rest / 3600),
+          static_cast<int>(rest / 60 % 60),
+          static_cast<int>(rest % 60),
+          0};
     return lt;
   }
   lt.year = tm.tm_year + 1900;
@@ -179,17 +204,21 @@ LocalTime ToLocalTime(TimePoint t) {
   lt.hour = tm.tm_hour;
   lt.minute = tm.tm_min;
   lt.second = tm.tm_sec;
-  const long long asUTC = daysFromCivil(lt.year, static_cast<unsigned>(lt.month), static_cast<unsigned>(lt.day)) * 86400 +
-                          lt.hour * 3600 + lt.minute * 60 + lt.second;
+  const long long asUTC =
+      daysFromCivil(lt.year, static_cast<unsigned>(lt.month), static_cast<unsigned>(lt.day)) * 86400 +
+      lt.hour * 3600 + lt.minute * 60 + lt.second;
   lt.offsetSeconds = static_cast<int>(asUTC - secs);
   return lt;
 }
 
-std::string FormatRFC3339Local(TimePoint t) { return FormatRFC3339(t, ToLocalTime(t).offsetSeconds); }
+std::string FormatRFC3339Local(TimePoint t) {
+  return FormatRFC3339(t, ToLocalTime(t).offsetSeconds);
+}
 
 std::string FormatLocalDateTime(TimePoint t) {
   LocalTime lt = ToLocalTime(t);
-  return core::Sprintf("%04d-%02d-%02d %02d:%02d:%02d", lt.year, lt.month, lt.day, lt.hour, lt.minute, lt.second);
+  return core::Sprintf("%04d-%02d-%02d %02d:%02d:%02d", lt.year, lt.month, lt.day, lt.hour, lt.minute,
+                       lt.second);
 }
 
 core::Result<TimePoint> ParseRFC3339(std::string_view s) {
@@ -204,9 +233,9 @@ core::Result<TimePoint> ParseRFC3339(std::string_view s) {
     return true;
   };
   int y, mo, d, h, mi, se;
-  if (!digits(0, 4, y) || s.size() < 20 || s[4] != '-' || !digits(5, 2, mo) || s[7] != '-' || !digits(8, 2, d) ||
-      (s[10] != 'T' && s[10] != 't') || !digits(11, 2, h) || s[13] != ':' || !digits(14, 2, mi) || s[16] != ':' ||
-      !digits(17, 2, se)) {
+  if (!digits(0, 4, y) || s.size() < 20 || s[4] != '-' || !digits(5, 2, mo) || s[7] != '-' ||
+      !digits(8, 2, d) || (s[10] != 'T' && s[10] != 't') || !digits(11, 2, h) || s[13] != ':' ||
+      !digits(14, 2, mi) || s[16] != ':' || !digits(17, 2, se)) {
     return bad();
   }
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60) return bad();
@@ -238,8 +267,8 @@ core::Result<TimePoint> ParseRFC3339(std::string_view s) {
     return bad();
   }
   if (i != s.size()) return bad();
-  const long long secs = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 +
-                         mi * 60 + se - offset;
+  const long long secs = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
+                         h * 3600 + mi * 60 + se - offset;
   return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::seconds(secs) +
                                                                    std::chrono::nanoseconds(nanos)));
 }

@@ -12,7 +12,9 @@ namespace {
 using namespace std::chrono;
 
 // 2025-03-01 06:05:09 UTC, that is 14:05:09 at +08:00.
-TimePoint march1() { return TimePoint(seconds(1740809109)); }
+TimePoint march1() {
+  return TimePoint(seconds(1740809109));
+}
 
 TEST(ManifestTimeTest, Rfc3339FormKeepsTheOffsetAndTrimsTheFraction) {
   struct Case {
@@ -56,51 +58,62 @@ Manifest sample() {
   m.CreatedAt = march1() + nanoseconds(123456700);
   m.AppVersion = "0.1.7";
   m.Entries.push_back({ChangeKind::File, "", "/h/.codex/config.toml", "Codex 配置", false, ""});
-  m.Entries.push_back({ChangeKind::File, "", "/h/a&b/<x>.json", "桌面版网关配置（quelto）", true, "02-<x>.json"});
+  m.Entries.push_back(
+      {ChangeKind::File, "", "/h/a&b/<x>.json", "桌面版网关配置（quelto）", true, "02-<x>.json"});
   m.Entries.push_back({ChangeKind::Env, "AGY_LLM_GATEWAY_URL", "用户环境变量\\AGY_LLM_GATEWAY_URL",
                        "Antigravity 网关地址（用户环境变量）", true, "03-AGY_LLM_GATEWAY_URL.env"});
   return m;
 }
 
 TEST(ManifestJsonTest, StoredTextHasFixedOrderIndentAndHtmlSafeEscapes) {
-  const std::string expected = "{\n"
-                               "  \"created_at\": \"" + FormatRFC3339Local(sample().CreatedAt) + "\",\n"
-                               "  \"app_version\": \"0.1.7\",\n"
-                               "  \"restored\": false,\n"
-                               "  \"entries\": [\n"
-                               "    {\n"
-                               "      \"path\": \"/h/.codex/config.toml\",\n"
-                               "      \"label\": \"Codex 配置\",\n"
-                               "      \"existed\": false\n"
-                               "    },\n"
-                               "    {\n"
-                               "      \"path\": \"/h/a\\u0026b/\\u003cx\\u003e.json\",\n"
-                               "      \"label\": \"桌面版网关配置（quelto）\",\n"
-                               "      \"existed\": true,\n"
-                               "      \"backup\": \"02-\\u003cx\\u003e.json\"\n"
-                               "    },\n"
-                               "    {\n"
-                               "      \"kind\": \"env\",\n"
-                               "      \"env_name\": \"AGY_LLM_GATEWAY_URL\",\n"
-                               "      \"path\": \"用户环境变量\\\\AGY_LLM_GATEWAY_URL\",\n"
-                               "      \"label\": \"Antigravity 网关地址（用户环境变量）\",\n"
-                               "      \"existed\": true,\n"
-                               "      \"backup\": \"03-AGY_LLM_GATEWAY_URL.env\"\n"
-                               "    }\n"
-                               "  ]\n"
-                               "}\n";
+  const std::string expected =
+      "{\n"
+      "  \"created_at\": \"" +
+      FormatRFC3339Local(sample().CreatedAt) +
+      "\",\n"
+      "  \"app_version\": \"0.1.7\",\n"
+      "  \"restored\": false,\n"
+      "  \"entries\": [\n"
+      "    {\n"
+      "      \"path\": \"/h/.codex/config.toml\",\n"
+      "      \"label\": \"Codex 配置\",\n"
+      "      \"existed\": false\n"
+      "    },\n"
+      "    {\n"
+      "      \"path\": \"/h/a\\u0026b/\\u003cx\\u003e.json\",\n"
+      "      \"label\": \"桌面版网关配置（quelto）\",\n"
+      "      \"existed\": true,\n"
+      "      \"backup\": \"02-\\u003cx\\u003e.json\"\n"
+      "    },\n"
+      "    {\n"
+      "      \"kind\": \"env\",\n"
+      "      \"env_name\": \"AGY_LLM_GATEWAY_URL\",\n"
+      "      \"path\": \"用户环境变量\\\\AGY_LLM_GATEWAY_URL\",\n"
+      "      \"label\": \"Antigravity 网关地址（用户环境变量）\",\n"
+      "      \"existed\": true,\n"
+      "      \"backup\": \"03-AGY_LLM_GATEWAY_URL.env\"\n"
+      "    }\n"
+      "  ]\n"
+      "}\n";
   EXPECT_EQ(ManifestJSON(sample()), expected);
 }
 
 TEST(ManifestJsonTest, ControlCharactersQuotesAndBadUtf8AreEscapedAndReadBack) {
   Manifest m;
-  m.AppVersion = "a\"b\\c\nd\te\x01" "f\xff";
+  m.AppVersion =
+      "a\"b\\c\nd\te\x01"
+      "f\xff";
   const std::string text = ManifestJSON(m);
-  EXPECT_NE(text.find(R"("app_version": "a\"b\\c\nd\te\u0001f)" "\xEF\xBF\xBD\""), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("app_version": "a\"b\\c\nd\te\u0001f)"
+                      "\xEF\xBF\xBD\""),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("\"entries\": []"), std::string::npos);
   auto back = ParseManifest(text);
   ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(back->AppVersion, "a\"b\\c\nd\te\x01" "f\xEF\xBF\xBD");
+  EXPECT_EQ(back->AppVersion,
+            "a\"b\\c\nd\te\x01"
+            "f\xEF\xBF\xBD");
 }
 
 TEST(ManifestJsonTest, ParseReadsBackWhatWasWrittenAndIgnoresUnknownKeys) {

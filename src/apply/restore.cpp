@@ -11,7 +11,8 @@ namespace {
 
 // Puts one entry back; gives the problem text, or "" when it went well.
 // `touchedVariable` is set when a variable was set or deleted.
-std::string restoreEntry(const Env& env, const std::string& dir, const ManifestEntry& e, bool& touchedVariable) {
+std::string restoreEntry(const Env& env, const std::string& dir, const ManifestEntry& e,
+                         bool& touchedVariable) {
   const std::string& path = e.Path;
   if (e.Kind == ChangeKind::Env) {
     if (!env.UserEnv) return path + "：当前环境无法恢复用户环境变量";
@@ -20,7 +21,8 @@ std::string restoreEntry(const Env& env, const std::string& dir, const ManifestE
       if (!old) return path + "：读取备份失败 " + old.error().Message();
       if (auto set = env.UserEnv->Set(e.EnvName, *old); !set) return path + "：" + set.error().Message();
     } else {
-      if (auto del = env.UserEnv->Delete(e.EnvName); !del) return path + "：删除失败 " + del.error().Message();
+      if (auto del = env.UserEnv->Delete(e.EnvName); !del)
+        return path + "：删除失败 " + del.error().Message();
     }
     touchedVariable = true;
     return "";
@@ -40,7 +42,8 @@ std::string restoreEntry(const Env& env, const std::string& dir, const ManifestE
 
 }  // namespace
 
-core::Status restoreEntries(const Env& env, const std::string& dir, const std::vector<ManifestEntry>& entries) {
+core::Status restoreEntries(const Env& env, const std::string& dir,
+                            const std::vector<ManifestEntry>& entries) {
   std::vector<std::string> problems;
   bool touchedVariable = false;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {

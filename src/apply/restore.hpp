@@ -23,7 +23,8 @@ core::Result<Backup> Restore(const Env& env);
 /// Undoes `entries` of the backup folder `dir`, last entry first, going on
 /// after a problem. Broadcasts once when a variable was set or deleted. The
 /// error lists every problem, joined with "；", in the order met.
-core::Status restoreEntries(const Env& env, const std::string& dir, const std::vector<ManifestEntry>& entries);
+core::Status restoreEntries(const Env& env, const std::string& dir,
+                            const std::vector<ManifestEntry>& entries);
 
 /// Sets Restored and rewrites the folder's "manifest.json".
 core::Status markRestored(const std::string& dir, Manifest& manifest);

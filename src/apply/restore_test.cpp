@@ -98,13 +98,17 @@ TEST_F(RestoreTest, LatestBackupIsTheNewestUnrestoredReadableOne) {
   };
   const Case cases[] = {
       {"no backup root", {}, ""},
-      {"newest already restored", {{"20250301-140509", manifestText(true)}, {"20250228-090000", manifestText(false)}},
+      {"newest already restored",
+       {{"20250301-140509", manifestText(true)}, {"20250228-090000", manifestText(false)}},
        "20250228-090000"},
-      {"newest without manifest", {{"20250301-140509", ""}, {"20250228-090000", manifestText(false)}},
+      {"newest without manifest",
+       {{"20250301-140509", ""}, {"20250228-090000", manifestText(false)}},
        "20250228-090000"},
-      {"newest not JSON", {{"20250301-140509", "{oops"}, {"20250228-090000", manifestText(false)}},
+      {"newest not JSON",
+       {{"20250301-140509", "{oops"}, {"20250228-090000", manifestText(false)}},
        "20250228-090000"},
-      {"suffixes compare as text", {{"20250301-140509-10", manifestText(false)}, {"20250301-140509-9", manifestText(false)}},
+      {"suffixes compare as text",
+       {{"20250301-140509-10", manifestText(false)}, {"20250301-140509-9", manifestText(false)}},
        "20250301-140509-9"},
       {"only restored ones", {{"20250301-140509", manifestText(true)}}, ""},
   };
@@ -142,13 +146,14 @@ TEST_F(RestoreTest, RestoringTwiceWalksBackTwoRuns) {
 
   // First run: creates config.toml, replaces settings.json, replaces the variable.
   auto first = Apply(env(),
-                     {fileChange(".codex/config.toml", "first config"), fileChange(".claude/settings.json", "first settings"),
-                      varChange(url, "http://first")},
+                     {fileChange(".codex/config.toml", "first config"),
+                      fileChange(".claude/settings.json", "first settings"), varChange(url, "http://first")},
                      "0.1.7", kNow);
   ASSERT_TRUE(first.has_value()) << first.error().Message();
   // Second run, a second later: changes config.toml again and the variable.
-  auto second = Apply(env(), {fileChange(".codex/config.toml", "second config"), varChange(url, "http://second")},
-                      "0.1.7", kNow + seconds(1));
+  auto second =
+      Apply(env(), {fileChange(".codex/config.toml", "second config"), varChange(url, "http://second")},
+            "0.1.7", kNow + seconds(1));
   ASSERT_TRUE(second.has_value()) << second.error().Message();
 
   auto once = Restore(env());
@@ -171,7 +176,8 @@ TEST_F(RestoreTest, RestoringTwiceWalksBackTwoRuns) {
   ASSERT_FALSE(none.has_value());
   EXPECT_EQ(none.error().Message(), "没有可以恢复的备份");
   // Both folders stay on disk, marked.
-  EXPECT_TRUE(ParseManifest(*platform::ReadFile(platform::JoinPath({first->BackupDir, "manifest.json"})))->Restored);
+  EXPECT_TRUE(
+      ParseManifest(*platform::ReadFile(platform::JoinPath({first->BackupDir, "manifest.json"})))->Restored);
 }
 
 TEST_F(RestoreTest, EntriesAreUndoneLastFirstWithOneBroadcast) {
@@ -200,8 +206,9 @@ TEST_F(RestoreTest, ProblemsAreListedAndTheBackupIsOfferedAgain) {
   const std::string name = var("URL");
   home.Write("a.json", "old a");
   home.Write("b.json", "old b");
-  auto run = Apply(env(), {fileChange("a.json", "new a"), varChange(name, "v"), fileChange("b.json", "new b")},
-                   "0.1.7", kNow);
+  auto run =
+      Apply(env(), {fileChange("a.json", "new a"), varChange(name, "v"), fileChange("b.json", "new b")},
+            "0.1.7", kNow);
   ASSERT_TRUE(run.has_value()) << run.error().Message();
   // The copy of b.json is gone; the store is missing.
   ASSERT_TRUE(platform::RemoveFile(platform::JoinPath({run->BackupDir, "03-b.json"})));
@@ -210,8 +217,8 @@ TEST_F(RestoreTest, ProblemsAreListedAndTheBackupIsOfferedAgain) {
   ASSERT_FALSE(restored.has_value());
   const std::string& msg = restored.error().Message();
   EXPECT_THAT(msg, ::testing::StartsWith("恢复失败：" + path("b.json") + "：读取备份失败 "));
-  EXPECT_THAT(msg, ::testing::EndsWith("；" + EnvDisplayPath(name) + "：当前环境无法恢复用户环境变量（备份在 " +
-                                       run->BackupDir + "）"));
+  EXPECT_THAT(msg, ::testing::EndsWith("；" + EnvDisplayPath(name) +
+                                       "：当前环境无法恢复用户环境变量（备份在 " + run->BackupDir + "）"));
   // Every entry was still attempted, and the backup stays unrestored.
   EXPECT_EQ(home.Read("a.json"), "old a");
   EXPECT_EQ(home.Read("b.json"), "new b");

@@ -6,8 +6,12 @@
 
 namespace platform {
 
-std::string ParentPath(const std::string& path) { return PathToUtf8(PathFromUtf8(path).parent_path()); }
+std::string ParentPath(const std::string& path) {
+  return PathToUtf8(PathFromUtf8(path).parent_path());
+}
 
-std::string BaseName(const std::string& path) { return PathToUtf8(PathFromUtf8(path).filename()); }
+std::string BaseName(const std::string& path) {
+  return PathToUtf8(PathFromUtf8(path).filename());
+}
 
 }  // namespace platform

@@ -86,7 +86,8 @@ core::Status RemoveFile(const std::string& path) {
 }
 
 core::Status MakeDir(const std::string& path, unsigned perms) {
-  if (::mkdir(path.c_str(), static_cast<mode_t>(perms)) != 0) return core::Fail(sysError("mkdir", path, errno));
+  if (::mkdir(path.c_str(), static_cast<mode_t>(perms)) != 0)
+    return core::Fail(sysError("mkdir", path, errno));
   return {};
 }
 
@@ -116,7 +117,8 @@ core::Result<unsigned> FilePerms(const std::string& path) {
 }
 
 core::Status SetFilePerms(const std::string& path, unsigned perms) {
-  if (::chmod(path.c_str(), static_cast<mode_t>(perms)) != 0) return core::Fail(sysError("chmod", path, errno));
+  if (::chmod(path.c_str(), static_cast<mode_t>(perms)) != 0)
+    return core::Fail(sysError("chmod", path, errno));
   return {};
 }
 

@@ -18,8 +18,9 @@ std::wstring wide(const std::string& utf8) {
 
 std::string systemMessage(DWORD code) {
   wchar_t* buf = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
   std::string text;
   if (n > 0 && buf != nullptr) {
     text = core::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buf), n));
@@ -46,8 +47,9 @@ bool isFolder(const std::wstring& path) {
 }  // namespace
 
 core::Result<std::string> ReadFile(const std::string& path) {
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
   std::string out;
   char buf[65536];
@@ -67,7 +69,8 @@ core::Result<std::string> ReadFile(const std::string& path) {
 
 core::Status WriteNewFile(const std::string& path, std::string_view bytes, unsigned perms) {
   std::wstring wpath = wide(path);
-  HANDLE h = CreateFileW(wpath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(wpath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
   while (!bytes.empty()) {
     DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
@@ -100,7 +103,7 @@ core::Status RenameReplace(const std::string& from, const std::string& to) {
     if (MoveFileExW(wfrom.c_str(), wto.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
     code = GetLastError();
     if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) break;
-    if (isFolder(wto)) break;
+    if (isFolder(wto) || attempt == 4) break;
     Sleep(50 * (attempt + 1));
   }
   return core::Fail(sysError("rename", to, code));
@@ -112,7 +115,8 @@ core::Status RemoveFile(const std::string& path) {
 }
 
 core::Status MakeDir(const std::string& path, unsigned) {
-  if (!CreateDirectoryW(wide(path).c_str(), nullptr)) return core::Fail(sysError("mkdir", path, GetLastError()));
+  if (!CreateDirectoryW(wide(path).c_str(), nullptr))
+    return core::Fail(sysError("mkdir", path, GetLastError()));
   return {};
 }
 
@@ -170,7 +174,8 @@ core::Result<std::vector<std::string>> ListFolders(const std::string& dir) {
   do {
     std::string name = core::Utf16ToUtf8(reinterpret_cast<const char16_t*>(data.cFileName));
     if (name == "." || name == "..") continue;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       names.push_back(name);
     }
   } while (FindNextFileW(h, &data));

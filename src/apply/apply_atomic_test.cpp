@@ -1,0 +1,47 @@
+#include "apply/apply_atomic.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "testsupport/temp_dir.hpp"
+
+namespace apply {
+namespace {
+
+TEST(WriteFileAtomicTest, CreatesMissingFoldersAndReplacesWhole) {
+  testsupport::TempDir home;
+  const std::string target = platform::JoinPath({home.Str(), "新 folder", "sub", "config.toml"});
+  ASSERT_TRUE(writeFileAtomic(target, "a long first content\n"));
+  ASSERT_TRUE(writeFileAtomic(target, "short"));
+  EXPECT_EQ(platform::ReadFile(target).value_or(""), "short");
+  auto names = platform::ListFolders(platform::JoinPath({home.Str(), "新 folder", "sub"}));
+  ASSERT_TRUE(names.has_value());
+  EXPECT_TRUE(names->empty());
+  std::size_t files = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(platform::PathFromUtf8(platform::ParentPath(target)))) {
+    files += entry.is_regular_file();
+  }
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(WriteFileAtomicTest, LeavesNoTemporaryFileWhenTheRenameFails) {
+  testsupport::TempDir home;
+  const std::string target = platform::JoinPath({home.Str(), "config.toml"});
+  ASSERT_TRUE(
+      platform::MakeDirs(platform::JoinPath({target, "inside"}), 0700));  // a non-empty folder in the way
+  auto written = writeFileAtomic(target, "x");
+  ASSERT_FALSE(written.has_value());
+  auto names = platform::ListFolders(home.Str());
+  ASSERT_TRUE(names.has_value());
+  EXPECT_EQ(names->size(), 1u);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(home.Path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 0u);
+}
+
+}  // namespace
+}  // namespace apply

@@ -1,0 +1,86 @@
+#include "platform/files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/paths.hpp"
+#include "testsupport/temp_dir.hpp"
+
+namespace platform {
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  std::string at(const std::string& rel) const { return JoinPath({dir.Str(), rel}); }
+  testsupport::TempDir dir;
+};
+
+TEST_F(FilesTest, WriteNewFileNeverReusesAnExistingFile) {
+  ASSERT_TRUE(WriteNewFile(at("新建.txt"), "first", 0600));
+  EXPECT_EQ(ReadFile(at("新建.txt")).value_or(""), "first");
+  auto again = WriteNewFile(at("新建.txt"), "second", 0600);
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().Kind(), core::ErrorKind::AlreadyExists);
+  EXPECT_EQ(ReadFile(at("新建.txt")).value_or(""), "first");
+  // No folder to hold it: an error, nothing created.
+  EXPECT_FALSE(WriteNewFile(at("missing/x"), "x", 0600).has_value());
+}
+
+TEST_F(FilesTest, RenameReplaceTakesTheTargetsPlace) {
+  dir.Write("target", "old");
+  dir.Write("tmp", "new");
+  ASSERT_TRUE(RenameReplace(at("tmp"), at("target")));
+  EXPECT_EQ(dir.Read("target"), "new");
+  EXPECT_FALSE(dir.Exists("tmp"));
+
+  // A folder in the target's place is not replaced.
+  dir.Write("tmp2", "new");
+  ASSERT_TRUE(MakeDir(at("folder"), 0700));
+  EXPECT_FALSE(RenameReplace(at("tmp2"), at("folder")).has_value());
+  EXPECT_EQ(dir.Read("tmp2"), "new");
+}
+
+TEST_F(FilesTest, MissingThingsAreNotFound) {
+  EXPECT_EQ(ReadFile(at("none")).error().Kind(), core::ErrorKind::NotFound);
+  EXPECT_EQ(RemoveFile(at("none")).error().Kind(), core::ErrorKind::NotFound);
+  EXPECT_EQ(ListFolders(at("none")).error().Kind(), core::ErrorKind::NotFound);
+  EXPECT_FALSE(FilePerms(at("none")).has_value());
+}
+
+TEST_F(FilesTest, FoldersAreMadeWithParentsAndListed) {
+  ASSERT_TRUE(MakeDirs(at("a/b/用户"), 0700));
+  ASSERT_TRUE(MakeDirs(at("a/b/用户"), 0700));  // already there: fine
+  EXPECT_EQ(MakeDir(at("a"), 0700).error().Kind(), core::ErrorKind::AlreadyExists);
+  ASSERT_TRUE(MakeDir(at("a/c"), 0700));
+  dir.Write("a/file", "x");
+  auto names = ListFolders(at("a"));
+  ASSERT_TRUE(names.has_value());
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{"b", "c"}));
+
+  // A file in the way of a folder.
+  EXPECT_FALSE(MakeDirs(at("a/file/sub"), 0700).has_value());
+  EXPECT_FALSE(MakeDirs(at("a/file"), 0700).has_value());
+  auto listed = ListFolders(at("a/file"));
+  ASSERT_FALSE(listed.has_value());
+  EXPECT_NE(listed.error().Kind(), core::ErrorKind::NotFound);
+}
+
+TEST_F(FilesTest, ReadOnlyBitSurvivesAndCanBeCleared) {
+  dir.Write("f", "x");
+  ASSERT_TRUE(SetFilePerms(at("f"), 0444));
+  EXPECT_EQ(FilePerms(at("f")).value_or(0) & 0200, 0u);
+  ASSERT_TRUE(SetFilePerms(at("f"), 0644));
+  EXPECT_NE(FilePerms(at("f")).value_or(0) & 0200, 0u);
+}
+
+TEST(FilesPathTest, ParentAndBaseName) {
+  const std::string p = JoinPath({"home", ".codex", "config.toml"});
+  EXPECT_EQ(BaseName(p), "config.toml");
+  EXPECT_EQ(ParentPath(p), JoinPath({"home", ".codex"}));
+  EXPECT_EQ(ParentPath("config.toml"), "");
+}
+
+}  // namespace
+}  // namespace platform
