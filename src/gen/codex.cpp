@@ -99,7 +99,11 @@ CodexOutput generateRoutedCodex(std::string_view apiBaseURL, const Inputs& in) {
     // A platform without a default model: the catalog's first model, if any.
     model = selectModel(in, "");
   }
-  if (!in.GeminiModel.empty() && findModel(in, in.GeminiModel) != nullptr) model = in.GeminiModel;
+  // The user's model wins when the catalog lists it. The catalog's own slug
+  // is written, so white space around the user's choice never reaches the file.
+  if (!in.GeminiModel.empty()) {
+    if (const CatalogModel* chosen = findModel(in, in.GeminiModel)) model = chosen->Slug;
+  }
 
   const std::string label = Label(in.Platform);
   const std::string m = tomlString(model);

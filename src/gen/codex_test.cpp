@@ -156,12 +156,12 @@ TEST(Codex, RoutedModelChoice) {
     std::optional<std::string> catalog;
     std::string geminiModel, want;
   } cases[] = {
-      {"user model listed wins", listed, "gemini-3-pro", "gemini-4-neon"},
+      {"user model listed wins", listed, "gemini-3-pro", "gemini-3-pro"},
       {"user model unlisted ignored", listed, "gemini-9", "gemini-4-neon"},
+      {"user model written as the catalog spells it", listed, " gemini-3-pro ", "gemini-3-pro"},
       {"default unlisted: first slug", R"({"models":[{"slug":"gemini-3-pro"}]})", "", "gemini-3-pro"},
       {"no catalog: default, user model ignored", std::nullopt, "gemini-3-pro", "gemini-4-neon"},
   };
-  cases[0].want = "gemini-3-pro";
   for (const auto& c : cases) {
     Inputs in = inputs("gemini", c.catalog ? std::optional(catalog(*c.catalog)) : std::nullopt);
     in.GeminiModel = c.geminiModel;
