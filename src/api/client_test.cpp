@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "core/text.hpp"
 #include "fake_relay/relay.hpp"
 
 namespace api {
@@ -36,9 +37,16 @@ class ClientTest : public ::testing::Test {
   core::Context ctx = core::Context::Background().WithTimeout(20s);
 };
 
-std::vector<std::string> headerNames(const fakerelay::Request& r) {
+// The names of the headers the client sets, in wire order. The transport
+// adds its own (Host, Connection) before or after them; a second Accept or
+// User-Agent of its own would show up here as well.
+std::vector<std::string> serviceHeaders(const fakerelay::Request& r) {
   std::vector<std::string> names;
-  for (const auto& [n, v] : r.headers) names.push_back(n);
+  for (const auto& [n, v] : r.headers) {
+    for (const char* ours : {"Authorization", "Accept", "User-Agent"}) {
+      if (core::EqualFoldASCII(n, ours)) names.push_back(n);
+    }
+  }
   return names;
 }
 
@@ -74,8 +82,7 @@ TEST_F(ClientTest, ModelsSendTheServiceHeadersInOrder) {
   ASSERT_EQ(reqs.size(), 1u);
   EXPECT_EQ(reqs[0].method, "GET");
   EXPECT_EQ(reqs[0].target, "/default/v1/models");
-  // The transport adds Host (first); ours follow in the order they are set.
-  EXPECT_EQ(headerNames(reqs[0]), (std::vector<std::string>{"Host", "Authorization", "Accept", "User-Agent"}));
+  EXPECT_EQ(serviceHeaders(reqs[0]), (std::vector<std::string>{"Authorization", "Accept", "User-Agent"}));
   EXPECT_EQ(reqs[0].Header("Authorization"), std::string("Bearer ") + kKey);
   EXPECT_EQ(reqs[0].Header("Accept"), "application/json");
   EXPECT_EQ(reqs[0].Header("User-Agent"), "quelto-setup/0.1.7");
@@ -86,7 +93,7 @@ TEST_F(ClientTest, NoKeyAndNoUserAgentSendNeitherHeader) {
   ASSERT_TRUE(bare.FetchModels(ctx, base(), ""));
   auto reqs = relay.Requests();
   ASSERT_EQ(reqs.size(), 1u);
-  EXPECT_EQ(headerNames(reqs[0]), (std::vector<std::string>{"Host", "Accept"}));
+  EXPECT_EQ(serviceHeaders(reqs[0]), (std::vector<std::string>{"Accept"}));
 }
 
 TEST_F(ClientTest, UsageIsDecoded) {

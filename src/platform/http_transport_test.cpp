@@ -1,6 +1,7 @@
 // The system HTTP transport against the fake relay on loopback.
 #include <gtest/gtest.h>
 
+#include "core/text.hpp"
 #include "fake_relay/relay.hpp"
 #include "platform/http.hpp"
 
@@ -34,12 +35,22 @@ TEST_F(HttpTransportTest, SendsHeadersInTheGivenOrderAndReturnsAnyStatus) {
   EXPECT_EQ(resp->body, "gone");
   EXPECT_FALSE(resp->truncated);
 
-  auto seen = relay.Requests().at(0).headers;
-  ASSERT_EQ(seen.size(), 5u);
-  EXPECT_EQ(seen[0].first, "Host");
+  // The transport may add its own headers (Host, Connection) around ours;
+  // ours keep their order and are not doubled.
+  const std::vector<fakerelay::Request> seen = relay.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  std::vector<std::pair<std::string, std::string>> ours;
+  for (const auto& [n, v] : seen[0].headers) {
+    for (const HttpHeader& h : r.headers) {
+      if (core::EqualFoldASCII(n, h.name)) ours.emplace_back(n, v);
+    }
+  }
+  std::string all;
+  for (const auto& [n, v] : seen[0].headers) all += n + ": " + v + "\n";
+  ASSERT_EQ(ours.size(), r.headers.size()) << all;
   for (size_t i = 0; i < r.headers.size(); ++i) {
-    EXPECT_EQ(seen[i + 1].first, r.headers[i].name);
-    EXPECT_EQ(seen[i + 1].second, r.headers[i].value);
+    EXPECT_EQ(ours[i].first, r.headers[i].name);
+    EXPECT_EQ(ours[i].second, r.headers[i].value);
   }
 }
 

@@ -1,22 +1,315 @@
-// The HTTP transport on Windows: WinHTTP (in progress).
+// The HTTP transport on Windows: WinHTTP with the user's proxy settings.
+//
+// Each request runs its blocking WinHTTP calls on a worker thread of its own.
+// The caller waits for the worker, its context and the transport's bound,
+// whichever comes first; when it stops waiting it leaves the worker behind
+// (never joins it) and tells it to stop between calls. A blocked call is not
+// interrupted (closing a handle from another thread does not do that
+// everywhere), so every WinHTTP time-out is set to the request's bound, and
+// that bound is what limits a worker's life. The state the two share is held
+// by shared_ptr.
+//
+// Proxies: the current user's Internet settings (a PAC address or automatic
+// detection first, then the named proxy with its bypass list); the session
+// itself never picks a proxy on its own. Redirects are not followed, so the
+// key goes only to the URL asked for.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cwchar>
+#include <optional>
+#include <mutex>
+#include <thread>
+
+#include "core/text.hpp"
+#include "core/utf.hpp"
 #include "platform/http.hpp"
 
 namespace platform {
 
 namespace {
 
-class WinHttpTransport final : public HttpTransport {
- public:
-  core::Result<HttpResponse> Do(const core::Context&, const HttpRequest& req) override {
-    if (auto parsed = ParseHttpUrl(req.url); !parsed) return core::Fail(parsed.error());
-    return core::Fail("WinHTTP transport not available yet");
+using Clock = core::Context::Clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kPollInterval{20};
+constexpr DWORD kReadChunk = 64 * 1024;
+// WSAETIMEDOUT as WinHTTP sometimes passes it through.
+constexpr DWORD kSocketTimeout = 10060;
+
+std::wstring wide(std::string_view s) {
+  std::u16string w = core::Utf8ToUtf16(s);
+  return std::wstring(w.begin(), w.end());
+}
+
+std::string narrow(const wchar_t* s) {
+  if (s == nullptr) return "";
+  return core::Utf16ToUtf8(reinterpret_cast<const char16_t*>(s));
+}
+
+// The text of a WinHTTP or system error code.
+std::string errorText(DWORD code) {
+  wchar_t* buf = nullptr;
+  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
+  HMODULE winhttp = GetModuleHandleW(L"winhttp.dll");
+  if (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST && winhttp != nullptr) {
+    flags = (flags & ~FORMAT_MESSAGE_FROM_SYSTEM) | FORMAT_MESSAGE_FROM_HMODULE;
+  }
+  DWORD n = FormatMessageW(flags, winhttp, code, 0, reinterpret_cast<LPWSTR>(&buf), 0, nullptr);
+  std::string text;
+  if (n > 0 && buf != nullptr) text = std::string(core::TrimSpace(narrow(buf)));
+  if (buf != nullptr) LocalFree(buf);
+  if (text.empty()) return core::Sprintf("error %lu", static_cast<unsigned long>(code));
+  return core::Sprintf("%s (%lu)", text.c_str(), static_cast<unsigned long>(code));
+}
+
+bool isTimeoutCode(DWORD code) { return code == ERROR_WINHTTP_TIMEOUT || code == kSocketTimeout; }
+
+struct HandleCloser {
+  void operator()(HINTERNET h) const { WinHttpCloseHandle(h); }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+// What the caller and the worker share.
+struct Exchange {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  bool abandoned = false;
+  std::optional<core::Result<HttpResponse>> result;
+
+  bool isAbandoned() {
+    std::lock_guard lock(mu);
+    return abandoned;
+  }
+  void finish(core::Result<HttpResponse> r) {
+    {
+      std::lock_guard lock(mu);
+      result = std::move(r);
+      done = true;
+    }
+    cv.notify_all();
   }
 };
 
+// Everything one request needs, copied so the worker owns it.
+struct Job {
+  HttpRequest req;
+  HttpUrl url;
+  milliseconds bound{0};   // 0: WinHTTP's own defaults
+  bool deadlineBinds = false;
+};
+
+class WinHttpTransport final : public HttpTransport, public std::enable_shared_from_this<WinHttpTransport> {
+ public:
+  WinHttpTransport(milliseconds timeout, Handle session) : timeout_(timeout), session_(std::move(session)) {}
+
+  core::Result<HttpResponse> Do(const core::Context& ctx, const HttpRequest& req) override;
+
+ private:
+  // Runs on the worker.
+  core::Result<HttpResponse> run(const Job& job, Exchange& ex) const;
+  void applyProxy(HINTERNET request, const Job& job) const;
+
+  core::Error failure(const Job& job, const std::string& detail, core::ErrorKind kind = core::ErrorKind::None) const {
+    return core::Error(core::Sprintf("%s %s: %s", job.req.method.c_str(), job.req.url.c_str(), detail.c_str()), kind);
+  }
+  core::Error callFailure(const Job& job, const char* call, DWORD code) const {
+    if (isTimeoutCode(code)) return timeoutFailure(job);
+    return failure(job, core::Sprintf("%s: %s", call, errorText(code).c_str()));
+  }
+  core::Error timeoutFailure(const Job& job) const {
+    if (job.deadlineBinds) return contextFailure(job.req, core::ErrDeadlineExceeded());
+    return failure(job, core::Sprintf("timed out after %lld ms", static_cast<long long>(job.bound.count())),
+                   core::ErrorKind::Timeout);
+  }
+  static core::Error contextFailure(const HttpRequest& req, const core::Error& cause) {
+    return core::Error::Wrap(core::Sprintf("%s %s: ", req.method.c_str(), req.url.c_str()), cause);
+  }
+
+  milliseconds timeout_;
+  Handle session_;
+};
+
+void WinHttpTransport::applyProxy(HINTERNET request, const Job& job) const {
+  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG ie{};
+  if (!WinHttpGetIEProxyConfigForCurrentUser(&ie)) return;
+  std::wstring url = wide(job.req.url);
+  bool set = false;
+  if (ie.fAutoDetect || ie.lpszAutoConfigUrl != nullptr) {
+    WINHTTP_AUTOPROXY_OPTIONS opts{};
+    if (ie.lpszAutoConfigUrl != nullptr) {
+      opts.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+      opts.lpszAutoConfigUrl = ie.lpszAutoConfigUrl;
+    }
+    if (ie.fAutoDetect) {
+      opts.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+      opts.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    }
+    opts.fAutoLogonIfChallenged = TRUE;
+    WINHTTP_PROXY_INFO info{};
+    if (WinHttpGetProxyForUrl(session_.get(), url.c_str(), &opts, &info)) {
+      WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info);
+      set = true;
+      if (info.lpszProxy != nullptr) GlobalFree(info.lpszProxy);
+      if (info.lpszProxyBypass != nullptr) GlobalFree(info.lpszProxyBypass);
+    }
+  }
+  if (!set && ie.lpszProxy != nullptr) {
+    WINHTTP_PROXY_INFO info{};
+    info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+    info.lpszProxy = ie.lpszProxy;
+    info.lpszProxyBypass = ie.lpszProxyBypass;
+    WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info);
+  }
+  if (ie.lpszAutoConfigUrl != nullptr) GlobalFree(ie.lpszAutoConfigUrl);
+  if (ie.lpszProxy != nullptr) GlobalFree(ie.lpszProxy);
+  if (ie.lpszProxyBypass != nullptr) GlobalFree(ie.lpszProxyBypass);
+}
+
+core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) const {
+  auto start = Clock::now();
+  std::wstring host = wide(job.url.host);
+  Handle connection(WinHttpConnect(session_.get(), host.c_str(), static_cast<INTERNET_PORT>(job.url.port), 0));
+  if (!connection) return core::Fail(callFailure(job, "WinHttpConnect", GetLastError()));
+
+  std::wstring method = wide(job.req.method);
+  std::wstring target = wide(job.url.target);
+  DWORD flags = job.url.scheme == "https" ? WINHTTP_FLAG_SECURE : 0;
+  Handle request(WinHttpOpenRequest(connection.get(), method.c_str(), target.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                    WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+  if (!request) return core::Fail(callFailure(job, "WinHttpOpenRequest", GetLastError()));
+
+  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+  DWORD noCookies = WINHTTP_DISABLE_COOKIES;
+  WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
+  if (job.bound.count() > 0) {
+    int ms = static_cast<int>(std::min<long long>(job.bound.count(), 0x7fffffff));
+    WinHttpSetTimeouts(request.get(), ms, ms, ms, ms);
+    // The receive time-out alone does not bound the wait for the headers.
+    DWORD rms = static_cast<DWORD>(ms);
+    WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &rms, sizeof rms);
+  }
+  applyProxy(request.get(), job);
+
+  for (const HttpHeader& h : job.req.headers) {
+    std::wstring line = wide(h.name + ": " + h.value);
+    if (!WinHttpAddRequestHeaders(request.get(), line.c_str(), static_cast<DWORD>(line.size()),
+                                  WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
+      return core::Fail(callFailure(job, "WinHttpAddRequestHeaders", GetLastError()));
+    }
+  }
+
+  if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
+  if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+    return core::Fail(callFailure(job, "WinHttpSendRequest", GetLastError()));
+  }
+  if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
+  if (!WinHttpReceiveResponse(request.get(), nullptr)) {
+    return core::Fail(callFailure(job, "WinHttpReceiveResponse", GetLastError()));
+  }
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+    return core::Fail(callFailure(job, "WinHttpQueryHeaders", GetLastError()));
+  }
+
+  // The announced length, to tell a complete body from a cut connection.
+  std::optional<unsigned long long> announced;
+  wchar_t lengthText[32] = {};
+  DWORD lengthSize = sizeof lengthText;
+  if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, lengthText,
+                          &lengthSize, WINHTTP_NO_HEADER_INDEX)) {
+    wchar_t* end = nullptr;
+    unsigned long long n = wcstoull(lengthText, &end, 10);
+    if (end != lengthText && *end == L'\0') announced = n;
+  }
+
+  HttpResponse resp;
+  resp.status = static_cast<int>(status);
+  std::string chunk;
+  while (true) {
+    if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
+    // A drip of bytes never trips the per-read time-out: bound the whole body too.
+    if (job.bound.count() > 0 && Clock::now() - start >= job.bound) return core::Fail(timeoutFailure(job));
+    // Ask for one byte more than still fits, to learn whether the body goes on.
+    size_t room = job.req.maxBody - resp.body.size();
+    DWORD want = static_cast<DWORD>(std::min<size_t>(kReadChunk, room + 1 > room ? room + 1 : room));
+    chunk.resize(want);
+    DWORD got = 0;
+    if (!WinHttpReadData(request.get(), chunk.data(), want, &got)) {
+      return core::Fail(callFailure(job, "WinHttpReadData", GetLastError()));
+    }
+    if (got == 0) {
+      if (announced && resp.body.size() < *announced) {
+        return core::Fail(failure(job, core::Sprintf("connection closed after %zu of %llu body bytes",
+                                                     resp.body.size(), *announced)));
+      }
+      break;
+    }
+    if (got > room) {
+      resp.body.append(chunk.data(), room);
+      resp.truncated = true;
+      break;
+    }
+    resp.body.append(chunk.data(), got);
+  }
+  return resp;
+}
+
+core::Result<HttpResponse> WinHttpTransport::Do(const core::Context& ctx, const HttpRequest& req) {
+  auto parsed = ParseHttpUrl(req.url);
+  if (!parsed) return core::Fail(parsed.error());
+  if (auto err = ctx.Err()) return core::Fail(contextFailure(req, *err));
+
+  Job job;
+  job.req = req;
+  job.url = std::move(*parsed);
+  job.bound = timeout_;
+  if (auto left = ctx.Remaining()) {
+    auto leftMs = std::chrono::ceil<milliseconds>(*left);
+    if (job.bound.count() == 0 || leftMs < job.bound) {
+      job.bound = std::max(leftMs, milliseconds(1));
+      job.deadlineBinds = true;
+    }
+  }
+  auto start = Clock::now();
+
+  auto ex = std::make_shared<Exchange>();
+  auto self = shared_from_this();
+  try {
+    std::thread([self, ex, job] { ex->finish(self->run(job, *ex)); }).detach();
+  } catch (const std::system_error& e) {
+    return core::Fail(failure(job, core::Sprintf("cannot start a worker: %s", e.what())));
+  }
+
+  std::unique_lock lock(ex->mu);
+  while (true) {
+    if (ex->cv.wait_for(lock, kPollInterval, [&] { return ex->done; })) return std::move(*ex->result);
+    std::optional<core::Error> stop = ctx.Err();
+    if (!stop && !job.deadlineBinds && job.bound.count() > 0 && Clock::now() - start >= job.bound) {
+      stop = timeoutFailure(job);
+    } else if (stop) {
+      stop = contextFailure(req, *stop);
+    }
+    if (stop) {
+      ex->abandoned = true;
+      return core::Fail(*stop);
+    }
+  }
+}
+
 }  // namespace
 
-std::shared_ptr<HttpTransport> NewSystemHttpTransport(std::chrono::milliseconds) {
-  return std::make_shared<WinHttpTransport>();
+std::shared_ptr<HttpTransport> NewSystemHttpTransport(milliseconds timeout) {
+  // No agent: the caller's User-Agent header is the only one. No proxy of the
+  // session's own: each request gets the user's proxy in applyProxy.
+  Handle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  return std::make_shared<WinHttpTransport>(timeout, std::move(session));
 }
 
 }  // namespace platform
