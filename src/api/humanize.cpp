@@ -12,7 +12,8 @@ namespace api {
 
 namespace {
 
-constexpr std::string_view kTimeout = "连接 quelto 超时。请检查网络；如果开了代理/加速器，换个节点或关掉再试。";
+constexpr std::string_view kTimeout =
+    "连接 quelto 超时。请检查网络；如果开了代理/加速器，换个节点或关掉再试。";
 constexpr std::string_view kUnreachable =
     "连不上 quelto 服务器。请检查网络是否正常；如果开了代理/加速器，换个节点或关掉再试。";
 
@@ -64,7 +65,8 @@ std::string serviceSentence(const api::Error& e) {
 }  // namespace
 
 std::string InvalidKeyMessage() {
-  return "Key 无效。请到网站「API 密钥」页面重新复制完整的 Key（以 " + core::GetSettings().keyPrefix + " 开头）。";
+  return "Key 无效。请到网站「API 密钥」页面重新复制完整的 Key（以 " + core::GetSettings().keyPrefix +
+         " 开头）。";
 }
 
 std::string Humanize(const core::Error& err) {
@@ -73,6 +75,8 @@ std::string Humanize(const core::Error& err) {
   return err.Message();
 }
 
-std::string Humanize(const std::optional<core::Error>& err) { return err ? Humanize(*err) : std::string(); }
+std::string Humanize(const std::optional<core::Error>& err) {
+  return err ? Humanize(*err) : std::string();
+}
 
 }  // namespace api

@@ -53,7 +53,8 @@ TEST(HumanizeTest, ServiceErrorsByCodeThenStatus) {
     std::string want;
   };
   const Case cases[] = {
-      {403, "ACCESS_DENIED", "IP not allowed", "当前网络 IP 不在这个 Key 的允许列表里。（服务器提示：IP not allowed）"},
+      {403, "ACCESS_DENIED", "IP not allowed",
+       "当前网络 IP 不在这个 Key 的允许列表里。（服务器提示：IP not allowed）"},
       {403, "ACCESS_DENIED", "  ", "当前网络 IP 不在这个 Key 的允许列表里。"},
       {403, "ACCESS_DENIED", "允许列表", "当前网络 IP 不在这个 Key 的允许列表里。"},  // already said
       {403, "USER_INACTIVE", "whatever", "账户已被停用，请联系客服。"},

@@ -10,8 +10,8 @@
 
 namespace api {
 
-LineProbe ProbeLine(const Client& client, const core::Context& ctx, const api::Line& line, std::string_view key,
-                    core::Context::Clock::duration timeout) {
+LineProbe ProbeLine(const Client& client, const core::Context& ctx, const api::Line& line,
+                    std::string_view key, core::Context::Clock::duration timeout) {
   core::Context probeCtx = ctx.WithTimeout(timeout);
   auto start = std::chrono::steady_clock::now();
   core::Result<std::vector<std::string>> models = client.FetchModels(probeCtx, line.BaseURL, key);

@@ -54,8 +54,8 @@ struct LineProbe {
 
 /// Fetches the model list on `line` with `key`, bounded by `timeout` (and by
 /// `ctx`, which the caller may cancel earlier).
-LineProbe ProbeLine(const Client& client, const core::Context& ctx, const api::Line& line, std::string_view key,
-                    core::Context::Clock::duration timeout);
+LineProbe ProbeLine(const Client& client, const core::Context& ctx, const api::Line& line,
+                    std::string_view key, core::Context::Clock::duration timeout);
 
 /// "status" is left out when 0; "code", "type" and "error" when empty; the
 /// models and the raw error are never written.

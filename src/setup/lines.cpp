@@ -18,7 +18,9 @@ Lines DefaultLines() {
   return lines;
 }
 
-std::string serverLineKey(std::string_view lineKey) { return lineKey == "default" ? "global" : "cn"; }
+std::string serverLineKey(std::string_view lineKey) {
+  return lineKey == "default" ? "global" : "cn";
+}
 
 namespace {
 
@@ -93,7 +95,9 @@ core::Result<LineOption> LineSet::PickLine(std::string_view key) const {
   return core::Fail(core::Sprintf("没有这条线路：%.*s", static_cast<int>(key.size()), key.data()));
 }
 
-void to_json(nlohmann::json& j, const Markup& m) { j = {{"token", m.Token}, {"per_request", m.PerRequest}}; }
+void to_json(nlohmann::json& j, const Markup& m) {
+  j = {{"token", m.Token}, {"per_request", m.PerRequest}};
+}
 
 void to_json(nlohmann::json& j, const LineOption& o) {
   j = nlohmann::json::object();

@@ -8,7 +8,8 @@ namespace setup {
 
 namespace {
 
-constexpr std::string_view kCNDefaultPricing = "走专线会在分组倍率上加价，具体数值以网站「使用密钥」弹窗显示为准";
+constexpr std::string_view kCNDefaultPricing =
+    "走专线会在分组倍率上加价，具体数值以网站「使用密钥」弹窗显示为准";
 constexpr std::string_view kNoMarkup = "按分组倍率计费，不加价";
 
 // round4(x) with exactly four decimals, then `minDecimals`..4 of them kept.
@@ -25,11 +26,15 @@ struct markupTexts {
   std::string r;  // per-request markup
 };
 
-markupTexts textsOf(const Markup& m) { return {FormatMarkup(m.Token), FormatMarkup(m.PerRequest)}; }
+markupTexts textsOf(const Markup& m) {
+  return {FormatMarkup(m.Token), FormatMarkup(m.PerRequest)};
+}
 
 }  // namespace
 
-double round4(double x) { return std::round(x * 10000) / 10000; }
+double round4(double x) {
+  return std::round(x * 10000) / 10000;
+}
 
 std::string FormatMarkup(double x) {
   std::string s = fixed4(x, 0);
@@ -38,7 +43,9 @@ std::string FormatMarkup(double x) {
   return s;
 }
 
-std::string formatRatio(double x) { return fixed4(x, 2); }
+std::string formatRatio(double x) {
+  return fixed4(x, 2);
+}
 
 std::string PricingText(double tokenMarkup, double perRequestMarkup) {
   std::string t = FormatMarkup(tokenMarkup);

@@ -76,9 +76,10 @@ TEST(LineOptionTest, PricingPlusTipAndDiag) {
     const char* diag;
   };
   const Case cases[] = {
-      {option("cn", "国内专线", std::nullopt), "走专线会在分组倍率上加价，具体数值以网站「使用密钥」弹窗显示为准", true,
-       "", "服务端未返回加价数"},
-      {option("default", "默认线路", std::nullopt), "按分组倍率计费，不加价", false, "", "服务端未返回加价数"},
+      {option("cn", "国内专线", std::nullopt),
+       "走专线会在分组倍率上加价，具体数值以网站「使用密钥」弹窗显示为准", true, "", "服务端未返回加价数"},
+      {option("default", "默认线路", std::nullopt), "按分组倍率计费，不加价", false, "",
+       "服务端未返回加价数"},
       {option("cn", "国内专线", Markup{0, 0}), "按分组倍率计费，不加价", false, "", "加价 token +0，按次 +0"},
       {option("cn", "香港专线", Markup{0.05, 0.05}), "倍率 +0.05", true,
        "已选香港专线：使用时倍率会比分组倍率多 0.05，例如分组 0.25 倍 → 走专线 0.30 倍。",
@@ -86,12 +87,14 @@ TEST(LineOptionTest, PricingPlusTipAndDiag) {
       {option("cn", "国内专线", Markup{0, 0.1}), "按次计费（生图等）的倍率 +0.1，按 token 计费不加", true,
        "已选国内专线：按次计费（生图等）的倍率会比分组倍率多 0.1，按 token 计费不加价。",
        "加价 token +0，按次 +0.1"},
-      {option("default", "默认线路", Markup{0.1, 0.2}), "倍率：按 token 计费 +0.1，按次计费（生图等）+0.2", true,
+      {option("default", "默认线路", Markup{0.1, 0.2}), "倍率：按 token 计费 +0.1，按次计费（生图等）+0.2",
+       true,
        "已选默认线路：使用时倍率会比分组倍率多 0.1，例如分组 0.25 倍 → 走默认线路 0.35 倍。"
        "按次计费（生图等）的倍率多 0.2。",
        "加价 token +0.1，按次 +0.2"},
       {option("cn", "国内专线", Markup{0.2, 0}), "按 token 计费的倍率 +0.2，按次计费（生图等）不加", true,
-       "已选国内专线：使用时倍率会比分组倍率多 0.2，例如分组 0.25 倍 → 走专线 0.45 倍。按次计费（生图等）不加价。",
+       "已选国内专线：使用时倍率会比分组倍率多 0.2，例如分组 0.25 倍 → 走专线 0.45 "
+       "倍。按次计费（生图等）不加价。",
        "加价 token +0.2，按次 +0"},
       // The example adds the rounded markup, then rounds again.
       {option("cn", "国内专线", Markup{0.123456, 0.123456}), "倍率 +0.1235", true,

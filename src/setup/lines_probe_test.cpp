@@ -31,7 +31,9 @@ fakerelay::Answer late(fakerelay::Answer a, std::chrono::milliseconds delay) {
   return a;
 }
 
-fakerelay::Answer models() { return fakerelay::JSON(R"({"data":[{"id":"gpt-5"}]})"); }
+fakerelay::Answer models() {
+  return fakerelay::JSON(R"({"data":[{"id":"gpt-5"}]})");
+}
 
 // Both lines on one relay, with time-outs short enough for tests.
 class ProbeLinesTest : public ::testing::Test {
@@ -82,7 +84,8 @@ TEST_F(ProbeLinesTest, HangingDomesticLineIsCutAfterTheGrace) {
   EXPECT_TRUE(probes[0].OK);
   expectCutShort(probes[1], lines);
   // Cut at the grace, long before its own time-out.
-  EXPECT_LT(probes[1].LatencyMS, std::chrono::duration_cast<std::chrono::milliseconds>(lines.CNTimeout).count());
+  EXPECT_LT(probes[1].LatencyMS,
+            std::chrono::duration_cast<std::chrono::milliseconds>(lines.CNTimeout).count());
 }
 
 TEST_F(ProbeLinesTest, HangingDefaultLineIsCutWhenTheDomesticLineAnswersFirst) {
@@ -141,8 +144,8 @@ TEST_F(ProbeLinesTest, BothLinesFailing) {
       {"both time out", hang(), hang(), "timeout", "timeout", 0, 0, kTimeoutText, kTimeoutText},
       {"both unreachable", reset(), reset(), "network", "network", 0, 0, kUnreachableText, kUnreachableText},
       {"service errors", fakerelay::ServiceError(403, "ACCESS_LINE_NOT_ALLOWED", "你的分组不能使用这条线路"),
-       fakerelay::ServiceError(401, "INVALID_API_KEY", "bad key"), "", "", 403, 401, "你的分组不能使用这条线路。",
-       invalidKey},
+       fakerelay::ServiceError(401, "INVALID_API_KEY", "bad key"), "", "", 403, 401,
+       "你的分组不能使用这条线路。", invalidKey},
       {"server down and garbage", fakerelay::HTML("<h1>down</h1>", 503), fakerelay::Text("not json", 200), "",
        "invalid_response", 503, 0, "服务器暂时不可用（503），请稍后再试。（服务器提示：<h1>down</h1>）", ""},
       {"late failure, then hang", late(reset(), 50ms), hang(), "network", "timeout", 0, 0, kUnreachableText,

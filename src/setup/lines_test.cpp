@@ -68,17 +68,32 @@ TEST(BuildLineOptionsTest, StatesFromProbesAndTheServerList) {
     const char* wantCN;
   };
   const Case cases[] = {
-      {"no usage, cn unreachable", std::nullopt,
-       {okProbe(lines.Default), failedProbe(lines.CN, 0, "", "network")}, "ok", "down"},
-      {"cn refused by code", std::nullopt,
-       {okProbe(lines.Default), failedProbe(lines.CN, 403, "ACCESS_LINE_NOT_ALLOWED", "")}, "ok", "denied"},
-      {"not listed means denied", cnOnly,
-       {failedProbe(lines.Default, 0, "", "network"), okProbe(lines.CN)}, "denied", "ok"},
+      {"no usage, cn unreachable",
+       std::nullopt,
+       {okProbe(lines.Default), failedProbe(lines.CN, 0, "", "network")},
+       "ok",
+       "down"},
+      {"cn refused by code",
+       std::nullopt,
+       {okProbe(lines.Default), failedProbe(lines.CN, 403, "ACCESS_LINE_NOT_ALLOWED", "")},
+       "ok",
+       "denied"},
+      {"not listed means denied",
+       cnOnly,
+       {failedProbe(lines.Default, 0, "", "network"), okProbe(lines.CN)},
+       "denied",
+       "ok"},
       {"ok although not listed", cnOnly, {okProbe(lines.Default), okProbe(lines.CN)}, "ok", "ok"},
-      {"listed but failing is down", cnOnly,
-       {okProbe(lines.Default), failedProbe(lines.CN, 0, "", "timeout")}, "ok", "down"},
-      {"empty list is no index", emptyList,
-       {failedProbe(lines.Default, 502, "", ""), okProbe(lines.CN)}, "down", "ok"},
+      {"listed but failing is down",
+       cnOnly,
+       {okProbe(lines.Default), failedProbe(lines.CN, 0, "", "timeout")},
+       "ok",
+       "down"},
+      {"empty list is no index",
+       emptyList,
+       {failedProbe(lines.Default, 502, "", ""), okProbe(lines.CN)},
+       "down",
+       "ok"},
   };
   for (const Case& c : cases) {
     auto options = buildLineOptions(c.usage, lines, c.probes);
@@ -94,8 +109,7 @@ TEST(BuildLineOptionsTest, MarkupsAndTheServersLineName) {
   const Lines lines = testLines();
   api::Usage usage;
   usage.AccessLines = {
-      accessLine("global", "全球线路", 0.1, 0.2),
-      accessLine("cn", "旧名字", 1, 1),
+      accessLine("global", "全球线路", 0.1, 0.2), accessLine("cn", "旧名字", 1, 1),
       accessLine(" cn ", " 香港专线 ", 0.05, 0.05),  // a later entry replaces an earlier one
   };
   auto options = buildLineOptions(usage, lines, {okProbe(lines.Default), okProbe(lines.CN)});
@@ -110,11 +124,13 @@ TEST(BuildLineOptionsTest, MarkupsAndTheServersLineName) {
   ASSERT_TRUE(options[1].Markup.has_value());
   EXPECT_DOUBLE_EQ(options[1].Markup->Token, 0.05);
   EXPECT_EQ(options[1].Pricing(), "倍率 +0.05");
-  EXPECT_EQ(options[1].Tip(), "已选香港专线：使用时倍率会比分组倍率多 0.05，例如分组 0.25 倍 → 走专线 0.30 倍。");
+  EXPECT_EQ(options[1].Tip(),
+            "已选香港专线：使用时倍率会比分组倍率多 0.05，例如分组 0.25 倍 → 走专线 0.30 倍。");
 
   // A blank server name keeps the line's own.
   usage.AccessLines = {accessLine("cn", "  ", 0, 0)};
-  EXPECT_EQ(buildLineOptions(usage, lines, {okProbe(lines.Default), okProbe(lines.CN)})[1].Line.Name, "国内专线");
+  EXPECT_EQ(buildLineOptions(usage, lines, {okProbe(lines.Default), okProbe(lines.CN)})[1].Line.Name,
+            "国内专线");
 }
 
 TEST(BuildLineOptionsTest, OnlyDomesticLineGivesANoteAndNoChoice) {
@@ -122,7 +138,8 @@ TEST(BuildLineOptionsTest, OnlyDomesticLineGivesANoteAndNoChoice) {
   api::Usage usage;
   usage.AccessLines = {accessLine("cn", "", 0, 0)};
   LineSet set;
-  set.Lines = buildLineOptions(usage, lines, {failedProbe(lines.Default, 0, "", "network"), okProbe(lines.CN)});
+  set.Lines =
+      buildLineOptions(usage, lines, {failedProbe(lines.Default, 0, "", "network"), okProbe(lines.CN)});
   set.Selected = "cn";
   EXPECT_FALSE(set.LineChoice());
   EXPECT_EQ(set.LineNote(), "这个 Key 所在的分组只能通过国内专线使用。");

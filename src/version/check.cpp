@@ -45,7 +45,8 @@ void to_json(nlohmann::json& j, const Update& u) {
 }
 
 std::shared_ptr<platform::HttpTransport> NewCheckTransport() {
-  return platform::NewSystemHttpTransport(std::chrono::duration_cast<std::chrono::milliseconds>(kCheckTimeout));
+  return platform::NewSystemHttpTransport(
+      std::chrono::duration_cast<std::chrono::milliseconds>(kCheckTimeout));
 }
 
 Update Check(const core::Context& ctx, const std::shared_ptr<platform::HttpTransport>& http,

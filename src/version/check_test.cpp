@@ -14,7 +14,8 @@ class cannedTransport : public platform::HttpTransport {
  public:
   explicit cannedTransport(core::Result<platform::HttpResponse> answer) : answer_(std::move(answer)) {}
 
-  core::Result<platform::HttpResponse> Do(const core::Context& ctx, const platform::HttpRequest& req) override {
+  core::Result<platform::HttpResponse> Do(const core::Context& ctx,
+                                          const platform::HttpRequest& req) override {
     std::lock_guard lock(mu_);
     requests.push_back(req);
     deadlines.push_back(ctx.Remaining());
@@ -47,7 +48,8 @@ TEST(CheckTest, NoAddressOrNoTransportMakesNoRequest) {
 }
 
 TEST(CheckTest, NewerDocumentIsOffered) {
-  auto http = answering(200, R"({"version":"v0.2.0","download_url":"https://dl.test/x.exe","notes":"修复","x":1})");
+  auto http =
+      answering(200, R"({"version":"v0.2.0","download_url":"https://dl.test/x.exe","notes":"修复","x":1})");
   Update u = Check(core::Context::Background(), http, kAddress, "0.1.7");
   EXPECT_TRUE(u.Available);
   EXPECT_EQ(u.Latest, "v0.2.0");
@@ -76,8 +78,9 @@ TEST(CheckTest, SameVersionIsReportedButNotAvailable) {
 }
 
 TEST(CheckTest, OnlyTheFirstJsonValueCounts) {
-  Update u = Check(core::Context::Background(), answering(200, "{\"version\":\"1.0\"}\n{\"version\":\"0.1\"} trailing"),
-                   kAddress, "0.1.7");
+  Update u =
+      Check(core::Context::Background(),
+            answering(200, "{\"version\":\"1.0\"}\n{\"version\":\"0.1\"} trailing"), kAddress, "0.1.7");
   EXPECT_TRUE(u.Available);
   EXPECT_EQ(u.Latest, "1.0");
 }
