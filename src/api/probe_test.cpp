@@ -35,7 +35,7 @@ TEST_F(ProbeLineTest, SuccessListsTheModelsAndTimesTheCall) {
   models.delay = 50ms;
   relay.Set("cn", fakerelay::Endpoint::Models, models);
   LineProbe p = probe(cnLine());
-  EXPECT_TRUE(p.OK);
+  ASSERT_TRUE(p.OK) << (p.Err() ? p.Err()->Message() : "");
   EXPECT_EQ(p.Status, 200);
   EXPECT_EQ(p.Models, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(p.Code, "");
