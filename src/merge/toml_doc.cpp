@@ -10,9 +10,13 @@ core::Error lineError(int index) {
   return core::Error::Wrap("", ErrTomlStructure(), core::Sprintf(": 第 %d 行", index + 1));
 }
 
-std::string joinPath(const std::vector<std::string>& parts) { return core::Join(parts, "."); }
+std::string joinPath(const std::vector<std::string>& parts) {
+  return core::Join(parts, ".");
+}
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool startsWith(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
 
 // Classifies lines into statements; a key/value may take several lines.
 core::Result<std::vector<stmt>> parseLines(const std::vector<std::string>& lines) {

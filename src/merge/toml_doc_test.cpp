@@ -19,14 +19,10 @@ TEST(TomlKeyPath, ReadsQuotedBareAndDottedParts) {
     std::vector<std::string> parts;
     std::string rest;
   } cases[] = {
-      {"a.b = 1", {"a", "b"}, "= 1"},
-      {"\"a\".b=1", {"a", "b"}, "=1"},
-      {" a . b ]", {"a", "b"}, "]"},
-      {"'x.y'.\"z w\" = 2", {"x.y", "z w"}, "= 2"},
-      {R"("q\"t\\" = 3)", {"q\"t\\"}, "= 3"},
-      {R"("\u0041" = 1)", {"u0041"}, "= 1"},
-      {"'C:\\dir' = 1", {"C:\\dir"}, "= 1"},
-      {"model-2_x=", {"model-2_x"}, "="},
+      {"a.b = 1", {"a", "b"}, "= 1"},         {"\"a\".b=1", {"a", "b"}, "=1"},
+      {" a . b ]", {"a", "b"}, "]"},          {"'x.y'.\"z w\" = 2", {"x.y", "z w"}, "= 2"},
+      {R"("q\"t\\" = 3)", {"q\"t\\"}, "= 3"}, {R"("\u0041" = 1)", {"u0041"}, "= 1"},
+      {"'C:\\dir' = 1", {"C:\\dir"}, "= 1"},  {"model-2_x=", {"model-2_x"}, "="},
   };
   for (const auto& c : cases) {
     auto got = parseKeyPath(c.in);
@@ -37,7 +33,8 @@ TEST(TomlKeyPath, ReadsQuotedBareAndDottedParts) {
 }
 
 TEST(TomlKeyPath, RejectsEmptyPartsAndOpenQuotes) {
-  for (std::string in : {"", "  ", "= 1", "a. = 1", "a.", "\"open = 1", "'open = 1", "\"esc\\\" = 1", "é = 1"}) {
+  for (std::string in :
+       {"", "  ", "= 1", "a. = 1", "a.", "\"open = 1", "'open = 1", "\"esc\\\" = 1", "é = 1"}) {
     auto got = parseKeyPath(in);
     ASSERT_FALSE(got.has_value()) << in;
     EXPECT_TRUE(got.error().Is(ErrTomlStructure())) << in;
@@ -163,68 +160,48 @@ TEST(TomlDocEdit, ChangesOnlyTheLinesOfTheEdit) {
     edit op;
     std::string want;
   } cases[] = {
-      {"replace keeps indent, drops comment",
-       "# c\n  model = \"a\"  # mine\nx = 1\n",
-       [](tomlDoc& d) { return d.setKey("", "model", "\"b\""); },
-       "# c\n  model = \"b\"\nx = 1\n"},
-      {"replace drops the extra lines of a multi-line value",
-       "model = [\n  \"a\",\n]\nx = 1\n",
-       [](tomlDoc& d) { return d.setKey("", "model", "\"b\""); },
-       "model = \"b\"\nx = 1\n"},
-      {"new root key before a header gets an empty line",
-       "a = 1\n[t]\nb = 2\n",
-       [](tomlDoc& d) { return d.setKey("", "model", "\"m\""); },
-       "a = 1\nmodel = \"m\"\n\n[t]\nb = 2\n"},
-      {"new root key goes right after the last root key",
-       "a = 1\n# about t\n\n[t]\n",
-       [](tomlDoc& d) { return d.setKey("", "model", "\"m\""); },
-       "a = 1\nmodel = \"m\"\n# about t\n\n[t]\n"},
-      {"file that starts with a header",
-       "# only comments\n\n[t]\nb = 2\n",
+      {"replace keeps indent, drops comment", "# c\n  model = \"a\"  # mine\nx = 1\n",
+       [](tomlDoc& d) { return d.setKey("", "model", "\"b\""); }, "# c\n  model = \"b\"\nx = 1\n"},
+      {"replace drops the extra lines of a multi-line value", "model = [\n  \"a\",\n]\nx = 1\n",
+       [](tomlDoc& d) { return d.setKey("", "model", "\"b\""); }, "model = \"b\"\nx = 1\n"},
+      {"new root key before a header gets an empty line", "a = 1\n[t]\nb = 2\n",
+       [](tomlDoc& d) { return d.setKey("", "model", "\"m\""); }, "a = 1\nmodel = \"m\"\n\n[t]\nb = 2\n"},
+      {"new root key goes right after the last root key", "a = 1\n# about t\n\n[t]\n",
+       [](tomlDoc& d) { return d.setKey("", "model", "\"m\""); }, "a = 1\nmodel = \"m\"\n# about t\n\n[t]\n"},
+      {"file that starts with a header", "# only comments\n\n[t]\nb = 2\n",
        [](tomlDoc& d) { return d.setKey("", "model", "\"m\""); },
        "# only comments\n\nmodel = \"m\"\n\n[t]\nb = 2\n"},
       {"root key into an empty file", "", [](tomlDoc& d) { return d.setKey("", "a", "1"); }, "a = 1\n"},
-      {"root key into a comment-only file",
-       "# hi",
-       [](tomlDoc& d) { return d.setKey("", "a", "1"); },
+      {"root key into a comment-only file", "# hi", [](tomlDoc& d) { return d.setKey("", "a", "1"); },
        "# hi\na = 1\n"},
-      {"root edit ignores keys of tables and arrays of tables",
-       "[t]\nmodel = 1\n[[a]]\nmodel = 2\n",
+      {"root edit ignores keys of tables and arrays of tables", "[t]\nmodel = 1\n[[a]]\nmodel = 2\n",
        [](tomlDoc& d) { return d.setKey("", "model", "3"); },
        "model = 3\n\n[t]\nmodel = 1\n[[a]]\nmodel = 2\n"},
-      {"table key replaced in its section",
-       "[features]\nx = 1\ngoals = false # old\n\n[other]\n",
+      {"table key replaced in its section", "[features]\nx = 1\ngoals = false # old\n\n[other]\n",
        [](tomlDoc& d) { return d.setKey("features", "goals", "true"); },
        "[features]\nx = 1\ngoals = true\n\n[other]\n"},
-      {"table key added after the section's last key",
-       "[features]\nx = 1\n\n# next\n[other]\n",
+      {"table key added after the section's last key", "[features]\nx = 1\n\n# next\n[other]\n",
        [](tomlDoc& d) { return d.setKey("features", "goals", "true"); },
        "[features]\nx = 1\ngoals = true\n\n# next\n[other]\n"},
-      {"table key of an array of tables name appends a table",
-       "[[features]]\ngoals = false\n",
+      {"table key of an array of tables name appends a table", "[[features]]\ngoals = false\n",
        [](tomlDoc& d) { return d.setKey("features", "goals", "true"); },
        "[[features]]\ngoals = false\n\n[features]\ngoals = true\n"},
-      {"remove a multi-line root key",
-       "a = 1\nmodel_reasoning_effort = \"\"\"\nhigh\n\"\"\"\nb = 2\n",
-       [](tomlDoc& d) { return d.removeRootKey("model_reasoning_effort"); },
-       "a = 1\nb = 2\n"},
-      {"remove an absent key",
-       "a = 1\n[t]\nx = 1",
-       [](tomlDoc& d) { return d.removeRootKey("x"); },
+      {"remove a multi-line root key", "a = 1\nmodel_reasoning_effort = \"\"\"\nhigh\n\"\"\"\nb = 2\n",
+       [](tomlDoc& d) { return d.removeRootKey("model_reasoning_effort"); }, "a = 1\nb = 2\n"},
+      {"remove an absent key", "a = 1\n[t]\nx = 1", [](tomlDoc& d) { return d.removeRootKey("x"); },
        "a = 1\n[t]\nx = 1\n"},
       {"replace a table keeps its header and trailing lines",
        "[p.o] # mine\n# inside\nold = 1\nname = \"x\"\n\n# after\n[q]\n",
-       [](tomlDoc& d) { return d.replaceTable("p.o", {"name = \"n\"", "k = 2"}); },
+       [](tomlDoc& d) {
+         return d.replaceTable("p.o", {"name = \"n\"", "k = 2"});
+       },
        "[p.o] # mine\nname = \"n\"\nk = 2\n\n# after\n[q]\n"},
-      {"replace an absent table appends it",
-       "a = 1\n",
-       [](tomlDoc& d) { return d.replaceTable("p.o", {"k = 2"}); },
-       "a = 1\n\n[p.o]\nk = 2\n"},
-      {"append after a blank last line adds no second blank",
-       "a = 1\n\n",
-       [](tomlDoc& d) { return d.appendTable("t", {"k = 2"}); },
-       "a = 1\n\n[t]\nk = 2\n"},
-      {"append to an empty document", "", [](tomlDoc& d) { return d.appendTable("t", {"k = 2"}); }, "[t]\nk = 2\n"},
+      {"replace an absent table appends it", "a = 1\n",
+       [](tomlDoc& d) { return d.replaceTable("p.o", {"k = 2"}); }, "a = 1\n\n[p.o]\nk = 2\n"},
+      {"append after a blank last line adds no second blank", "a = 1\n\n",
+       [](tomlDoc& d) { return d.appendTable("t", {"k = 2"}); }, "a = 1\n\n[t]\nk = 2\n"},
+      {"append to an empty document", "", [](tomlDoc& d) { return d.appendTable("t", {"k = 2"}); },
+       "[t]\nk = 2\n"},
   };
   for (const auto& c : cases) {
     tomlDoc doc = mustParse(c.in);

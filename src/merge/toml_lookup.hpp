@@ -2,8 +2,8 @@
 // Includes toml++; keep it out of widely included headers.
 #pragma once
 
-#include <string_view>
 #include <toml++/toml.h>
+#include <string_view>
 
 #include "core/error.hpp"
 

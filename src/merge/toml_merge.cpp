@@ -31,7 +31,8 @@ core::Status applyEdits(tomlDoc& doc, const gen::KVList& rootKeys, const std::ve
 
 core::Result<std::string> MergeToml(std::string_view present, std::string_view configToml,
                                     const gen::KVList& rootKeys, const std::vector<std::string>& removeKeys,
-                                    const std::vector<gen::TomlTable>& tables, const TomlTableKeys& tableKeys) {
+                                    const std::vector<gen::TomlTable>& tables,
+                                    const TomlTableKeys& tableKeys) {
   if (auto parsed = parseTomlTable(present); !parsed) {
     return core::Fail(core::Error::Wrap("原 config.toml 不是合法的 TOML：", parsed.error()));
   }

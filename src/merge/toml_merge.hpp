@@ -27,7 +27,8 @@ using TomlTableKeys = std::map<std::string, gen::KVList>;
 /// cannot classify a line (wraps ErrTomlStructure()), or verifyToml fails.
 core::Result<std::string> MergeToml(std::string_view present, std::string_view configToml,
                                     const gen::KVList& rootKeys, const std::vector<std::string>& removeKeys,
-                                    const std::vector<gen::TomlTable>& tables, const TomlTableKeys& tableKeys);
+                                    const std::vector<gen::TomlTable>& tables,
+                                    const TomlTableKeys& tableKeys);
 
 /// The same with the edit lists of a generator's output.
 core::Result<std::string> MergeToml(std::string_view present, std::string_view configToml,

@@ -135,8 +135,9 @@ TEST(MergeToml, RoutedShapeAppendsItsProviderAndDropsTheEffort) {
   auto out = codexFor("gemini");
   auto got = merge(kUserConfig, out);
   ASSERT_TRUE(got.has_value()) << got.error().Message();
-  std::string head = std::string("# Codex settings, edited by hand\n") + "model = " +
-                     out.Edits.RootKeys[1].Value + "\napproval_policy = \"on-request\"\n" + kUserMiddle +
+  std::string head = std::string("# Codex settings, edited by hand\n") +
+                     "model = " + out.Edits.RootKeys[1].Value + "\napproval_policy = \"on-request\"\n" +
+                     kUserMiddle +
                      "model_provider = \"sub2api\"\nreview_model = " + out.Edits.RootKeys[2].Value + "\n";
   EXPECT_EQ(got->substr(0, head.size()), head);
   EXPECT_EQ(got->find("model_reasoning_effort"), std::string::npos);
@@ -170,7 +171,8 @@ TEST(MergeToml, EmptyOrMinimalFilesGetTheGeneratedValues) {
   auto fresh = merge("", out);
   ASSERT_TRUE(fresh.has_value());
   EXPECT_EQ(fresh->substr(0, 26), "model_provider = \"OpenAI\"\n");
-  EXPECT_NE(fresh->find("windows_wsl_setup_acknowledged = true\n\n[model_providers.OpenAI]\n"), std::string::npos);
+  EXPECT_NE(fresh->find("windows_wsl_setup_acknowledged = true\n\n[model_providers.OpenAI]\n"),
+            std::string::npos);
 }
 
 TEST(MergeToml, NoEditsGivesTheTextBackWithAFinalLineFeed) {
@@ -191,20 +193,71 @@ TEST(MergeToml, ReportsEachFailureWithItsMessage) {
     std::string prefix;
     bool structural;
   } cases[] = {
-      {"present text is not TOML", "a = [1,\n", "", {}, {}, {}, {}, "原 config.toml 不是合法的 TOML：", false},
-      {"duplicate key is not TOML", "a = 1\na = 2\n", "", {}, {}, {}, {}, "原 config.toml 不是合法的 TOML：", false},
-      {"editor re-parse fails", "a = 1\n", "b = 1", {{"b", "\"open"}}, {}, {}, {},
-       "config.toml 结构无法识别: 第 2 行字符串没有闭合", true},
+      {"present text is not TOML",
+       "a = [1,\n",
+       "",
+       {},
+       {},
+       {},
+       {},
+       "原 config.toml 不是合法的 TOML：",
+       false},
+      {"duplicate key is not TOML",
+       "a = 1\na = 2\n",
+       "",
+       {},
+       {},
+       {},
+       {},
+       "原 config.toml 不是合法的 TOML：",
+       false},
+      {"editor re-parse fails",
+       "a = 1\n",
+       "b = 1",
+       {{"b", "\"open"}},
+       {},
+       {},
+       {},
+       "config.toml 结构无法识别: 第 2 行字符串没有闭合",
+       true},
       {"template does not parse", "a = 1\n", "b = ", {{"b", "1"}}, {}, {}, {}, "生成的模板无法解析：", false},
-      {"merged text does not parse", "features = { goals = false }\n", "[features]\ngoals = true", {}, {}, {},
-       {{"features", {{"goals", "true"}}}}, "合并后的 config.toml 无法解析：", false},
-      {"root key differs", "a = 1\n", "model = \"y\"", {{"model", "\"x\""}}, {}, {}, {}, "合并校验失败：model",
+      {"merged text does not parse",
+       "features = { goals = false }\n",
+       "[features]\ngoals = true",
+       {},
+       {},
+       {},
+       {{"features", {{"goals", "true"}}}},
+       "合并后的 config.toml 无法解析：",
+       false},
+      {"root key differs",
+       "a = 1\n",
+       "model = \"y\"",
+       {{"model", "\"x\""}},
+       {},
+       {},
+       {},
+       "合并校验失败：model",
        false},
       {"dotted root key is not removed", "a.b = 1\n", "", {}, {"a"}, {}, {}, "合并校验失败：a 未删除", false},
-      {"table keeps a sub-table", "[p.o]\nx = 1\n[p.o.extra]\ny = 2\n", "[p.o]\nx = 2", {}, {},
-       {{"p.o", {"x = 2"}}}, {}, "合并校验失败：[p.o]", false},
-      {"table key differs", "", "[features]\ngoals = false", {}, {}, {}, {{"features", {{"goals", "true"}}}},
-       "合并校验失败：[features] goals", false},
+      {"table keeps a sub-table",
+       "[p.o]\nx = 1\n[p.o.extra]\ny = 2\n",
+       "[p.o]\nx = 2",
+       {},
+       {},
+       {{"p.o", {"x = 2"}}},
+       {},
+       "合并校验失败：[p.o]",
+       false},
+      {"table key differs",
+       "",
+       "[features]\ngoals = false",
+       {},
+       {},
+       {},
+       {{"features", {{"goals", "true"}}}},
+       "合并校验失败：[features] goals",
+       false},
   };
   for (const auto& c : cases) {
     auto got = MergeToml(c.present, c.config, c.root, c.remove, c.tables, c.tableKeys);

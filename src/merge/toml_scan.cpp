@@ -53,7 +53,9 @@ bool readKeyPart(std::string_view s, size_t& i, std::string& part) {
 
 enum class strState { none, basic, literal, mlBasic, mlLiteral };
 
-bool startsAt(std::string_view s, size_t i, std::string_view what) { return s.substr(i, what.size()) == what; }
+bool startsAt(std::string_view s, size_t i, std::string_view what) {
+  return s.substr(i, what.size()) == what;
+}
 
 // Scans one line's worth of value text, updating the string state and depth.
 void scanLine(std::string_view s, strState& state, int& depth) {
@@ -138,11 +140,13 @@ core::Result<int> scanValueEnd(const std::vector<std::string>& lines, int start,
   for (int n = start; n < static_cast<int>(lines.size()); ++n) {
     scanLine(n == start ? value : std::string_view(lines[n]), state, depth);
     if (state == strState::basic || state == strState::literal) {
-      return core::Fail(core::Error::Wrap("", ErrTomlStructure(), core::Sprintf(": 第 %d 行字符串没有闭合", n + 1)));
+      return core::Fail(
+          core::Error::Wrap("", ErrTomlStructure(), core::Sprintf(": 第 %d 行字符串没有闭合", n + 1)));
     }
     if (state == strState::none && depth <= 0) return n + 1;
   }
-  return core::Fail(core::Error::Wrap("", ErrTomlStructure(), core::Sprintf(": 第 %d 行开始的值没有结束", start + 1)));
+  return core::Fail(
+      core::Error::Wrap("", ErrTomlStructure(), core::Sprintf(": 第 %d 行开始的值没有结束", start + 1)));
 }
 
 }  // namespace merge
