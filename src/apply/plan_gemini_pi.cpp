@@ -1,0 +1,118 @@
+// Planning Gemini CLI's two files, pi's two files and Antigravity's user
+// variables.
+#include "apply/plan_files.hpp"
+#include "apply/plan_steps.hpp"
+#include "core/text.hpp"
+#include "merge/dotenv_editor.hpp"
+#include "merge/gemini_merge.hpp"
+#include "merge/pi_merge.hpp"
+
+namespace apply {
+
+namespace {
+
+core::Status append(core::Result<FileChange> change, Changes& out) {
+  if (!change) return core::Fail(change.error());
+  out.push_back(std::move(*change));
+  return {};
+}
+
+std::string geminiSkipNote(std::string_view reason) {
+  return std::string(reason) + "，为保护你原有的设置（如 MCP 服务器）不做修改。" +
+         "settings.json 没有改动；第一次打开 Gemini CLI 时如果让你选登录方式，选 Use Gemini API Key";
+}
+
+constexpr std::string_view kPiModelHint = "打开 pi 后输入 /model，选择 quelto (Gemini) 下面的模型";
+
+std::string antigravityLabel(const std::string& name) {
+  if (name == "AGY_LLM_GATEWAY_URL") return "Antigravity 网关地址（用户环境变量）";
+  if (name == "AGY_LLM_GATEWAY_API_KEY") return "Antigravity API Key（用户环境变量）";
+  return "Antigravity 环境变量 " + name;
+}
+
+}  // namespace
+
+core::Status planGemini(const Env& env, const gen::GeminiOutput& gemini, Changes& out) {
+  auto dotenv = [&](std::string_view text) {
+    auto merged = merge::MergeDotenv(text, gemini.Env);
+    return NotedMerge{std::move(merged.Text), std::move(merged.Notes)};
+  };
+  auto envFile = planMergeOrRewrite(
+      newChange(env.GeminiEnvPath(), "Gemini CLI 配置（地址、Key、默认模型）", "gemini"), dotenv("").text,
+      [&](std::string_view text) -> core::Result<NotedMerge> { return dotenv(text); }, noteParse);
+  if (auto ok = append(std::move(envFile), out); !ok) return ok;
+
+  auto settings = planMergeOrSkip(
+      newChange(env.GeminiSettingsPath(), "Gemini CLI 设置（登录方式选 API Key）", "gemini"),
+      [](std::string_view text) -> core::Result<ChangedMerge> {
+        auto merged = merge::MergeGeminiSettings(text);
+        if (!merged) return core::Fail(merged.error());
+        return ChangedMerge{std::move(merged->text), merged->changed, std::nullopt};
+      },
+      SkipNotes{geminiSkipNote("文件编码无法识别"), geminiSkipNote("文件无法按 JSON 解析（可能写了注释）")});
+  return append(std::move(settings), out);
+}
+
+core::Status planPi(const Env& env, const gen::PiOutput& pi, Changes& out) {
+  const auto& p = pi.Provider;
+  auto models = [&](std::string_view text) -> core::Result<NotedMerge> {
+    auto merged = merge::MergePiModels(text, p.Name, p.BaseURL, p.API, p.APIKey, p.Models);
+    if (!merged) return core::Fail(merged.error());
+    return NotedMerge{std::move(merged->text), std::move(merged->notes)};
+  };
+  // The fresh models file comes first: without it there is nothing to write.
+  auto fresh = models("");
+  if (!fresh) return core::Fail(fresh.error());
+  auto modelsFile = planMergeOrRewrite(newChange(env.PiModelsPath(), "pi 模型配置（quelto 供应商）", "pi"),
+                                       fresh->text, models, noteParse);
+  if (auto ok = append(std::move(modelsFile), out); !ok) return ok;
+
+  auto settings = planMergeOrSkip(
+      newChange(env.PiSettingsPath(), "pi 设置（默认模型）", "pi"),
+      [&](std::string_view text) -> core::Result<ChangedMerge> {
+        auto merged = merge::MergePiSettings(text, pi.Model);
+        if (!merged) return core::Fail(merged.error());
+        ChangedMerge m{std::move(merged->text), merged->changed, std::nullopt};
+        if (!merged->otherProvider.empty()) {
+          m.declineNote = "pi 里已经设置了别的默认模型，没有改动；" + std::string(kPiModelHint) +
+                          "（现在的默认供应商是 " + merged->otherProvider + "）";
+        }
+        return m;
+      },
+      SkipNotes{"文件编码无法识别，没有改动；" + std::string(kPiModelHint),
+                "文件无法按 JSON 解析，没有改动；" + std::string(kPiModelHint)});
+  return append(std::move(settings), out);
+}
+
+core::Status planAntigravity(const Env& env, const gen::AntigravityOutput& antigravity, Changes& out) {
+  for (const auto& kv : antigravity.Env) {
+    FileChange change;
+    change.Kind = ChangeKind::Env;
+    change.EnvName = kv.Key;
+    change.Path = EnvDisplayPath(kv.Key);
+    change.Label = antigravityLabel(kv.Key);
+    change.Client = "antigravity";
+    if (env.UserEnv) {
+      auto present = env.UserEnv->Get(kv.Key);
+      if (!present) return core::Fail(core::Error::Wrap("读取用户环境变量 " + kv.Key + " 失败：", present.error()));
+      change.Existed = present->present;
+      change.Before = present->present ? present->value : std::string();
+    } else if (env.Getenv) {
+      change.Before = std::string(core::TrimSpace(env.Getenv(kv.Key)));
+      change.Existed = !change.Before.empty();
+    }
+    change.After = kv.Value;
+    if (!change.Existed) {
+      change.Mode = Mode::Create;
+    } else {
+      change.Mode = change.Before == change.After ? Mode::Unchanged : Mode::Replace;
+    }
+    if (kv.Key == "AGY_LLM_GATEWAY_URL") {
+      change.Notes.emplace_back("使用根地址（不带 /v1），终端版 agy 与桌面端 Antigravity 均可自动解锁 /effort 思考强度");
+    }
+    out.push_back(std::move(change));
+  }
+  return {};
+}
+
+}  // namespace apply

@@ -1,0 +1,254 @@
+#include "apply/plan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "gen/catalog.hpp"
+#include "testsupport/temp_dir.hpp"
+
+namespace apply {
+namespace {
+
+constexpr const char* kKey = "sk-plan-test-0123456789";
+constexpr const char* kCatalog =
+    R"({"models":[{"slug":"gpt-5.1-codex","display_name":"GPT-5.1 Codex","default_reasoning_level":"medium",)"
+    R"("supported_reasoning_levels":[{"effort":"low"},{"effort":"medium"}]}]})";
+
+// A store of user variables in memory; `failGet` makes every read fail.
+class MemoryStore : public platform::UserEnvStore {
+ public:
+  std::map<std::string, std::string> vars;
+  bool failGet = false;
+  core::Status Broadcast() override { return {}; }
+  core::Status Delete(const std::string& name) override {
+    vars.erase(name);
+    return {};
+  }
+  core::Result<Value> Get(const std::string& name) override {
+    if (failGet) return core::Fail("access denied");
+    auto it = vars.find(name);
+    if (it == vars.end()) return Value{};
+    return Value{it->second, true};
+  }
+  core::Status Set(const std::string& name, const std::string& value) override {
+    vars[name] = value;
+    return {};
+  }
+};
+
+class PlanTest : public ::testing::Test {
+ protected:
+  PlanTest() {
+    env.Home = home.Str();
+    in.Key = kKey;
+    in.BaseURL = "https://api.example.test/v1";
+    in.CatalogPath = env.CodexCatalogPath();
+  }
+
+  gen::CodexOutput codex() {
+    gen::Inputs c = in;
+    c.Platform = "openai";
+    c.Catalog = *gen::ParseCatalogResponse(kCatalog);
+    return gen::GenerateCodex(c);
+  }
+  gen::GeminiOutput gemini() {
+    gen::Inputs g = in;
+    g.Platform = "gemini";
+    g.GeminiModel = "gemini-2.5-pro";
+    return gen::GenerateGemini("gemini-2.5-pro", g);
+  }
+  gen::PiOutput pi() {
+    gen::Inputs g = in;
+    g.Platform = "gemini";
+    return gen::GeneratePi({"gemini-2.5-pro"}, "gemini-2.5-pro", g);
+  }
+
+  core::Result<std::vector<FileChange>> plan(std::optional<gen::CodexOutput> cx = {},
+                                             std::optional<gen::ClaudeOutput> cl = {},
+                                             std::optional<gen::DesktopOutput> dk = {}, bool onboarding = false,
+                                             std::optional<gen::GeminiOutput> gm = {},
+                                             std::optional<gen::AntigravityOutput> ag = {},
+                                             std::optional<gen::PiOutput> p = {}) {
+    return Plan(env, cx, cl, dk, onboarding, gm, ag, p);
+  }
+
+  // The path of `abs` relative to the home folder, for TempDir::Write.
+  std::string rel(const std::string& abs) { return abs.substr(env.Home.size() + 1); }
+
+  testsupport::TempDir home;
+  Env env;
+  gen::Inputs in;
+};
+
+TEST_F(PlanTest, OrderLabelsAndModesOfAFreshHome) {
+  auto changes = plan(codex(), gen::GenerateClaude(in), gen::GenerateDesktop(in), true, gemini(),
+                      gen::GenerateAntigravity(in), pi());
+  ASSERT_TRUE(changes.has_value()) << changes.error().Message();
+  std::vector<std::string> labels;
+  for (const auto& c : *changes) {
+    labels.push_back(c.Label);
+    EXPECT_EQ(c.Mode, Mode::Create) << c.Label;
+    EXPECT_FALSE(c.Existed) << c.Label;
+    EXPECT_FALSE(c.After.empty()) << c.Label;
+  }
+  std::vector<std::string> want = {
+      "Codex 配置", "Codex 登录凭证", "Codex 模型目录", "Claude Code 配置", "Claude Code 首次启动引导",
+      "桌面版主配置（切到第三方模式）", "桌面版第三方模式配置", "桌面版网关配置（quelto）",
+      "桌面版配置列表（选中 quelto）", "Gemini CLI 配置（地址、Key、默认模型）",
+      "Gemini CLI 设置（登录方式选 API Key）", "Antigravity 网关地址（用户环境变量）",
+      "Antigravity API Key（用户环境变量）", "pi 模型配置（quelto 供应商）", "pi 设置（默认模型）"};
+  EXPECT_EQ(labels, want);
+  EXPECT_EQ((*changes)[11].Notes.size(), 1u);
+  EXPECT_EQ((*changes)[12].Kind, ChangeKind::Env);
+  EXPECT_EQ((*changes)[12].Path, "用户环境变量\\AGY_LLM_GATEWAY_API_KEY");
+}
+
+TEST_F(PlanTest, NothingGivenPlansNothingAndOnboardingOffSkipsTheStateFile) {
+  auto none = plan();
+  ASSERT_TRUE(none.has_value());
+  EXPECT_TRUE(none->empty());
+  auto claude = plan({}, gen::GenerateClaude(in));
+  ASSERT_TRUE(claude.has_value());
+  ASSERT_EQ(claude->size(), 1u);
+  EXPECT_EQ((*claude)[0].Path, env.ClaudeSettingsPath());
+  auto cx = codex();
+  cx.AuthJSON.clear();
+  cx.CatalogJSON.clear();
+  auto one = plan(cx);
+  ASSERT_TRUE(one.has_value());
+  EXPECT_EQ(one->size(), 1u);
+}
+
+TEST_F(PlanTest, MergedFilesKeepLineEndsLoseTheMarkAndBecomeUnchangedOnceWritten) {
+  std::string crlf = "# mine\r\nmodel = \"old\"\r\n[profiles.x]\r\nmodel = \"y\"";
+  home.Write(rel(env.CodexConfigPath()), crlf);
+  auto first = plan(codex());
+  ASSERT_TRUE(first.has_value()) << first.error().Message();
+  const FileChange& cfg = (*first)[0];
+  EXPECT_EQ(cfg.Mode, Mode::Merge);
+  EXPECT_TRUE(cfg.Existed);
+  EXPECT_EQ(cfg.Before, crlf);
+  EXPECT_EQ(cfg.After.find("# mine\r\n"), 0u);
+  EXPECT_EQ(cfg.After.find("\n", 0) - 1, cfg.After.find("\r\n"));
+  EXPECT_EQ(cfg.After.substr(cfg.After.size() - 2), "\r\n");
+  for (size_t i = 0; i < cfg.After.size(); ++i) {
+    if (cfg.After[i] == '\n') {
+      ASSERT_EQ(cfg.After[i - 1], '\r') << "bare LF at " << i;
+    }
+  }
+
+  // Written as planned, the next plan changes nothing.
+  for (const auto& c : *first) home.Write(rel(c.Path), c.After);
+  auto second = plan(codex());
+  ASSERT_TRUE(second.has_value());
+  for (const auto& c : *second) EXPECT_EQ(c.Mode, Mode::Unchanged) << c.Label;
+
+  // UTF-16 with a byte-order mark merges into UTF-8 without it, with the note first.
+  std::string utf16 = "\xFF\xFE";
+  for (char ch : std::string("model = \"old\"\n")) utf16 += std::string{ch, '\0'};
+  home.Write(rel(env.CodexConfigPath()), utf16);
+  auto marked = plan(codex());
+  ASSERT_TRUE(marked.has_value());
+  EXPECT_EQ((*marked)[0].Mode, Mode::Merge);
+  ASSERT_FALSE((*marked)[0].Notes.empty());
+  EXPECT_EQ((*marked)[0].Notes[0], "原文件带 BOM/UTF-16 编码，已转为 UTF-8 无 BOM");
+  EXPECT_NE((*marked)[0].After.substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST_F(PlanTest, UnmergeableFilesAreRewrittenOrSkippedWithTheirNotes) {
+  home.Write(rel(env.CodexConfigPath()), "this is = = not toml [");
+  home.Write(rel(env.ClaudeSettingsPath()), "\xff\xfe\x00");  // odd UTF-16
+  home.Write(rel(env.GeminiSettingsPath()), "{\n  // my comment\n  \"a\": 1\n}\n");
+  home.Write(rel(env.PiSettingsPath()), R"({"defaultProvider":"openrouter","defaultModel":"x"})");
+  auto changes = plan(codex(), gen::GenerateClaude(in), {}, false, gemini(), {}, pi());
+  ASSERT_TRUE(changes.has_value()) << changes.error().Message();
+  std::map<std::string, const FileChange*> by;
+  for (const auto& c : *changes) by[c.Path] = &c;
+
+  const FileChange& cfg = *by[env.CodexConfigPath()];
+  EXPECT_EQ(cfg.Mode, Mode::Rewrite);
+  ASSERT_EQ(cfg.Notes.size(), 1u);
+  EXPECT_EQ(cfg.Notes[0].rfind("原文件无法安全合并（", 0), 0u) << cfg.Notes[0];
+
+  const FileChange& gs = *by[env.GeminiSettingsPath()];
+  EXPECT_EQ(gs.Mode, Mode::Skip);
+  EXPECT_TRUE(gs.After.empty());
+  ASSERT_EQ(gs.Notes.size(), 1u);
+  EXPECT_EQ(gs.Notes[0].rfind("文件无法按 JSON 解析（可能写了注释）", 0), 0u);
+  EXPECT_FALSE(gs.Writes());
+
+  const FileChange& ps = *by[env.PiSettingsPath()];
+  EXPECT_EQ(ps.Mode, Mode::Skip);
+  ASSERT_EQ(ps.Notes.size(), 1u);
+  EXPECT_NE(ps.Notes[0].find("（现在的默认供应商是 openrouter）"), std::string::npos) << ps.Notes[0];
+}
+
+TEST_F(PlanTest, LoginFileNotesAChatGPTLoginOnly) {
+  struct Case {
+    const char* present;
+    bool note;
+  } cases[] = {
+      {R"({"auth_mode": "chatgpt"})", true},
+      {R"({"tokens": {"id_token": "x"}})", true},
+      {R"({"OPENAI_API_KEY": "sk-old"})", false},
+      {R"(["tokens"])", false},
+      {"not json", false},
+  };
+  for (const auto& c : cases) {
+    home.Write(rel(env.CodexAuthPath()), c.present);
+    auto changes = plan(codex());
+    ASSERT_TRUE(changes.has_value());
+    const FileChange& auth = (*changes)[1];
+    EXPECT_EQ(auth.Label, "Codex 登录凭证");
+    EXPECT_EQ(auth.Mode, Mode::Replace) << c.present;
+    EXPECT_EQ(auth.Notes.size(), c.note ? 1u : 0u) << c.present;
+  }
+}
+
+TEST_F(PlanTest, AntigravityVariablesFromTheStoreOrTheEnvironment) {
+  auto out = gen::GenerateAntigravity(in);
+  ASSERT_EQ(out.Env.size(), 2u);
+  const std::string url = out.Env[0].Value;
+
+  auto none = plan({}, {}, {}, false, {}, out);
+  ASSERT_TRUE(none.has_value());
+  for (const auto& c : *none) {
+    EXPECT_EQ(c.Mode, Mode::Create);
+    EXPECT_FALSE(c.Existed);
+  }
+
+  auto store = std::make_shared<MemoryStore>();
+  store->vars["AGY_LLM_GATEWAY_URL"] = url;
+  store->vars["AGY_LLM_GATEWAY_API_KEY"] = "sk-other";
+  env.UserEnv = store;
+  auto stored = plan({}, {}, {}, false, {}, out);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ((*stored)[0].Mode, Mode::Unchanged);
+  EXPECT_EQ((*stored)[0].Notes.size(), 1u);
+  EXPECT_EQ((*stored)[1].Mode, Mode::Replace);
+  EXPECT_EQ((*stored)[1].Before, "sk-other");
+
+  store->failGet = true;
+  auto failed = plan({}, {}, {}, false, {}, out);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().Message(), "读取用户环境变量 AGY_LLM_GATEWAY_URL 失败：access denied");
+
+  env.UserEnv = nullptr;
+  env.Getenv = [&](const std::string& name) { return name == "AGY_LLM_GATEWAY_URL" ? "  " + url + " " : ""; };
+  auto fromEnv = plan({}, {}, {}, false, {}, out);
+  ASSERT_TRUE(fromEnv.has_value());
+  EXPECT_EQ((*fromEnv)[0].Mode, Mode::Unchanged);
+  EXPECT_EQ((*fromEnv)[1].Mode, Mode::Create);
+}
+
+TEST_F(PlanTest, AFileThatCannotBeReadStopsThePlan) {
+  home.Write(rel(env.ClaudeSettingsPath()) + "/inside", "x");  // a folder where the file should be
+  auto changes = plan({}, gen::GenerateClaude(in));
+  ASSERT_FALSE(changes.has_value());
+  EXPECT_EQ(changes.error().Message().rfind("读取 " + env.ClaudeSettingsPath() + " 失败：", 0), 0u)
+      << changes.error().Message();
+}
+
+}  // namespace
+}  // namespace apply
