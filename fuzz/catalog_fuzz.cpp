@@ -1,0 +1,52 @@
+// Feeds arbitrary bytes to the Codex catalog reader and checks it against
+// the JSON library. What the reader accepts, the library reads as the same
+// value: the re-indented content decodes to that value, re-indenting it again
+// changes nothing, and the raw scans find the slugs the library finds. What
+// the reader refuses, the library refuses too (but for a leading byte-order
+// mark, which the library skips, and nesting past the reader's bound).
+// Build with the "fuzz" preset; scripts/fuzz.sh runs it.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/text.hpp"
+#include "gen/catalog.hpp"
+#include "gen/json_text.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view body(reinterpret_cast<const char*>(data), size);
+  auto catalog = gen::ParseCatalogResponse(body);
+  if (!catalog) {
+    // A refusal must be one the library agrees with, apart from a leading
+    // byte-order mark (which the library skips) and deep nesting.
+    if (body.starts_with("\xEF\xBB\xBF")) return 0;
+    size_t opens = 0;
+    for (char c : body) opens += c == '{' || c == '[';
+    if (opens >= static_cast<size_t>(gen::kMaxJsonDepth)) return 0;
+    nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
+    if (doc.is_object() && doc.contains("models") && doc["models"].is_array()) std::abort();
+    return 0;
+  }
+
+  nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
+  if (doc.is_discarded()) {
+    // The library refuses escaped lone surrogates, which the catalog reader
+    // accepts (they decode as U+FFFD); any other refusal is a reader fault.
+    if (!core::ContainsFoldASCII(body, "\\ud")) std::abort();
+    return 0;
+  }
+  if (!doc.is_object()) std::abort();
+  if (nlohmann::json::parse(catalog->Content, nullptr, false) != doc) std::abort();
+  if (gen::ReindentJSON(catalog->Content) != catalog->Content) std::abort();
+
+  std::vector<std::string> slugs;
+  for (const auto& e : doc.at("models")) {
+    if (!e.is_object() || !e.contains("slug") || !e["slug"].is_string()) continue;
+    std::string slug(core::TrimSpace(e["slug"].get<std::string>()));
+    if (!slug.empty()) slugs.push_back(slug);
+  }
+  if (slugs != catalog->Slugs()) std::abort();
+  return 0;
+}
