@@ -1,0 +1,82 @@
+#include "detect/client_info.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "detect/settings.hpp"
+
+namespace detect {
+
+namespace {
+
+std::string nodeTip() { return std::string("（") + kNodeJSURL + " 下载 LTS 版）"; }
+
+template <class Json>
+void toJson(Json& j, const ClientInfo& c) {
+  j = Json::object();
+  j["id"] = c.ID;
+  j["name"] = c.Name;
+  j["installed"] = c.Installed;
+  if (!c.Executable.empty()) j["executable"] = c.Executable;
+  if (!c.Version.empty()) j["version"] = c.Version;
+  j["config_dir"] = c.ConfigDir;
+  j["has_config"] = c.HasConfig;
+  if (!c.Evidence.empty()) j["evidence"] = c.Evidence;
+  if (!c.Checked.empty()) j["checked"] = c.Checked;
+  if (!c.Kinds.empty()) j["kinds"] = c.Kinds;
+  if (!c.Processes.empty()) j["processes"] = c.Processes;
+  j["install_url"] = c.InstallURL;
+  j["install_tip"] = c.InstallTip;
+}
+
+}  // namespace
+
+void ClientInfo::hit(const std::string& path, const std::string& line) {
+  Installed = true;
+  if (Executable.empty() && !path.empty()) Executable = path;
+  Evidence.push_back(line);
+}
+
+ClientInfo NewClientInfo(std::string_view id) {
+  ClientInfo c;
+  c.ID = std::string(id);
+  const std::string node = std::string("Node.js（") + kNodeJSURL + " 下载 LTS 版）";
+  if (id == "codex") {
+    c.Name = "Codex";
+    c.InstallURL = kCodexStoreURL;
+    c.InstallTip =
+        std::string(
+            "推荐安装 Codex 桌面应用：点下面的链接打开微软商店，商店里的名字叫「ChatGPT」，发布者是 OpenAI。"
+            "也可以只装命令行：先安装 Node.js") +
+        nodeTip() + "，再打开 PowerShell 运行 npm install -g @openai/codex";
+  } else if (id == "claude") {
+    c.Name = "Claude Code";
+    c.InstallURL = kClaudeCodeURL;
+    c.InstallTip = "先安装 " + node + "和 Git for Windows（" + kGitForWindowsURL +
+                   "），再打开 PowerShell 运行：npm install -g @anthropic-ai/claude-code（最新安装方式以官方文档为准）";
+  } else if (id == "desktop") {
+    c.Name = "Claude 桌面版";
+    c.InstallURL = kClaudeDesktopURL;
+    c.InstallTip = "到 Claude 官网下载 Windows 版安装包，安装后不需要登录官方账号。";
+  } else if (id == "gemini") {
+    c.Name = "Gemini CLI";
+    c.InstallURL = kGeminiCLIURL;
+    c.InstallTip = "先安装 Node.js 20 或更高版本" + nodeTip() +
+                   "，再打开终端（PowerShell）运行：npm install -g @google/gemini-cli";
+  } else if (id == "pi") {
+    c.Name = "pi";
+    c.InstallURL = kPiURL;
+    c.InstallTip = "先安装 Node.js 22 或更高版本" + nodeTip() + "和 Git for Windows（" + kGitForWindowsURL +
+                   "，pi 在 Windows 上默认用 Git Bash 执行命令），再打开终端（PowerShell）运行：npm install -g "
+                   "--ignore-scripts @earendil-works/pi-coding-agent";
+  } else if (id == "antigravity") {
+    c.Name = "Antigravity (agy)";
+    c.InstallURL = kAntigravityURL;
+    c.InstallTip = std::string("前往 ") + kAntigravityURL + " 下载 Antigravity（桌面端或终端版 agy），装好后重新打开即可自动生效";
+  }
+  return c;
+}
+
+void to_json(nlohmann::json& j, const ClientInfo& c) { toJson(j, c); }
+void to_json(nlohmann::ordered_json& j, const ClientInfo& c) { toJson(j, c); }
+
+}  // namespace detect

@@ -1,0 +1,53 @@
+#include "detect/env_conflicts.hpp"
+
+#include "core/text.hpp"
+#include "detect/cli_search.hpp"
+
+namespace detect {
+
+namespace {
+
+const char* const kSystemEnvKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+
+}  // namespace
+
+std::vector<EnvConflict> EnvConflicts(const Env& e, const std::vector<std::string>& names,
+                                      const std::map<std::string, std::string>& wanted) {
+  std::vector<EnvConflict> out;
+  for (const std::string& name : names) {
+    auto it = wanted.find(name);
+    const std::string want = it == wanted.end() ? std::string() : it->second;
+    EnvConflict c{name, {}, {}};
+    auto consider = [&](const std::string& value, const char* source) {
+      if (value.empty() || value == want) return;
+      c.Sources.push_back(source);
+      if (c.Sources.size() == 1) c.Value = value;
+    };
+    consider(e.env(name), "当前程序的环境变量");
+    if (e.Registry) {
+      auto stored = [&](const char* hive, const char* key) {
+        return std::string(core::TrimSpace(expand(e, e.Registry->StringValue(hive, key, name))));
+      };
+      consider(stored("HKCU", "Environment"), "用户环境变量");
+      consider(stored("HKLM", kSystemEnvKey), "系统环境变量");
+    }
+    if (!c.Sources.empty()) out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::string EnvConflictMessage(const std::vector<EnvConflict>& conflicts) {
+  if (conflicts.empty()) return {};
+  std::vector<std::string> names;
+  for (const EnvConflict& c : conflicts) names.push_back(c.Name);
+  return "这台电脑的环境变量里已经设置了 " + core::Join(names, "、") +
+         "，Gemini CLI 会优先用环境变量里的值，本程序写入的配置不会生效。请在“系统属性 → 环境变量”里删除后重新打开终端";
+}
+
+std::string EnvConflict::Diag() const {
+  std::string line = Name + "（" + core::Join(Sources, "、") + "）";
+  if (core::ToLowerASCII(Name).find("key") == std::string::npos && !Value.empty()) line += " 值为 " + Value;
+  return line;
+}
+
+}  // namespace detect
