@@ -1,9 +1,8 @@
 #include "detect/cli_search.hpp"
 
-#include <regex>
-
 #include "core/text.hpp"
 #include "detect/fs.hpp"
+#include "detect/version_text.hpp"
 
 namespace detect {
 
@@ -177,13 +176,6 @@ std::string appData(const Env& e) {
 std::string localAppData(const Env& e) {
   std::string v = e.env("LOCALAPPDATA");
   return v.empty() ? joinPath(e.Home, {"AppData", "Local"}) : v;
-}
-
-std::string findVersionText(const std::string& text) {
-  static const std::regex pattern(R"(\d+\.\d+\.\d+[0-9A-Za-z.\-+]*)");
-  std::smatch m;
-  if (!std::regex_search(text, m, pattern)) return {};
-  return m.str(0);
 }
 
 std::string version(const Env& e, const std::string& path) {

@@ -51,9 +51,6 @@ std::string localAppData(const Env& e);
 /// 1.2.3, 0.130.0-alpha.1), or empty when it cannot be run, fails or shows none.
 std::string version(const Env& e, const std::string& path);
 
-/// The first match of the version pattern in `text`, or empty.
-std::string findVersionText(const std::string& text);
-
 /// ConfigDir is not empty and exists.
 bool hasConfig(const std::string& configDir);
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <regex>
 
 #include "core/text.hpp"
 #include "detect/settings.hpp"
+#include "detect/version_text.hpp"
 
 namespace detect {
 
@@ -20,7 +20,7 @@ bool contains(const std::vector<std::string>& list, const std::string& s) {
   return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-bool parseNumber(const std::string& digits, int64_t& out) {
+bool parseNumber(std::string_view digits, int64_t& out) {
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
   return ec == std::errc() && end == digits.data() + digits.size();
 }
@@ -110,15 +110,20 @@ bool HasCodexDesktopApp(const ClientInfo& c) {
 }
 
 std::optional<SemverTriple> parseSemverTriple(const std::string& text) {
-  static const std::regex pattern(R"(([0-9]+)\.([0-9]+)\.([0-9]+))");
-  std::string t = trimmed(text);
-  std::smatch m;
-  if (!std::regex_search(t, m, pattern)) return std::nullopt;
-  SemverTriple v;
-  if (!parseNumber(m.str(1), v.major) || !parseNumber(m.str(2), v.minor) || !parseNumber(m.str(3), v.patch)) {
-    return std::nullopt;
+  std::string_view t = core::TrimSpace(text);
+  for (size_t i = 0; i < t.size(); ++i) {
+    TripleAt m = tripleAt(t, i);
+    if (!m.found()) continue;
+    SemverTriple v;
+    std::string_view major = t.substr(i, m.ends[0] - i);
+    std::string_view minor = t.substr(m.ends[0] + 1, m.ends[1] - m.ends[0] - 1);
+    std::string_view patch = t.substr(m.ends[1] + 1, m.ends[2] - m.ends[1] - 1);
+    if (!parseNumber(major, v.major) || !parseNumber(minor, v.minor) || !parseNumber(patch, v.patch)) {
+      return std::nullopt;
+    }
+    return v;
   }
-  return v;
+  return std::nullopt;
 }
 
 SemverOrder CompareSemver(const std::string& a, const std::string& b) {

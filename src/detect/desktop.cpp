@@ -3,12 +3,11 @@
 // installer's folder; plus the version helpers the desktop searches share.
 #include "detect/desktop.hpp"
 
-#include <regex>
-
 #include "core/text.hpp"
 #include "detect/cli_search.hpp"
 #include "detect/fs.hpp"
 #include "detect/processes.hpp"
+#include "detect/version_text.hpp"
 
 namespace detect {
 
@@ -175,10 +174,26 @@ std::vector<std::string> findUninstall(const Registry& r, const std::string& sea
 }
 
 std::string versionFrom(const std::string& s) {
-  static const std::regex pattern(R"((?:app-|_)(\d+\.\d+\.\d+(?:\.\d+)?))", std::regex::icase);
-  std::smatch m;
-  if (!std::regex_search(s, m, pattern)) return {};
-  return m.str(1);
+  // "app-" (any case) or "_", then three or four dot-separated numbers.
+  for (size_t i = 0; i < s.size(); ++i) {
+    size_t start;
+    if (s[i] == '_') {
+      start = i + 1;
+    } else if (core::EqualFoldASCII(std::string_view(s).substr(i, 4), "app-")) {
+      start = i + 4;
+    } else {
+      continue;
+    }
+    TripleAt t = tripleAt(s, start);
+    if (!t.found()) continue;
+    size_t end = t.ends[2];
+    if (end + 1 < s.size() && s[end] == '.' && s[end + 1] >= '0' && s[end + 1] <= '9') {
+      ++end;
+      while (end < s.size() && s[end] >= '0' && s[end] <= '9') ++end;
+    }
+    return s.substr(start, end - start);
+  }
+  return {};
 }
 
 bool containsFold(const std::string& s, const std::string& sub) { return core::ContainsFoldASCII(s, sub); }
