@@ -12,7 +12,7 @@
 namespace cli {
 
 System RealSystem() {
-  return System{apply::SystemEnv, platform::Getenv};
+  return System{apply::SystemEnv, platform::Getenv, setup::DefaultLines};
 }
 
 bool IsCLI(const std::vector<std::string>& args) {
@@ -73,7 +73,7 @@ int Run(const std::vector<std::string>& args, const Writer& out, const System& s
     out("缺少 --key\n");
     return 2;
   }
-  return RunSetup(o, key, *env, out);
+  return RunSetup(o, key, *env, sys.lines ? sys.lines() : setup::DefaultLines(), out);
 }
 
 }  // namespace cli

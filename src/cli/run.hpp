@@ -13,6 +13,7 @@
 
 #include "apply/env.hpp"
 #include "core/error.hpp"
+#include "setup/lines.hpp"
 
 namespace cli {
 
@@ -25,6 +26,8 @@ struct System {
   std::function<core::Result<apply::Env>()> systemEnv;
   /// Reads a process environment variable; empty when unset.
   std::function<std::string(const std::string&)> getenv;
+  /// The access lines to identify on (setup::DefaultLines).
+  std::function<setup::Lines()> lines;
 };
 
 /// The real system.

@@ -63,13 +63,20 @@ struct FakeRun {
       auto it = vars.find(name);
       return it == vars.end() ? std::string() : it->second;
     };
+    // Identification may only reach loopback: a port nobody listens on.
+    sys.lines = [] {
+      setup::Lines lines = setup::DefaultLines();
+      lines.Default.BaseURL = "http://127.0.0.1:1/v1";
+      lines.CN.BaseURL = "http://127.0.0.1:1/v1";
+      return lines;
+    };
     return Run(
         args, [this](std::string_view s) { output += s; }, sys);
   }
 };
 
-const char kNotBuilt[] = "这个版本还没有内置识别和写入功能，没有改动任何文件。\n";
-const char kRestoreNotBuilt[] = "这个版本还没有内置恢复功能，没有改动任何文件。\n";
+// An offline run without a platform stops right after the key check.
+const char kKeyAccepted[] = "离线模式请提供 --platform（openai、anthropic 或 gemini）和 --base\n";
 
 TEST(Run, ChecksInOrderWithTheirExitCodes) {
   struct Case {
@@ -94,9 +101,9 @@ TEST(Run, ChecksInOrderWithTheirExitCodes) {
        {{"QUELTO_KEY", "sk-env"}},
        2,
        "缺少 --key\n"},
-      {"key from QUELTO_KEY", {"--dry-run"}, false, {{"QUELTO_KEY", " sk-env "}}, 1, kNotBuilt},
-      {"key given", {"--dry-run", "--line", "cn", "--key", "sk-a"}, false, {}, 1, kNotBuilt},
-      {"restore needs no key and beats apply", {"--restore", "--apply"}, false, {}, 1, kRestoreNotBuilt},
+      {"key from QUELTO_KEY", {"--dry-run", "--offline"}, false, {{"QUELTO_KEY", " sk-env "}}, 2, kKeyAccepted},
+      {"key given", {"--dry-run", "--offline", "--key", "sk-a"}, false, {}, 2, kKeyAccepted},
+      {"restore needs no key and beats apply", {"--restore", "--apply"}, false, {}, 1, "没有可以恢复的备份\n"},
   };
   for (const auto& c : cases) {
     FakeRun run;

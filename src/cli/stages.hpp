@@ -7,14 +7,16 @@
 #include "apply/env.hpp"
 #include "cli/options.hpp"
 #include "cli/run.hpp"
+#include "setup/lines.hpp"
 
 namespace cli {
 
 /// The --restore branch; returns the exit code.
 int RunRestore(const Options& options, const apply::Env& env, const Writer& out);
 
-/// Identification or offline preparation, the plan and, with --apply,
-/// writing. `key` is normalised and not empty. Returns the exit code.
-int RunSetup(const Options& options, const std::string& key, const apply::Env& env, const Writer& out);
+/// Identification on `lines` (or offline preparation), the plan and, with
+/// --apply, writing. `key` is normalised and not empty. Returns the exit code.
+int RunSetup(const Options& options, const std::string& key, const apply::Env& env, const setup::Lines& lines,
+             const Writer& out);
 
 }  // namespace cli

@@ -1,0 +1,73 @@
+#include "cli/plan_print.hpp"
+
+#include <gtest/gtest.h>
+
+#include "cli/choice.hpp"
+
+namespace cli {
+namespace {
+
+constexpr const char* kKey = "sk-abcdefghijklmnop1234";
+
+apply::FileChange change(std::string label, apply::Mode mode, std::string after) {
+  apply::FileChange c;
+  c.Label = std::move(label);
+  c.Path = "/h/.codex/x";
+  c.Mode = mode;
+  c.After = std::move(after);
+  return c;
+}
+
+std::string print(const setup::Prepared& p, bool showKey) {
+  std::string out;
+  printPlan([&](std::string_view s) { out += s; }, p, kKey, showKey);
+  return out;
+}
+
+TEST(PrintPlan, MasksTheKeyCutsTheCatalogAndSkipsBodiesThatDoNotWrite) {
+  setup::Prepared p;
+  p.Changes.push_back(change("Codex 登录凭证", apply::Mode::Create, std::string("{\"k\": \"") + kKey + "\"}\n"));
+  auto unchanged = change("Codex 配置", apply::Mode::Unchanged, "model = \"x\"\n");
+  unchanged.Notes = {"一条说明"};
+  p.Changes.push_back(unchanged);
+  p.Changes.push_back(change("Codex 模型目录", apply::Mode::Replace, std::string(10000, 'c')));
+  apply::FileChange var = change("Antigravity API Key（用户环境变量）", apply::Mode::Create, kKey);
+  var.Kind = apply::ChangeKind::Env;
+  var.EnvName = "AGY_LLM_GATEWAY_API_KEY";
+  var.Path = apply::EnvDisplayPath(var.EnvName);
+  p.Changes.push_back(var);
+
+  std::string masked = print(p, false);
+  EXPECT_EQ(masked.find(kKey), std::string::npos);
+  EXPECT_NE(masked.find("\n===== Codex 登录凭证  [create]  /h/.codex/x\n{\"k\": \"sk-abc******1234\"}\n"),
+            std::string::npos)
+      << masked;
+  EXPECT_NE(masked.find("\n===== Codex 配置  [unchanged]  /h/.codex/x\n  注意： 一条说明\n\n====="), std::string::npos);
+  EXPECT_NE(masked.find(std::string(600, 'c') + "\n…（共 10000 字节，省略）\n"), std::string::npos);
+  EXPECT_EQ(masked.find(std::string(601, 'c')), std::string::npos);
+  EXPECT_NE(masked.find("AGY_LLM_GATEWAY_API_KEY=sk-abc******1234\n"), std::string::npos);
+
+  std::string shown = print(p, true);
+  EXPECT_NE(shown.find(std::string("AGY_LLM_GATEWAY_API_KEY=") + kKey + "\n"), std::string::npos);
+}
+
+TEST(SelectClients, ClientsOptionOnlyChoosesAmongSeveral) {
+  struct Case {
+    std::vector<std::string> candidates;
+    std::string clients;
+    std::vector<std::string> want;
+  } cases[] = {
+      {{"claude", "desktop"}, "desktop", {"desktop"}},
+      {{"claude", "desktop"}, "claude, desktop", {"claude", "desktop"}},
+      {{"claude", "desktop"}, "", {"claude"}},
+      {{"codex"}, "claude", {"codex"}},
+      {{"gemini", "antigravity", "codex", "pi"}, "pi,,codex ", {"pi", "", "codex"}},
+      {{}, "codex", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SelectClients(c.candidates, c.clients), c.want) << c.clients;
+  EXPECT_EQ(DefaultClients("gemini"), (std::vector<std::string>{"gemini", "antigravity", "codex", "pi"}));
+  EXPECT_TRUE(DefaultClients("grok").empty());
+}
+
+}  // namespace
+}  // namespace cli
