@@ -4,6 +4,9 @@
 // headers in wire order and answers that misbehave on purpose.
 #include "fake_relay/relay.hpp"
 
+// httplib.h brings std::regex, whose code g++ 12 wrongly reports as possibly
+// uninitialised in optimised sanitizer builds.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <httplib.h>
 
 #include <atomic>
@@ -142,6 +145,7 @@ struct Relay::Impl {
   std::condition_variable cv;  // wakes delays, drips and hangs when stopping
   bool stopping = false;
   std::map<std::string, LineScenario, std::less<>> lines;
+  std::map<std::string, Answer, std::less<>> files;
   std::vector<Request> requests;
   socket_t listener = INVALID_SOCKET;
   int port = 0;
@@ -191,6 +195,7 @@ struct Relay::Impl {
   // The answer for a request; 404 for anything the service does not serve.
   Answer route(const Request& req) {
     std::lock_guard lock(mu);
+    if (auto it = files.find(req.path); it != files.end()) return it->second;
     for (auto& [name, scenario] : lines) {
       std::string prefix = "/" + name + "/v1/";
       if (!req.path.starts_with(prefix)) continue;
@@ -354,6 +359,11 @@ void Relay::SetLine(std::string_view line, LineScenario scenario) {
 void Relay::Set(std::string_view line, Endpoint endpoint, Answer answer) {
   std::lock_guard lock(impl_->mu);
   impl_->lines[std::string(line)].For(endpoint) = std::move(answer);
+}
+
+void Relay::Serve(std::string path, Answer answer) {
+  std::lock_guard lock(impl_->mu);
+  impl_->files[std::move(path)] = std::move(answer);
 }
 
 std::vector<Request> Relay::Requests() const {

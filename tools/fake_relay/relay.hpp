@@ -112,6 +112,10 @@ class Relay {
   void SetLine(std::string_view line, LineScenario scenario);
   void Set(std::string_view line, Endpoint endpoint, Answer answer);
 
+  /// Answers GET `path` (exact, without query) with `answer`, whatever the
+  /// lines say: a PAC file, an update document and the like.
+  void Serve(std::string path, Answer answer);
+
   /// The requests seen so far, oldest first.
   std::vector<Request> Requests() const;
   void ClearRequests();

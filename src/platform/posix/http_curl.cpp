@@ -31,14 +31,25 @@ void globalInit() {
 }
 
 struct Transfer {
+  CURL* easy = nullptr;
   std::string body;
   std::size_t maxBody = 0;
   bool truncated = false;
+  bool reserved = false;
 };
 
 size_t onWrite(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t len = size * count;
+  if (!t->reserved) {
+    // Room for the announced length (at most the bound) at once, instead of
+    // doubling up to it.
+    t->reserved = true;
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0) {
+      t->body.reserve(std::min<std::size_t>(static_cast<std::size_t>(announced), t->maxBody));
+    }
+  }
   size_t room = t->maxBody - t->body.size();
   if (len > room) {
     // Keep what fits and end the transfer: the rest is never read.
@@ -108,6 +119,7 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
   }
 
   Transfer t;
+  t.easy = easy.get();
   t.maxBody = req.maxBody;
   char errbuf[CURL_ERROR_SIZE] = {};
   CURL* h = easy.get();

@@ -10,14 +10,16 @@
 // by shared_ptr.
 //
 // Proxies: the current user's Internet settings (a PAC address or automatic
-// detection first, then the named proxy with its bypass list); the session
-// itself never picks a proxy on its own. Redirects are not followed, so the
+// detection first, then the named proxy with its bypass list), read for each
+// request; the machine-wide WinHTTP proxy and the variables of a Unix host
+// (under Wine) are not used. Redirects are not followed, so the
 // key goes only to the URL asked for.
 #include <windows.h>
 #include <winhttp.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <cwchar>
 #include <optional>
 #include <mutex>
@@ -104,14 +106,15 @@ struct Job {
 
 class WinHttpTransport final : public HttpTransport, public std::enable_shared_from_this<WinHttpTransport> {
  public:
-  WinHttpTransport(milliseconds timeout, Handle session) : timeout_(timeout), session_(std::move(session)) {}
+  explicit WinHttpTransport(milliseconds timeout) : timeout_(timeout) {}
 
   core::Result<HttpResponse> Do(const core::Context& ctx, const HttpRequest& req) override;
 
  private:
-  // Runs on the worker.
-  core::Result<HttpResponse> run(const Job& job, Exchange& ex) const;
-  void applyProxy(HINTERNET request, const Job& job) const;
+  // Run on the worker.
+  core::Result<HttpResponse> run(const Job& job, Exchange& ex);
+  HINTERNET sessionFor(const Job& job);
+  HINTERNET session(const std::wstring& proxy, const std::wstring& bypass);
 
   core::Error failure(const Job& job, const std::string& detail, core::ErrorKind kind = core::ErrorKind::None) const {
     return core::Error(core::Sprintf("%s %s: %s", job.req.method.c_str(), job.req.url.c_str(), detail.c_str()), kind);
@@ -130,19 +133,47 @@ class WinHttpTransport final : public HttpTransport, public std::enable_shared_f
   }
 
   milliseconds timeout_;
-  Handle session_;
+  std::mutex mu_;
+  // One session per proxy ("" for none): a proxy given to a single request is
+  // not honoured everywhere, one given when the session opens is.
+  std::map<std::wstring, Handle> sessions_;
 };
 
-void WinHttpTransport::applyProxy(HINTERNET request, const Job& job) const {
+HINTERNET WinHttpTransport::session(const std::wstring& proxy, const std::wstring& bypass) {
+  std::wstring id = proxy.empty() ? L"" : proxy + L"\n" + bypass;
+  std::lock_guard lock(mu_);
+  Handle& h = sessions_[id];
+  if (!h) {
+    // No agent: the caller's User-Agent header is the only one.
+    if (proxy.empty()) {
+      h.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    } else {
+      h.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
+                          bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0));
+    }
+  }
+  return h.get();
+}
+
+// The session for the user's proxy settings: the PAC address or automatic
+// detection first, then the named proxy with its bypass list, else none.
+HINTERNET WinHttpTransport::sessionFor(const Job& job) {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG ie{};
-  if (!WinHttpGetIEProxyConfigForCurrentUser(&ie)) return;
-  std::wstring url = wide(job.req.url);
-  bool set = false;
-  if (ie.fAutoDetect || ie.lpszAutoConfigUrl != nullptr) {
+  if (!WinHttpGetIEProxyConfigForCurrentUser(&ie)) return session(L"", L"");
+  auto take = [](LPWSTR& p) {
+    std::wstring out = p != nullptr ? std::wstring(p) : std::wstring();
+    if (p != nullptr) GlobalFree(p);
+    p = nullptr;
+    return out;
+  };
+  std::wstring pac = take(ie.lpszAutoConfigUrl);
+  std::wstring proxy = take(ie.lpszProxy);
+  std::wstring bypass = take(ie.lpszProxyBypass);
+  if (ie.fAutoDetect || !pac.empty()) {
     WINHTTP_AUTOPROXY_OPTIONS opts{};
-    if (ie.lpszAutoConfigUrl != nullptr) {
+    if (!pac.empty()) {
       opts.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
-      opts.lpszAutoConfigUrl = ie.lpszAutoConfigUrl;
+      opts.lpszAutoConfigUrl = pac.c_str();
     }
     if (ie.fAutoDetect) {
       opts.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
@@ -150,29 +181,21 @@ void WinHttpTransport::applyProxy(HINTERNET request, const Job& job) const {
     }
     opts.fAutoLogonIfChallenged = TRUE;
     WINHTTP_PROXY_INFO info{};
-    if (WinHttpGetProxyForUrl(session_.get(), url.c_str(), &opts, &info)) {
-      WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info);
-      set = true;
-      if (info.lpszProxy != nullptr) GlobalFree(info.lpszProxy);
-      if (info.lpszProxyBypass != nullptr) GlobalFree(info.lpszProxyBypass);
+    std::wstring url = wide(job.req.url);
+    if (WinHttpGetProxyForUrl(session(L"", L""), url.c_str(), &opts, &info)) {
+      bool named = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+      std::wstring found = take(info.lpszProxy);
+      std::wstring foundBypass = take(info.lpszProxyBypass);
+      return named && !found.empty() ? session(found, foundBypass) : session(L"", L"");
     }
   }
-  if (!set && ie.lpszProxy != nullptr) {
-    WINHTTP_PROXY_INFO info{};
-    info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-    info.lpszProxy = ie.lpszProxy;
-    info.lpszProxyBypass = ie.lpszProxyBypass;
-    WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info);
-  }
-  if (ie.lpszAutoConfigUrl != nullptr) GlobalFree(ie.lpszAutoConfigUrl);
-  if (ie.lpszProxy != nullptr) GlobalFree(ie.lpszProxy);
-  if (ie.lpszProxyBypass != nullptr) GlobalFree(ie.lpszProxyBypass);
+  return session(proxy, bypass);
 }
 
-core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) const {
+core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
   auto start = Clock::now();
   std::wstring host = wide(job.url.host);
-  Handle connection(WinHttpConnect(session_.get(), host.c_str(), static_cast<INTERNET_PORT>(job.url.port), 0));
+  Handle connection(WinHttpConnect(sessionFor(job), host.c_str(), static_cast<INTERNET_PORT>(job.url.port), 0));
   if (!connection) return core::Fail(callFailure(job, "WinHttpConnect", GetLastError()));
 
   std::wstring method = wide(job.req.method);
@@ -193,7 +216,6 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) c
     DWORD rms = static_cast<DWORD>(ms);
     WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &rms, sizeof rms);
   }
-  applyProxy(request.get(), job);
 
   for (const HttpHeader& h : job.req.headers) {
     std::wstring line = wide(h.name + ": " + h.value);
@@ -231,6 +253,7 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) c
 
   HttpResponse resp;
   resp.status = static_cast<int>(status);
+  if (announced) resp.body.reserve(static_cast<size_t>(std::min<unsigned long long>(*announced, job.req.maxBody)));
   std::string chunk;
   while (true) {
     if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
@@ -306,10 +329,7 @@ core::Result<HttpResponse> WinHttpTransport::Do(const core::Context& ctx, const 
 }  // namespace
 
 std::shared_ptr<HttpTransport> NewSystemHttpTransport(milliseconds timeout) {
-  // No agent: the caller's User-Agent header is the only one. No proxy of the
-  // session's own: each request gets the user's proxy in applyProxy.
-  Handle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-  return std::make_shared<WinHttpTransport>(timeout, std::move(session));
+  return std::make_shared<WinHttpTransport>(timeout);
 }
 
 }  // namespace platform
