@@ -14,7 +14,8 @@ using detect::testing::FakeSystem;
 
 const char* const kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const char* const kPackages =
-    "Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
+    "Software\\Classes\\Local "
+    "Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
 
 size_t detectEverything(const FakeSystem& sys, const detect::Env& e) {
   std::vector<detect::ClientInfo> all =
@@ -42,7 +43,8 @@ void fillEverything(FakeSystem& sys) {
   sys.Dir(joinPath(installer, {"app-0.9.3"}));
   sys.Dir(joinPath(installer, {"app-0.10.1"}));
   sys.Dir(sys.At({"AppData", "Local", "Packages", "OpenAI.Codex_2p2nqsd0c76g0"}));
-  sys.File(sys.At({"AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", "Anthropic", "Claude.lnk"}));
+  sys.File(sys.At(
+      {"AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", "Anthropic", "Claude.lnk"}));
   sys.registry->AddKey("HKCU", std::string(kPackages) + "\\OpenAI.Codex_26.1.2.0_x64__abc");
   for (int i = 0; i < 40; ++i) {
     std::string entry = std::string(kUninstall) + "\\App" + std::to_string(i);
@@ -52,10 +54,12 @@ void fillEverything(FakeSystem& sys) {
   sys.registry->Set("HKCU", std::string(kUninstall) + "\\AnthropicClaude", "DisplayName", "Claude");
   sys.registry->Set("HKCU", std::string(kUninstall) + "\\AnthropicClaude", "Publisher", "Anthropic");
   sys.registry->Set("HKCU", std::string(kUninstall) + "\\Antigravity", "DisplayName", "Antigravity");
-  for (int i = 0; i < 200; ++i) sys.processes.push_back({"svchost.exe", "C:\\Windows\\System32\\svchost.exe"});
+  for (int i = 0; i < 200; ++i)
+    sys.processes.push_back({"svchost.exe", "C:\\Windows\\System32\\svchost.exe"});
   sys.processes.push_back({"claude.exe", sys.At({".local", "bin", "claude.exe"})});
   sys.processes.push_back({"claude.exe", joinPath(installer, {"app-0.10.1", "claude.exe"})});
-  sys.processes.push_back({"Codex.exe", "C:\\Program Files\\WindowsApps\\OpenAI.Codex_26.1.2.0_x64__abc\\Codex.exe"});
+  sys.processes.push_back(
+      {"Codex.exe", "C:\\Program Files\\WindowsApps\\OpenAI.Codex_26.1.2.0_x64__abc\\Codex.exe"});
   for (const char* dir : {".codex", ".claude", ".gemini", ".pi"}) sys.Dir(sys.At({dir}));
 }
 

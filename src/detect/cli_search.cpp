@@ -11,7 +11,9 @@ namespace {
 const char* const kUserEnvKey = "Environment";
 const char* const kSystemEnvKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 
-std::string trimmed(std::string_view s) { return std::string(core::TrimSpace(s)); }
+std::string trimmed(std::string_view s) {
+  return std::string(core::TrimSpace(s));
+}
 
 std::string stripQuotes(std::string_view s) {
   auto quote = [](char c) { return c == '"' || c == '\''; };
@@ -31,8 +33,12 @@ ClientInfo detectSimple(const Env& e, const char* id, const std::string& configD
 
 }  // namespace
 
-ClientInfo DetectGemini(const Env& e, const std::string& configDir) { return detectSimple(e, "gemini", configDir); }
-ClientInfo DetectPi(const Env& e, const std::string& configDir) { return detectSimple(e, "pi", configDir); }
+ClientInfo DetectGemini(const Env& e, const std::string& configDir) {
+  return detectSimple(e, "gemini", configDir);
+}
+ClientInfo DetectPi(const Env& e, const std::string& configDir) {
+  return detectSimple(e, "pi", configDir);
+}
 
 bool findCLI(const Env& e, ClientInfo& c, const std::string& name) {
   c.Checked.push_back("当前进程 PATH 里的 " + name);
@@ -132,7 +138,8 @@ std::string npmPrefix(const Env& e) {
   for (const std::string& raw : core::Split(text, "\n")) {
     std::string line = trimmed(raw);
     size_t eq = line.find('=');
-    if (eq == std::string::npos || core::TrimSpace(std::string_view(line).substr(0, eq)) != "prefix") continue;
+    if (eq == std::string::npos || core::TrimSpace(std::string_view(line).substr(0, eq)) != "prefix")
+      continue;
     return expand(e, stripQuotes(core::TrimSpace(std::string_view(line).substr(eq + 1))));
   }
   return {};
@@ -185,6 +192,8 @@ std::string version(const Env& e, const std::string& path) {
   return findVersionText(*out);
 }
 
-bool hasConfig(const std::string& configDir) { return pathExists(configDir); }
+bool hasConfig(const std::string& configDir) {
+  return pathExists(configDir);
+}
 
 }  // namespace detect

@@ -9,8 +9,8 @@ namespace detect {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeSystem;
+using ::testing::IsEmpty;
 
 const char* const kSystemEnv = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 
@@ -64,7 +64,8 @@ TEST(FindCLI, NotFoundListsEveryPlaceInOrder) {
   EXPECT_FALSE(findCLI(e, c, "pi"));
   EXPECT_FALSE(c.Installed);
   EXPECT_THAT(c.Evidence, IsEmpty());
-  std::vector<std::string> want = {"当前进程 PATH 里的 pi", "注册表 HKCU\\Environment 与系统环境变量里的 Path"};
+  std::vector<std::string> want = {"当前进程 PATH 里的 pi",
+                                   "注册表 HKCU\\Environment 与系统环境变量里的 Path"};
   for (const std::string& p : candidates(e, "pi")) want.push_back(p);
   EXPECT_EQ(c.Checked, want);
 
@@ -134,7 +135,8 @@ TEST(RegistryPathDirs, UserFirstThenSystemExpandedAndTrimmed) {
   sys.vars["TOOLS"] = "C:\\tools";
   sys.registry->Set("HKCU", "Environment", "Path", " C:\\a ;;%TOOLS%\\bin;C:\\a");
   sys.registry->Set("HKLM", kSystemEnv, "Path", "C:\\Windows;");
-  EXPECT_THAT(registryPathDirs(sys.MakeEnv()), ElementsAre("C:\\a", "C:\\tools\\bin", "C:\\a", "C:\\Windows"));
+  EXPECT_THAT(registryPathDirs(sys.MakeEnv()),
+              ElementsAre("C:\\a", "C:\\tools\\bin", "C:\\a", "C:\\Windows"));
   Env bare = sys.MakeEnv();
   bare.Registry = nullptr;
   EXPECT_THAT(registryPathDirs(bare), IsEmpty());
@@ -167,12 +169,15 @@ TEST(Candidates, WindowsOrderWithPrefixAndOverrides) {
   sys.home.Write(".npmrc", "prefix=P:");
   Env e = sys.MakeEnv();
   const std::string h = e.Home;
-  auto j = [](std::string_view base, std::initializer_list<std::string_view> parts) { return joinPath(base, parts); };
-  EXPECT_EQ(candidates(e, "codex"),
-            (std::vector<std::string>{j("R:", {"npm", "codex.cmd"}), j("P:", {"codex.cmd"}), j("P:", {"bin", "codex.cmd"}),
-                                      j("L:", {"Programs", "OpenAI", "Codex", "bin", "codex.exe"}),
-                                      j(h, {".local", "bin", "codex.exe"}), j("L:", {"Programs", "codex", "codex.exe"}),
-                                      j("L:", {"Programs", "codex", "bin", "codex.exe"})}));
+  auto j = [](std::string_view base, std::initializer_list<std::string_view> parts) {
+    return joinPath(base, parts);
+  };
+  EXPECT_EQ(
+      candidates(e, "codex"),
+      (std::vector<std::string>{
+          j("R:", {"npm", "codex.cmd"}), j("P:", {"codex.cmd"}), j("P:", {"bin", "codex.cmd"}),
+          j("L:", {"Programs", "OpenAI", "Codex", "bin", "codex.exe"}), j(h, {".local", "bin", "codex.exe"}),
+          j("L:", {"Programs", "codex", "codex.exe"}), j("L:", {"Programs", "codex", "bin", "codex.exe"})}));
   std::vector<std::string> claude = candidates(e, "claude");
   ASSERT_EQ(claude.size(), 9u);
   EXPECT_EQ(claude[6], j(h, {".claude", "local", "claude.exe"}));
@@ -190,9 +195,9 @@ TEST(Candidates, FallbackFoldersAndOtherSystems) {
 
   sys.home.Write(".npmrc", "prefix=/opt/npm");
   EXPECT_EQ(candidates(sys.MakeEnv(false), "claude"),
-            (std::vector<std::string>{joinPath("/opt/npm", {"bin", "claude"}), joinPath(h, {".local", "bin", "claude"}),
-                                      "/opt/homebrew/bin/claude", "/usr/local/bin/claude",
-                                      joinPath(h, {".claude", "local", "claude"})}));
+            (std::vector<std::string>{joinPath("/opt/npm", {"bin", "claude"}),
+                                      joinPath(h, {".local", "bin", "claude"}), "/opt/homebrew/bin/claude",
+                                      "/usr/local/bin/claude", joinPath(h, {".claude", "local", "claude"})}));
 }
 
 TEST(Version, FirstMatchOfASuccessfulRun) {

@@ -8,7 +8,9 @@ namespace detect {
 
 namespace {
 
-std::string nodeTip() { return std::string("（") + kNodeJSURL + " 下载 LTS 版）"; }
+std::string nodeTip() {
+  return std::string("（") + kNodeJSURL + " 下载 LTS 版）";
+}
 
 template <class Json>
 void toJson(Json& j, const ClientInfo& c) {
@@ -51,8 +53,9 @@ ClientInfo NewClientInfo(std::string_view id) {
   } else if (id == "claude") {
     c.Name = "Claude Code";
     c.InstallURL = kClaudeCodeURL;
-    c.InstallTip = "先安装 " + node + "和 Git for Windows（" + kGitForWindowsURL +
-                   "），再打开 PowerShell 运行：npm install -g @anthropic-ai/claude-code（最新安装方式以官方文档为准）";
+    c.InstallTip =
+        "先安装 " + node + "和 Git for Windows（" + kGitForWindowsURL +
+        "），再打开 PowerShell 运行：npm install -g @anthropic-ai/claude-code（最新安装方式以官方文档为准）";
   } else if (id == "desktop") {
     c.Name = "Claude 桌面版";
     c.InstallURL = kClaudeDesktopURL;
@@ -65,18 +68,24 @@ ClientInfo NewClientInfo(std::string_view id) {
   } else if (id == "pi") {
     c.Name = "pi";
     c.InstallURL = kPiURL;
-    c.InstallTip = "先安装 Node.js 22 或更高版本" + nodeTip() + "和 Git for Windows（" + kGitForWindowsURL +
-                   "，pi 在 Windows 上默认用 Git Bash 执行命令），再打开终端（PowerShell）运行：npm install -g "
-                   "--ignore-scripts @earendil-works/pi-coding-agent";
+    c.InstallTip =
+        "先安装 Node.js 22 或更高版本" + nodeTip() + "和 Git for Windows（" + kGitForWindowsURL +
+        "，pi 在 Windows 上默认用 Git Bash 执行命令），再打开终端（PowerShell）运行：npm install -g "
+        "--ignore-scripts @earendil-works/pi-coding-agent";
   } else if (id == "antigravity") {
     c.Name = "Antigravity (agy)";
     c.InstallURL = kAntigravityURL;
-    c.InstallTip = std::string("前往 ") + kAntigravityURL + " 下载 Antigravity（桌面端或终端版 agy），装好后重新打开即可自动生效";
+    c.InstallTip = std::string("前往 ") + kAntigravityURL +
+                   " 下载 Antigravity（桌面端或终端版 agy），装好后重新打开即可自动生效";
   }
   return c;
 }
 
-void to_json(nlohmann::json& j, const ClientInfo& c) { toJson(j, c); }
-void to_json(nlohmann::ordered_json& j, const ClientInfo& c) { toJson(j, c); }
+void to_json(nlohmann::json& j, const ClientInfo& c) {
+  toJson(j, c);
+}
+void to_json(nlohmann::ordered_json& j, const ClientInfo& c) {
+  toJson(j, c);
+}
 
 }  // namespace detect

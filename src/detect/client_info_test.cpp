@@ -13,10 +13,11 @@ TEST(ClientInfoJSON, EmptyOptionalFieldsAreLeftOut) {
   ClientInfo c = NewClientInfo("gemini");
   c.ConfigDir = "C:\\Users\\u\\.gemini";
   nlohmann::ordered_json j = c;
-  EXPECT_EQ(j.dump(),
-            R"({"id":"gemini","name":"Gemini CLI","installed":false,"config_dir":"C:\\Users\\u\\.gemini",)"
-            R"("has_config":false,"install_url":"https://github.com/google-gemini/gemini-cli","install_tip":)" +
-                nlohmann::json(c.InstallTip).dump() + "}");
+  EXPECT_EQ(
+      j.dump(),
+      R"({"id":"gemini","name":"Gemini CLI","installed":false,"config_dir":"C:\\Users\\u\\.gemini",)"
+      R"("has_config":false,"install_url":"https://github.com/google-gemini/gemini-cli","install_tip":)" +
+          nlohmann::json(c.InstallTip).dump() + "}");
 }
 
 TEST(ClientInfoJSON, FilledFieldsAreWritten) {
@@ -55,10 +56,14 @@ TEST(ClientTable, EveryClientHasItsNameLinkAndTip) {
   struct Case {
     const char *id, *name, *url, *tipPiece;
   } cases[] = {
-      {"codex", "Codex", kCodexStoreURL, "（https://nodejs.org 下载 LTS 版），再打开 PowerShell 运行 npm install -g @openai/codex"},
-      {"claude", "Claude Code", kClaudeCodeURL, "和 Git for Windows（https://git-scm.com/download/win），再打开 PowerShell"},
-      {"desktop", "Claude 桌面版", kClaudeDesktopURL, "到 Claude 官网下载 Windows 版安装包，安装后不需要登录官方账号。"},
-      {"gemini", "Gemini CLI", kGeminiCLIURL, "先安装 Node.js 20 或更高版本（https://nodejs.org 下载 LTS 版），再打开终端"},
+      {"codex", "Codex", kCodexStoreURL,
+       "（https://nodejs.org 下载 LTS 版），再打开 PowerShell 运行 npm install -g @openai/codex"},
+      {"claude", "Claude Code", kClaudeCodeURL,
+       "和 Git for Windows（https://git-scm.com/download/win），再打开 PowerShell"},
+      {"desktop", "Claude 桌面版", kClaudeDesktopURL,
+       "到 Claude 官网下载 Windows 版安装包，安装后不需要登录官方账号。"},
+      {"gemini", "Gemini CLI", kGeminiCLIURL,
+       "先安装 Node.js 20 或更高版本（https://nodejs.org 下载 LTS 版），再打开终端"},
       {"pi", "pi", kPiURL, "（https://git-scm.com/download/win，pi 在 Windows 上默认用 Git Bash 执行命令）"},
       {"antigravity", "Antigravity (agy)", kAntigravityURL,
        "前往 https://antigravity.google 下载 Antigravity（桌面端或终端版 agy），装好后重新打开即可自动生效"},

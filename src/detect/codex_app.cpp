@@ -12,11 +12,13 @@ namespace detect {
 namespace {
 
 const char* const kPackagesKey =
-    "Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
+    "Software\\Classes\\Local "
+    "Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
 
 }  // namespace
 
-std::pair<std::string, bool> detectCodexApp(const Env& e, ClientInfo& codex, const std::vector<Process>& processes) {
+std::pair<std::string, bool> detectCodexApp(const Env& e, ClientInfo& codex,
+                                            const std::vector<Process>& processes) {
   std::string appVersion;
   bool found = false;
   auto noteVersion = [&](const std::string& from) {
@@ -65,6 +67,8 @@ bool IsCodexAppPath(const std::string& path) {
          std::string::npos;
 }
 
-bool isCodexPackageName(const std::string& name) { return core::ToLowerASCII(name).starts_with("openai.codex_"); }
+bool isCodexPackageName(const std::string& name) {
+  return core::ToLowerASCII(name).starts_with("openai.codex_");
+}
 
 }  // namespace detect

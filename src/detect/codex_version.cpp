@@ -14,7 +14,9 @@ namespace {
 // Minimal versions at or below this one never prompt the desktop hint.
 const char* const kDesktopHintFloor = "0.147.0";
 
-std::string trimmed(const std::string& s) { return std::string(core::TrimSpace(s)); }
+std::string trimmed(const std::string& s) {
+  return std::string(core::TrimSpace(s));
+}
 
 bool contains(const std::vector<std::string>& list, const std::string& s) {
   return std::find(list.begin(), list.end(), s) != list.end();
@@ -26,7 +28,8 @@ bool parseNumber(std::string_view digits, int64_t& out) {
 }
 
 int compare3(const SemverTriple& a, const SemverTriple& b) {
-  for (auto [x, y] : {std::pair{a.major, b.major}, std::pair{a.minor, b.minor}, std::pair{a.patch, b.patch}}) {
+  for (auto [x, y] :
+       {std::pair{a.major, b.major}, std::pair{a.minor, b.minor}, std::pair{a.patch, b.patch}}) {
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;
@@ -68,7 +71,8 @@ void addDesktopHint(const std::vector<CodexModelRequirement>& requirements, Code
   }
   if (slugs.empty()) return;
   r.DesktopHint = core::Sprintf(
-      "如果在 Codex 桌面应用里看不到最新模型（如 %s，要求客户端版本 ≥ %s），请先到微软商店更新「ChatGPT」应用。",
+      "如果在 Codex 桌面应用里看不到最新模型（如 %s，要求客户端版本 ≥ "
+      "%s），请先到微软商店更新「ChatGPT」应用。",
       formatCodexModels(slugs).c_str(), newest.c_str());
   r.StoreURL = kCodexStoreURL;
 }
@@ -84,7 +88,8 @@ CodexVersionCheckResult CheckCodexVersion(const std::optional<ClientInfo>& codex
   if (!r.CLIVersion.empty() && parseSemverTriple(r.CLIVersion)) collectHidden(requirements, r);
   if (!r.HiddenModels.empty()) {
     r.Warning = core::Sprintf(
-        "当前本机 Codex 命令行版本为 %s，低于 %s，以下模型在客户端里会被隐藏：%s。请升级 Codex 到 %s 或更高版本。",
+        "当前本机 Codex 命令行版本为 %s，低于 %s，以下模型在客户端里会被隐藏：%s。请升级 Codex 到 %s "
+        "或更高版本。",
         r.CLIVersion.c_str(), r.RequiredMinVer.c_str(), formatCodexModels(r.HiddenModels).c_str(),
         r.RequiredMinVer.c_str());
     r.UpgradeCommand = "npm install -g @openai/codex@latest";

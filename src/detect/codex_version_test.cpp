@@ -35,7 +35,8 @@ TEST(CheckCodexVersion, OldCommandLineHidesNewModels) {
   EXPECT_THAT(r.HiddenModels, ElementsAre("gpt-6-astra", "gpt-6-astra-mini"));
   EXPECT_EQ(r.RequiredMinVer, "0.150.0");
   EXPECT_EQ(r.Warning,
-            "当前本机 Codex 命令行版本为 0.140.2，低于 0.150.0，以下模型在客户端里会被隐藏：gpt-6-astra、gpt-6-astra-"
+            "当前本机 Codex 命令行版本为 0.140.2，低于 "
+            "0.150.0，以下模型在客户端里会被隐藏：gpt-6-astra、gpt-6-astra-"
             "mini。请升级 Codex 到 0.150.0 或更高版本。");
   EXPECT_EQ(r.UpgradeCommand, "npm install -g @openai/codex@latest");
   EXPECT_EQ(r.StoreURL, "");
@@ -48,7 +49,8 @@ TEST(CheckCodexVersion, OldCommandLineHidesNewModels) {
 }
 
 TEST(CheckCodexVersion, RequiredVersionIsTheHighestEvenOutOfOrder) {
-  std::vector<CodexModelRequirement> reqs = {{"a", "0.148.1"}, {"b", " 0.150.0 "}, {"a", "0.149.0"}, {" ", "0.200.0"}};
+  std::vector<CodexModelRequirement> reqs = {
+      {"a", "0.148.1"}, {"b", " 0.150.0 "}, {"a", "0.149.0"}, {" ", "0.200.0"}};
   CodexVersionCheckResult r = CheckCodexVersion(codex("0.140.2", false), reqs);
   EXPECT_THAT(r.HiddenModels, ElementsAre("a", "b"));
   EXPECT_EQ(r.RequiredMinVer, "0.150.0");
@@ -58,12 +60,14 @@ TEST(CheckCodexVersion, SixHiddenModelsAreCounted) {
   std::vector<CodexModelRequirement> reqs;
   for (const char* slug : {"m1", "m2", "m3", "m4", "m5", "m6"}) reqs.push_back({slug, "0.150.0"});
   CodexVersionCheckResult r = CheckCodexVersion(codex("0.140.0", false), reqs);
-  EXPECT_NE(r.Warning.find("以下模型在客户端里会被隐藏：m1、m2、m3、m4 等 6 个模型。"), std::string::npos) << r.Warning;
+  EXPECT_NE(r.Warning.find("以下模型在客户端里会被隐藏：m1、m2、m3、m4 等 6 个模型。"), std::string::npos)
+      << r.Warning;
 }
 
 TEST(CheckCodexVersion, DesktopHintWhenNothingIsHidden) {
   const std::string hint =
-      "如果在 Codex 桌面应用里看不到最新模型（如 gpt-6-astra，要求客户端版本 ≥ 0.150.0），请先到微软商店更新「ChatGPT」应用。";
+      "如果在 Codex 桌面应用里看不到最新模型（如 gpt-6-astra，要求客户端版本 ≥ "
+      "0.150.0），请先到微软商店更新「ChatGPT」应用。";
   struct Case {
     const char* name;
     ClientInfo entry;

@@ -18,7 +18,8 @@ const char* const kUninstallKeys[] = {
     "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
 };
 const char* const kPackagesKey =
-    "Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
+    "Software\\Classes\\Local "
+    "Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
 
 bool isClaudeLnk(const DirEntry& entry) {
   std::string lower = core::ToLowerASCII(entry.name);
@@ -49,7 +50,8 @@ void addUninstallEntries(const Registry& r, ClientInfo& c) {
       for (const std::string& sub : r.SubKeys(hive, key)) {
         std::string entry = std::string(key) + "\\" + sub;
         std::string name = r.StringValue(hive, entry, "DisplayName");
-        if (!containsFold(name, "claude") || !containsFold(r.StringValue(hive, entry, "Publisher"), "anthropic")) {
+        if (!containsFold(name, "claude") ||
+            !containsFold(r.StringValue(hive, entry, "Publisher"), "anthropic")) {
           continue;
         }
         std::string program;
@@ -68,7 +70,8 @@ void addPackages(const Env& e, ClientInfo& c) {
   std::string packages = joinPath(localAppData(e), {"Packages"});
   c.Checked.push_back(packages + "\\*Claude*");
   for (const DirEntry& entry : listDir(packages)) {
-    if (entry.isDir && containsFold(entry.name, "claude")) c.hit("", "MSIX 包目录 " + joinPath(packages, {entry.name}));
+    if (entry.isDir && containsFold(entry.name, "claude"))
+      c.hit("", "MSIX 包目录 " + joinPath(packages, {entry.name}));
   }
   if (!e.Registry) return;
   c.Checked.push_back(std::string("HKCU\\") + kPackagesKey);
@@ -82,7 +85,8 @@ void addPackages(const Env& e, ClientInfo& c) {
 void addShortcuts(const Env& e, ClientInfo& c) {
   std::vector<std::string> menus = {joinPath(appData(e), {"Microsoft", "Windows", "Start Menu", "Programs"})};
   std::string programData = e.env("ProgramData");
-  if (!programData.empty()) menus.push_back(joinPath(programData, {"Microsoft", "Windows", "Start Menu", "Programs"}));
+  if (!programData.empty())
+    menus.push_back(joinPath(programData, {"Microsoft", "Windows", "Start Menu", "Programs"}));
   for (const std::string& menu : menus) {
     c.Checked.push_back(menu + "\\Claude*.lnk");
     std::string lnk = findClaudeLnk(menu);
@@ -102,7 +106,8 @@ void addInstallerFolder(const Env& e, ClientInfo& c) {
 
 }  // namespace
 
-ClientInfo detectDesktop(const Env& e, const std::vector<std::string>& dirs, const std::vector<Process>& claude) {
+ClientInfo detectDesktop(const Env& e, const std::vector<std::string>& dirs,
+                         const std::vector<Process>& claude) {
   ClientInfo c = NewClientInfo("desktop");
   if (!dirs.empty()) c.ConfigDir = dirs.front();
   addProcesses(claude, c);
@@ -196,6 +201,8 @@ std::string versionFrom(const std::string& s) {
   return {};
 }
 
-bool containsFold(const std::string& s, const std::string& sub) { return core::ContainsFoldASCII(s, sub); }
+bool containsFold(const std::string& s, const std::string& sub) {
+  return core::ContainsFoldASCII(s, sub);
+}
 
 }  // namespace detect

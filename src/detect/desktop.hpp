@@ -32,12 +32,14 @@ bool isCodexPackageName(const std::string& name);
 /// folders and registrations, start-menu shortcuts and the installer's
 /// folder. `dirs` are the configuration folders, the main one first;
 /// `claude` the claude.exe processes.
-ClientInfo detectDesktop(const Env& e, const std::vector<std::string>& dirs, const std::vector<Process>& claude);
+ClientInfo detectDesktop(const Env& e, const std::vector<std::string>& dirs,
+                         const std::vector<Process>& claude);
 
 /// Adds the Codex app's evidence to `codex` (package folders, package
 /// registrations, running processes); gives the app's version (empty when
 /// none was seen) and whether the app was found.
-std::pair<std::string, bool> detectCodexApp(const Env& e, ClientInfo& codex, const std::vector<Process>& processes);
+std::pair<std::string, bool> detectCodexApp(const Env& e, ClientInfo& codex,
+                                            const std::vector<Process>& processes);
 
 /// The first Claude*.lnk file in `dir`, else in one of its direct sub-folders
 /// (name order, any case); empty when there is none.

@@ -11,13 +11,14 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeSystem;
+using ::testing::IsEmpty;
 
 const char* const kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const char* const kUninstall32 = "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const char* const kPackages =
-    "Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
+    "Software\\Classes\\Local "
+    "Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
 
 TEST(DetectDesktop, InstallerFolderGivesProgramAndNewestAppVersion) {
   FakeSystem sys;
@@ -40,9 +41,10 @@ TEST(DetectDesktop, RunningProcessVersionWinsOverRegistry) {
   sys.registry->Set("HKCU", entry, "DisplayName", "Claude");
   sys.registry->Set("HKCU", entry, "Publisher", "Anthropic, PBC");
   sys.registry->Set("HKCU", entry, "DisplayVersion", "0.9.0");
-  std::vector<Process> claude = {{"claude.exe", running},
-                                 {"claude.exe", "C:\\Users\\u\\AppData\\Roaming\\npm\\node_modules\\x\\claude.exe"},
-                                 {"claude.exe", ""}};
+  std::vector<Process> claude = {
+      {"claude.exe", running},
+      {"claude.exe", "C:\\Users\\u\\AppData\\Roaming\\npm\\node_modules\\x\\claude.exe"},
+      {"claude.exe", ""}};
   ClientInfo c = detectDesktop(sys.MakeEnv(), {}, claude);
   EXPECT_THAT(c.Processes, ElementsAre(running, "claude.exe（拿不到路径）"));
   EXPECT_EQ(c.Executable, running);
@@ -163,12 +165,9 @@ TEST(VersionFrom, AppFoldersAndPackageNames) {
     const char* in;
     const char* want;
   } cases[] = {
-      {"C:\\x\\app-0.10.14\\claude.exe", "0.10.14"},
-      {"Claude_0.12.28.0_x64__abc", "0.12.28.0"},
-      {"C:\\X\\APP-1.2.3\\claude.exe", "1.2.3"},
-      {"OpenAI.Codex_26.1.2.0_x64__abc", "26.1.2.0"},
-      {"C:\\x\\claude-1.2.3\\claude.exe", ""},
-      {"", ""},
+      {"C:\\x\\app-0.10.14\\claude.exe", "0.10.14"}, {"Claude_0.12.28.0_x64__abc", "0.12.28.0"},
+      {"C:\\X\\APP-1.2.3\\claude.exe", "1.2.3"},     {"OpenAI.Codex_26.1.2.0_x64__abc", "26.1.2.0"},
+      {"C:\\x\\claude-1.2.3\\claude.exe", ""},       {"", ""},
   };
   for (const Case& tc : cases) EXPECT_EQ(versionFrom(tc.in), tc.want) << tc.in;
 }

@@ -9,11 +9,12 @@ namespace detect {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeSystem;
+using ::testing::IsEmpty;
 
 const char* const kPackages =
-    "Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
+    "Software\\Classes\\Local "
+    "Settings\\Software\\Microsoft\\Windows\\CurrentVersion\\AppModel\\Repository\\Packages";
 
 std::vector<ClientInfo> detectAll(const FakeSystem& sys) {
   return Detect(sys.MakeEnv(), sys.At({".codex"}), sys.At({".claude"}),
@@ -81,8 +82,10 @@ TEST(Detect, CodexFormsAndVersion) {
   };
   for (const Case& tc : cases) {
     FakeSystem sys;
-    if (tc.app && tc.appVersion) sys.registry->AddKey("HKCU", std::string(kPackages) + "\\OpenAI.Codex_26.1.2.0_x64__abc");
-    if (tc.app && !tc.appVersion) sys.Dir(sys.At({"AppData", "Local", "Packages", "OpenAI.Codex_2p2nqsd0c76g0"}));
+    if (tc.app && tc.appVersion)
+      sys.registry->AddKey("HKCU", std::string(kPackages) + "\\OpenAI.Codex_26.1.2.0_x64__abc");
+    if (tc.app && !tc.appVersion)
+      sys.Dir(sys.At({"AppData", "Local", "Packages", "OpenAI.Codex_2p2nqsd0c76g0"}));
     if (tc.cli) {
       sys.onPath["codex"] = "C:\\npm\\codex.cmd";
       sys.versions["C:\\npm\\codex.cmd"] = "codex-cli 0.130.0\n";
@@ -103,9 +106,10 @@ TEST(Detect, CodexAppEvidenceFromFoldersRegistrationsAndProcesses) {
   const std::string app = "C:\\Program Files\\WindowsApps\\OpenAI.Codex_26.2.0.0_x64__abc\\app\\Codex.exe";
   sys.processes = {{"Codex.exe", app}};
   ClientInfo codex = detectAll(sys)[0];
-  EXPECT_THAT(codex.Evidence, ElementsAre("Codex 桌面应用包目录 " + joinPath(packages, {"OpenAI.Codex_2p2nqsd0c76g0"}),
-                                          "Codex 桌面应用包注册 OpenAI.Codex_26.1.2.0_x64__abc",
-                                          "Codex 桌面应用正在运行 " + app));
+  EXPECT_THAT(
+      codex.Evidence,
+      ElementsAre("Codex 桌面应用包目录 " + joinPath(packages, {"OpenAI.Codex_2p2nqsd0c76g0"}),
+                  "Codex 桌面应用包注册 OpenAI.Codex_26.1.2.0_x64__abc", "Codex 桌面应用正在运行 " + app));
   EXPECT_THAT(codex.Processes, ElementsAre(app));
   EXPECT_EQ(codex.Version, "26.1.2.0") << "the registration's version came first";
   EXPECT_EQ(codex.Executable, "");

@@ -41,7 +41,8 @@ std::string EnvConflictMessage(const std::vector<EnvConflict>& conflicts) {
   std::vector<std::string> names;
   for (const EnvConflict& c : conflicts) names.push_back(c.Name);
   return "这台电脑的环境变量里已经设置了 " + core::Join(names, "、") +
-         "，Gemini CLI 会优先用环境变量里的值，本程序写入的配置不会生效。请在“系统属性 → 环境变量”里删除后重新打开终端";
+         "，Gemini CLI 会优先用环境变量里的值，本程序写入的配置不会生效。请在“系统属性 → "
+         "环境变量”里删除后重新打开终端";
 }
 
 std::string EnvConflict::Diag() const {

@@ -9,8 +9,8 @@ namespace detect {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeSystem;
+using ::testing::IsEmpty;
 
 const char* const kSystemEnv = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 const std::vector<std::string> kNames = {"GOOGLE_GEMINI_BASE_URL", "GEMINI_API_KEY", "GEMINI_MODEL"};
@@ -38,7 +38,8 @@ TEST(EnvConflicts, ProcessAndSystemSourcesInOrder) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_THAT(got[0].Sources, ElementsAre("当前程序的环境变量", "系统环境变量"));
   EXPECT_EQ(got[0].Value, "https://proc.example");
-  EXPECT_EQ(got[0].Diag(), "GOOGLE_GEMINI_BASE_URL（当前程序的环境变量、系统环境变量） 值为 https://proc.example");
+  EXPECT_EQ(got[0].Diag(),
+            "GOOGLE_GEMINI_BASE_URL（当前程序的环境变量、系统环境变量） 值为 https://proc.example");
 }
 
 TEST(EnvConflicts, WantedValuesAreNoConflict) {
@@ -77,9 +78,10 @@ TEST(EnvConflicts, WithoutRegistryOnlyTheProcessCounts) {
 
 TEST(EnvConflictMessage, NamesJoined) {
   std::vector<EnvConflict> conflicts = {{"A", {"用户环境变量"}, "1"}, {"B_KEY", {"系统环境变量"}, "2"}};
-  EXPECT_EQ(EnvConflictMessage(conflicts),
-            "这台电脑的环境变量里已经设置了 A、B_KEY，Gemini CLI 会优先用环境变量里的值，本程序写入的配置不会生效。"
-            "请在“系统属性 → 环境变量”里删除后重新打开终端");
+  EXPECT_EQ(
+      EnvConflictMessage(conflicts),
+      "这台电脑的环境变量里已经设置了 A、B_KEY，Gemini CLI 会优先用环境变量里的值，本程序写入的配置不会生效。"
+      "请在“系统属性 → 环境变量”里删除后重新打开终端");
 }
 
 TEST(EnvConflictDiag, NeverShowsValuesOfKeyNames) {
@@ -89,7 +91,8 @@ TEST(EnvConflictDiag, NeverShowsValuesOfKeyNames) {
   } cases[] = {
       {{"gemini_api_key", {"用户环境变量"}, "sk-x"}, "gemini_api_key（用户环境变量）"},
       {{"MONKEY", {"用户环境变量"}, "v"}, "MONKEY（用户环境变量）"},
-      {{"GEMINI_MODEL", {"用户环境变量", "系统环境变量"}, "m"}, "GEMINI_MODEL（用户环境变量、系统环境变量） 值为 m"},
+      {{"GEMINI_MODEL", {"用户环境变量", "系统环境变量"}, "m"},
+       "GEMINI_MODEL（用户环境变量、系统环境变量） 值为 m"},
       {{"GEMINI_MODEL", {"用户环境变量"}, ""}, "GEMINI_MODEL（用户环境变量）"},
   };
   for (const Case& tc : cases) EXPECT_EQ(tc.c.Diag(), tc.want);

@@ -20,13 +20,15 @@ namespace detect::testing {
 
 class FakeRegistry final : public platform::Registry {
  public:
-  void Set(const std::string& hive, const std::string& key, const std::string& name, const std::string& value) {
+  void Set(const std::string& hive, const std::string& key, const std::string& name,
+           const std::string& value) {
     AddKey(hive, key);
     values_[{norm(hive), key, name}] = value;
   }
   void AddKey(const std::string& hive, const std::string& key) { keys_.insert({norm(hive), key}); }
 
-  std::string StringValue(const std::string& hive, const std::string& key, const std::string& name) const override {
+  std::string StringValue(const std::string& hive, const std::string& key,
+                          const std::string& name) const override {
     auto it = values_.find({norm(hive), key, name});
     return it == values_.end() ? std::string() : it->second;
   }

@@ -20,7 +20,9 @@ std::string text(const fs::path& p) {
   return std::string(reinterpret_cast<const char*>(s.data()), s.size());
 }
 
-bool isSeparator(char c) { return c == '/' || c == static_cast<char>(fs::path::preferred_separator); }
+bool isSeparator(char c) {
+  return c == '/' || c == static_cast<char>(fs::path::preferred_separator);
+}
 
 }  // namespace
 

@@ -11,12 +11,15 @@ std::vector<Process> allProcesses(const Env& e) {
   return std::move(*list);
 }
 
-std::vector<Process> claudeProcesses(const Env& e) { return filterClaude(allProcesses(e)); }
+std::vector<Process> claudeProcesses(const Env& e) {
+  return filterClaude(allProcesses(e));
+}
 
 std::vector<Process> filterClaude(const std::vector<Process>& processes) {
   std::vector<Process> out;
   for (const Process& p : processes) {
-    if (core::EqualFoldASCII(p.Name, "claude.exe") || core::EqualFoldASCII(p.Name, "claude")) out.push_back(p);
+    if (core::EqualFoldASCII(p.Name, "claude.exe") || core::EqualFoldASCII(p.Name, "claude"))
+      out.push_back(p);
   }
   return out;
 }
@@ -24,7 +27,8 @@ std::vector<Process> filterClaude(const std::vector<Process>& processes) {
 bool IsClaudeCodePath(const std::string& path) {
   if (path.empty()) return false;
   std::string p = core::ToLowerASCII(core::ReplaceAll(path, "/", "\\"));
-  for (const char* fragment : {"\\.local\\bin\\", "\\npm\\", "\\node_modules\\", "\\.claude\\", "\\programs\\claude\\"}) {
+  for (const char* fragment :
+       {"\\.local\\bin\\", "\\npm\\", "\\node_modules\\", "\\.claude\\", "\\programs\\claude\\"}) {
     if (p.find(fragment) != std::string::npos) return true;
   }
   return false;

@@ -29,8 +29,11 @@ TEST(IsClaudeCodePath, TellsClaudeCodeFromClaudeDesktop) {
 }
 
 TEST(FilterClaude, KeepsClaudeNamesInAnyCase) {
-  std::vector<Process> list = {{"claude.exe", "a"}, {"CLAUDE.EXE", "b"}, {"claude", "c"},
-                               {"claude-helper.exe", "d"}, {"node.exe", "e"}};
+  std::vector<Process> list = {{"claude.exe", "a"},
+                               {"CLAUDE.EXE", "b"},
+                               {"claude", "c"},
+                               {"claude-helper.exe", "d"},
+                               {"node.exe", "e"}};
   std::vector<std::string> paths;
   for (const Process& p : filterClaude(list)) paths.push_back(p.Path);
   EXPECT_THAT(paths, ElementsAre("a", "b", "c"));
@@ -46,7 +49,9 @@ TEST(AllProcesses, AbsentOrFailingListIsEmpty) {
   EXPECT_TRUE(allProcesses(e).empty());
   e.Processes = [] { return core::Result<std::vector<Process>>(core::Fail("no snapshot")); };
   EXPECT_TRUE(allProcesses(e).empty());
-  e.Processes = [] { return core::Result<std::vector<Process>>(std::vector<Process>{{"claude", "/x"}, {"sh", "/bin/sh"}}); };
+  e.Processes = [] {
+    return core::Result<std::vector<Process>>(std::vector<Process>{{"claude", "/x"}, {"sh", "/bin/sh"}});
+  };
   EXPECT_EQ(allProcesses(e).size(), 2u);
   EXPECT_EQ(claudeProcesses(e).size(), 1u);
 }

@@ -3,6 +3,8 @@
 
 namespace platform {
 
-std::shared_ptr<const Registry> NewSystemRegistry() { return nullptr; }
+std::shared_ptr<const Registry> NewSystemRegistry() {
+  return nullptr;
+}
 
 }  // namespace platform

@@ -44,7 +44,8 @@ int msLeft(Clock::time_point deadline) {
 
 bool hasExited(pid_t pid) {
   siginfo_t info{};
-  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno == ECHILD;
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    return errno == ECHILD;
   return info.si_pid == pid;
 }
 
@@ -139,13 +140,14 @@ core::Result<std::string> RunVersionWithTimeout(const std::string& path, std::ch
   ::kill(-pid, SIGKILL);
   int status = reap(pid);
   if (!finished) {
-    return core::Fail(core::Error(
-        core::Sprintf("%s 超过 %lld 毫秒没有结束，已终止", path.c_str(), static_cast<long long>(timeout.count())),
-        core::ErrorKind::Timeout));
+    return core::Fail(core::Error(core::Sprintf("%s 超过 %lld 毫秒没有结束，已终止", path.c_str(),
+                                                static_cast<long long>(timeout.count())),
+                                  core::ErrorKind::Timeout));
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return out;
   if (WIFEXITED(status)) return core::Fail(core::Sprintf("%s 退出码 %d", path.c_str(), WEXITSTATUS(status)));
-  return core::Fail(core::Sprintf("%s 被信号 %d 终止", path.c_str(), WIFSIGNALED(status) ? WTERMSIG(status) : 0));
+  return core::Fail(
+      core::Sprintf("%s 被信号 %d 终止", path.c_str(), WIFSIGNALED(status) ? WTERMSIG(status) : 0));
 }
 
 }  // namespace platform

@@ -77,7 +77,8 @@ TEST(RunVersionWithTimeout, FailuresAreErrors) {
 
 TEST(RunVersionWithTimeout, HangingProgramIsKilledWithWhatItStarted) {
   testsupport::TempDir dir;
-  std::string path = script(dir, "hang", "sleep 30 &\necho $! > \"$(dirname \"$0\")/child.pid\"\necho started\nwait\n");
+  std::string path =
+      script(dir, "hang", "sleep 30 &\necho $! > \"$(dirname \"$0\")/child.pid\"\necho started\nwait\n");
   auto start = std::chrono::steady_clock::now();
   core::Result<std::string> out = RunVersionWithTimeout(path, 300ms);
   auto took = std::chrono::steady_clock::now() - start;
@@ -93,7 +94,8 @@ TEST(RunVersionWithTimeout, HangingProgramIsKilledWithWhatItStarted) {
 TEST(RunVersionWithTimeout, ProgramThatLeavesAHelperRunningStillAnswers) {
   testsupport::TempDir dir;
   // The helper keeps the output pipe open after the program has ended.
-  std::string path = script(dir, "daemon", "sleep 30 &\necho $! > \"$(dirname \"$0\")/child.pid\"\necho 'tool 4.5.6'\nexit 0\n");
+  std::string path = script(
+      dir, "daemon", "sleep 30 &\necho $! > \"$(dirname \"$0\")/child.pid\"\necho 'tool 4.5.6'\nexit 0\n");
   auto start = std::chrono::steady_clock::now();
   core::Result<std::string> out = RunVersionWithTimeout(path, 5s);
   ASSERT_TRUE(out.has_value()) << out.error().Message();

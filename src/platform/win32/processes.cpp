@@ -19,7 +19,8 @@ std::string imagePath(DWORD pid) {
   std::wstring buf(32768, L'\0');
   DWORD size = static_cast<DWORD>(buf.size());
   std::string path;
-  if (QueryFullProcessImageNameW(h, 0, buf.data(), &size)) path = win32::Narrow(std::wstring_view(buf.data(), size));
+  if (QueryFullProcessImageNameW(h, 0, buf.data(), &size))
+    path = win32::Narrow(std::wstring_view(buf.data(), size));
   CloseHandle(h);
   return path;
 }
@@ -29,7 +30,8 @@ std::string imagePath(DWORD pid) {
 core::Result<std::vector<Process>> ListProcesses() {
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snap == INVALID_HANDLE_VALUE) {
-    return core::Fail(core::Sprintf("读取进程列表失败：错误 %lu", static_cast<unsigned long>(GetLastError())));
+    return core::Fail(
+        core::Sprintf("读取进程列表失败：错误 %lu", static_cast<unsigned long>(GetLastError())));
   }
   std::vector<Process> out;
   PROCESSENTRY32W entry{};

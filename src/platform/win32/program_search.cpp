@@ -42,7 +42,8 @@ bool isFile(const std::string& path) {
 }
 
 bool endsWithFold(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && core::EqualFoldASCII(std::string_view(s).substr(s.size() - suffix.size()), suffix);
+  return s.size() >= suffix.size() &&
+         core::EqualFoldASCII(std::string_view(s).substr(s.size() - suffix.size()), suffix);
 }
 
 // The first existing file among `base` and `base` + each extension.
@@ -63,7 +64,9 @@ bool isAbsolute(const std::string& dir) {
 
 }  // namespace
 
-bool IsWindows() { return true; }
+bool IsWindows() {
+  return true;
+}
 
 core::Result<std::string> LookPath(const std::string& name) {
   core::Error notFound(core::Sprintf("在 PATH 中找不到 %s", name.c_str()), core::ErrorKind::NotFound);

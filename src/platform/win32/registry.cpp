@@ -14,7 +14,9 @@ namespace {
 using win32::Narrow;
 using win32::Widen;
 
-HKEY rootKey(const std::string& hive) { return hive == "HKLM" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+HKEY rootKey(const std::string& hive) {
+  return hive == "HKLM" ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
 
 class Key {
  public:
@@ -42,7 +44,8 @@ class SystemRegistry final : public Registry {
     // The value may grow between the size query and the read: retry a few times.
     for (int attempt = 0; attempt < 4; ++attempt) {
       DWORD type = 0, bytes = 0;
-      if (RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return {};
+      if (RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS)
+        return {};
       if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
       std::wstring buf(bytes / sizeof(wchar_t) + 1, L'\0');
       DWORD size = static_cast<DWORD>(buf.size() * sizeof(wchar_t));
@@ -76,6 +79,8 @@ class SystemRegistry final : public Registry {
 
 }  // namespace
 
-std::shared_ptr<const Registry> NewSystemRegistry() { return std::make_shared<SystemRegistry>(); }
+std::shared_ptr<const Registry> NewSystemRegistry() {
+  return std::make_shared<SystemRegistry>();
+}
 
 }  // namespace platform

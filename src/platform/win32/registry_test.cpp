@@ -33,8 +33,8 @@ class RegistryTest : public ::testing::Test {
   HKEY create(const std::string& sub) {
     HKEY k = nullptr;
     std::string path = sub.empty() ? key_ : key_ + "\\" + sub;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, win32::Widen(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &k, nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, win32::Widen(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &k, nullptr),
               ERROR_SUCCESS);
     return k;
   }

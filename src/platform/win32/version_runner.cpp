@@ -40,7 +40,8 @@ core::Error startError(const std::string& path, DWORD code) {
 }
 
 bool endsWithFold(const std::string& s, std::string_view suffix) {
-  return s.size() >= suffix.size() && core::EqualFoldASCII(std::string_view(s).substr(s.size() - suffix.size()), suffix);
+  return s.size() >= suffix.size() &&
+         core::EqualFoldASCII(std::string_view(s).substr(s.size() - suffix.size()), suffix);
 }
 
 // The command line. A batch file cannot be started directly without
@@ -106,8 +107,8 @@ core::Result<std::string> RunVersionWithTimeout(const std::string& path, std::ch
   std::wstring application;
   std::wstring cmd = commandLine(path, application);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(application.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
-                      &info)) {
+  if (!CreateProcessW(application.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                      &startup, &info)) {
     return core::Fail(startError(path, GetLastError()));
   }
   Handle process(info.hProcess), thread(info.hThread);
@@ -125,7 +126,8 @@ core::Result<std::string> RunVersionWithTimeout(const std::string& path, std::ch
     if (open) open = drain(readEnd.h, deadline, out);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
-    exited = WaitForSingleObject(process.h, static_cast<DWORD>(std::min<long long>(left.count(), 5))) == WAIT_OBJECT_0;
+    exited = WaitForSingleObject(process.h, static_cast<DWORD>(std::min<long long>(left.count(), 5))) ==
+             WAIT_OBJECT_0;
   }
   if (exited && open) drain(readEnd.h, Clock::now() + std::chrono::milliseconds(100), out);
 
@@ -137,11 +139,12 @@ core::Result<std::string> RunVersionWithTimeout(const std::string& path, std::ch
   if (!exited) {
     if (!inJob) TerminateProcess(process.h, 1);
     WaitForSingleObject(process.h, 5000);
-    return core::Fail(core::Error(
-        core::Sprintf("%s 超过 %lld 毫秒没有结束，已终止", path.c_str(), static_cast<long long>(timeout.count())),
-        core::ErrorKind::Timeout));
+    return core::Fail(core::Error(core::Sprintf("%s 超过 %lld 毫秒没有结束，已终止", path.c_str(),
+                                                static_cast<long long>(timeout.count())),
+                                  core::ErrorKind::Timeout));
   }
-  if (code != 0) return core::Fail(core::Sprintf("%s 退出码 %lu", path.c_str(), static_cast<unsigned long>(code)));
+  if (code != 0)
+    return core::Fail(core::Sprintf("%s 退出码 %lu", path.c_str(), static_cast<unsigned long>(code)));
   return out;
 }
 

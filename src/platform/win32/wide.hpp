@@ -14,7 +14,8 @@ inline std::wstring Widen(std::string_view utf8) {
 }
 
 inline std::string Narrow(std::wstring_view utf16) {
-  return core::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(utf16.data()), utf16.size()));
+  return core::Utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(utf16.data()), utf16.size()));
 }
 
 }  // namespace platform::win32
