@@ -2,10 +2,10 @@
 // Includes toml++; keep it out of widely included headers.
 #pragma once
 
-#include <toml++/toml.h>
 #include <string_view>
 
 #include "core/error.hpp"
+#include "vendor/toml.hpp"
 
 namespace merge {
 

@@ -298,6 +298,30 @@ TEST(MergeToml, TableKeysGoInAscendingTableOrder) {
   EXPECT_EQ(*got, "x = 0\n\n[alpha]\nk = 2\nj = 3\n\n[zeta]\nk = 1\n");
 }
 
+TEST(MergeToml, UnusualCharactersNeverTripTheParser) {
+  // Characters where the parser tests for blanks or expects a key.
+  const std::string valid =
+      "# Привет、世界\n"
+      "note = \"\"\"first \\\n   été «x» 「y」\"\"\"\n"
+      "name = 'Иван'\n";
+  auto got = MergeToml(valid, "model = \"m\"", {{"model", "\"m\""}}, {}, {}, {});
+  ASSERT_TRUE(got.has_value()) << got.error().Message();
+  EXPECT_EQ(*got, valid + "model = \"m\"\n");
+
+  for (std::string bad : {"é = 1\n", "a = 「x」\n", "a = 1 ÿ\n", "a = \"\"\"\\é\"\"\"\n", "[Ж]\n", "[!]\n",
+                          "[[ ?]]\n", "x = { ! = 1 }\n"}) {
+    auto err = MergeToml(bad, "", {}, {}, {}, {});
+    ASSERT_FALSE(err.has_value()) << bad;
+    EXPECT_TRUE(err.error().Message().starts_with("原 config.toml 不是合法的 TOML："))
+        << err.error().Message();
+  }
+
+  auto plain = parseTomlTable("a = \"é\"");
+  auto lookalike = parseTomlTable("a = \"\U0010FFFD\U000F00E9\"");
+  ASSERT_TRUE(plain && lookalike);
+  EXPECT_FALSE(sameValue(&*plain, &*lookalike));
+}
+
 TEST(TomlLookup, WalksTablesOnly) {
   auto t = parseTomlTable("a = { b = { c = 1 } }\n[[arr]]\nx = 1\n[s]\nv = \"t\"\n");
   ASSERT_TRUE(t.has_value());
