@@ -1,0 +1,88 @@
+// Fuzzes MergeToml with the Codex edits of both shapes. A merge may fail, but
+// a text it returns must parse, verify, merge again to itself, and hold every
+// value of the input that the edits do not own.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "gen/codex.hpp"
+#include "merge/toml_lookup.hpp"
+#include "merge/toml_merge.hpp"
+
+namespace {
+
+const gen::CodexOutput& codexOutput(bool openai) {
+  static const gen::CodexOutput outputs[2] = {
+      [] {
+        gen::Inputs in{"sk-fuzz\"key", "gemini",        "https://relay.example/v1",
+                       std::nullopt,   "C:\\c\\m.json", ""};
+        return gen::GenerateCodex(in);
+      }(),
+      [] {
+        gen::Inputs in{"sk-fuzz", "openai", "https://relay.example/v1", std::nullopt, "/home/u/m.json", ""};
+        return gen::GenerateCodex(in);
+      }(),
+  };
+  return outputs[openai ? 1 : 0];
+}
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// Removes the dotted path from the table, then every ancestor left empty.
+void erasePath(toml::table& root, std::string_view dotted) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t dot; (dot = dotted.find('.', from)) != std::string_view::npos; from = dot + 1) {
+    parts.emplace_back(dotted.substr(from, dot - from));
+  }
+  parts.emplace_back(dotted.substr(from));
+  std::vector<toml::table*> chain{&root};
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    toml::table* next = chain.back()->get_as<toml::table>(parts[i]);
+    if (next == nullptr) break;
+    chain.push_back(next);
+  }
+  if (chain.size() == parts.size()) chain.back()->erase(parts.back());
+  for (size_t i = chain.size() - 1; i > 0; --i) {
+    if (!chain[i]->empty()) break;
+    chain[i - 1]->erase(parts[i - 1]);
+  }
+}
+
+void dropOwned(toml::table& t, const gen::TomlEdits& e) {
+  for (const auto& kv : e.RootKeys) t.erase(kv.Key);
+  for (const auto& key : e.RemoveKeys) t.erase(key);
+  for (const auto& table : e.Tables) erasePath(t, table.Name);
+  for (const auto& [name, pairs] : e.TableKeys) {
+    for (const auto& kv : pairs) erasePath(t, name + "." + kv.Key);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const auto& out = codexOutput(data[0] & 1);
+  std::string_view present(reinterpret_cast<const char*>(data) + 1, size - 1);
+  auto merged = merge::MergeToml(present, out.ConfigTOML, out.Edits);
+  if (!merged) return 0;
+
+  auto parsed = merge::parseTomlTable(*merged);
+  check(parsed.has_value());
+  check(merge::verifyToml(*merged, out.ConfigTOML, out.Edits.RootKeys, out.Edits.RemoveKeys, out.Edits.Tables,
+                          out.Edits.TableKeys)
+            .has_value());
+
+  auto again = merge::MergeToml(*merged, out.ConfigTOML, out.Edits);
+  check(again.has_value() && *again == *merged);
+
+  auto before = merge::parseTomlTable(present);
+  check(before.has_value());
+  dropOwned(*before, out.Edits);
+  dropOwned(*parsed, out.Edits);
+  check(merge::sameValue(&*before, &*parsed));
+  return 0;
+}
