@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "gen/codex.hpp"
+#include "merge/toml_doc.hpp"
 #include "merge/toml_lookup.hpp"
 #include "merge/toml_merge.hpp"
 
@@ -61,12 +62,35 @@ void dropOwned(toml::table& t, const gen::TomlEdits& e) {
   }
 }
 
+// Edits re-parse only the lines they touch: after each one the statements
+// must equal those of a full parse, and a failed edit must change nothing.
+void checkEdits(std::string_view present, const gen::TomlEdits& e) {
+  auto doc = merge::parseTomlDoc(present);
+  if (!doc) return;
+  auto same = [&] {
+    auto fresh = merge::parseTomlDoc(doc->String());
+    check(fresh.has_value() && fresh->stmts() == doc->stmts());
+  };
+  for (const auto& kv : e.RootKeys) {
+    if (doc->setKey("", kv.Key, kv.Value)) same();
+  }
+  if (doc->removeRootKey("model_reasoning_effort")) same();
+  for (const auto& t : e.Tables) {
+    if (doc->replaceTable(t.Name, t.Lines)) same();
+  }
+  std::string before = doc->String();
+  check(!doc->setKey("features", "broken", "\"open"));
+  check(doc->String() == before);
+  same();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const auto& out = codexOutput(data[0] & 1);
   std::string_view present(reinterpret_cast<const char*>(data) + 1, size - 1);
+  checkEdits(present, out.Edits);
   auto merged = merge::MergeToml(present, out.ConfigTOML, out.Edits);
   if (!merged) return 0;
 

@@ -1,6 +1,9 @@
 // Statements of a config.toml and the whole-line edits on them.
 #include "merge/toml_doc.hpp"
 
+#include <cstddef>
+#include <iterator>
+
 #include "core/text.hpp"
 
 namespace merge {
@@ -18,12 +21,16 @@ bool startsWith(std::string_view s, std::string_view p) {
   return s.substr(0, p.size()) == p;
 }
 
-// Classifies lines into statements; a key/value may take several lines.
-core::Result<std::vector<stmt>> parseLines(const std::vector<std::string>& lines) {
-  std::vector<stmt> out;
-  std::string owner;
+// Classifies lines into statements (a key/value may take several lines),
+// from line `first` under `owner`, appending to out. Stops before the first
+// statement at which stopAt(line) holds; returns that line, or the number of
+// lines at the end.
+template <class Stop>
+core::Result<int> parseLines(const std::vector<std::string>& lines, int first, std::string owner,
+                             std::vector<stmt>& out, Stop stopAt) {
   int n = static_cast<int>(lines.size());
-  for (int i = 0; i < n;) {
+  for (int i = first; i < n;) {
+    if (stopAt(i)) return i;
     std::string_view t = core::TrimSpace(lines[i]);
     stmt s;
     s.start = i;
@@ -53,8 +60,10 @@ core::Result<std::vector<stmt>> parseLines(const std::vector<std::string>& lines
     i = s.end;
     out.push_back(std::move(s));
   }
-  return out;
+  return n;
 }
+
+constexpr auto kNoStop = [](int) { return false; };
 
 std::string_view leadingBlanks(std::string_view line) {
   size_t i = 0;
@@ -68,23 +77,61 @@ core::Result<tomlDoc> parseTomlDoc(std::string_view text) {
   tomlDoc doc;
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   if (!text.empty()) doc.lines_ = core::Split(text, "\n");
-  auto stmts = parseLines(doc.lines_);
-  if (!stmts) return core::Fail(stmts.error());
-  doc.stmts_ = std::move(*stmts);
+  if (auto st = parseLines(doc.lines_, 0, "", doc.stmts_, kNoStop); !st) return core::Fail(st.error());
   return doc;
 }
 
+// Parsing is sequential and its only state is the current owner, which every
+// header resets. So the statements before the edit stay as they are, and once
+// the fresh parse reaches a header of the unchanged tail at its shifted place,
+// the old statements from there on are valid too: only the lines between are
+// parsed again, with the same result as parsing the whole document.
 core::Status tomlDoc::replaceLines(int from, int to, const std::vector<std::string>& newLines) {
-  std::vector<std::string> next(lines_.begin(), lines_.begin() + from);
+  std::vector<std::string> added;
   // A new line may hold line feeds (a multi-line value): split it as a re-read would.
   for (const auto& line : newLines) {
-    for (auto& piece : core::Split(line, "\n")) next.push_back(std::move(piece));
+    for (auto& piece : core::Split(line, "\n")) added.push_back(std::move(piece));
   }
-  next.insert(next.end(), lines_.begin() + to, lines_.end());
-  auto stmts = parseLines(next);
-  if (!stmts) return core::Fail(stmts.error());
-  lines_ = std::move(next);
-  stmts_ = std::move(*stmts);
+  size_t first = 0;  // the statement holding line `from`
+  while (first < stmts_.size() && stmts_[first].end <= from) ++first;
+  int parseStart = first < stmts_.size() ? stmts_[first].start : from;
+  std::string owner;
+  for (size_t k = first; k-- > 0;) {
+    if (stmts_[k].kind != stmtHeader) continue;
+    owner = stmts_[k].isArray ? "[[" + stmts_[k].table + "]]" : stmts_[k].table;
+    break;
+  }
+
+  std::vector<std::string> removed(std::make_move_iterator(lines_.begin() + from),
+                                   std::make_move_iterator(lines_.begin() + to));
+  lines_.erase(lines_.begin() + from, lines_.begin() + to);
+  lines_.insert(lines_.begin() + from, added.begin(), added.end());
+  const int delta = static_cast<int>(added.size()) - (to - from);
+  const int tailStart = from + static_cast<int>(added.size());
+
+  size_t old = first;  // the first old statement that may still be valid
+  auto resyncs = [&](int line) {
+    if (line < tailStart) return false;
+    while (old < stmts_.size() && stmts_[old].start < line - delta) ++old;
+    return old < stmts_.size() && stmts_[old].start == line - delta && stmts_[old].kind == stmtHeader;
+  };
+  std::vector<stmt> fresh;
+  auto stop = parseLines(lines_, parseStart, std::move(owner), fresh, resyncs);
+  if (!stop) {
+    lines_.erase(lines_.begin() + from, lines_.begin() + tailStart);
+    lines_.insert(lines_.begin() + from, std::make_move_iterator(removed.begin()),
+                  std::make_move_iterator(removed.end()));
+    return core::Fail(stop.error());
+  }
+  size_t keep = *stop < static_cast<int>(lines_.size()) ? old : stmts_.size();
+  for (size_t k = keep; k < stmts_.size(); ++k) {
+    stmts_[k].start += delta;
+    stmts_[k].end += delta;
+  }
+  stmts_.erase(stmts_.begin() + static_cast<std::ptrdiff_t>(first),
+               stmts_.begin() + static_cast<std::ptrdiff_t>(keep));
+  stmts_.insert(stmts_.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(fresh.begin()),
+                std::make_move_iterator(fresh.end()));
   return {};
 }
 

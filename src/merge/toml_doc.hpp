@@ -38,6 +38,8 @@ struct stmt {
   std::string key;
   /// Key/values: "" for the root, the table name under [t], "[[t]]" under [[t]].
   std::string owner;
+
+  bool operator==(const stmt&) const = default;
 };
 
 /// A key path read from the start of a text, and what follows it.

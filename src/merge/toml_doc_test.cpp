@@ -208,16 +208,22 @@ TEST(TomlDocEdit, ChangesOnlyTheLinesOfTheEdit) {
     auto st = c.op(doc);
     ASSERT_TRUE(st.has_value()) << c.name << ": " << st.error().Message();
     EXPECT_EQ(doc.String(), c.want) << c.name;
+    // Edits re-parse only what they touch; the statements must be those of a full parse.
+    EXPECT_EQ(doc.stmts(), mustParse(doc.String()).stmts()) << c.name;
   }
 }
 
 TEST(TomlDocEdit, FailedReparseLeavesTheDocumentAlone) {
-  tomlDoc doc = mustParse("a = 1\n[t]\n");
-  auto st = doc.setKey("", "b", "\"open");
-  ASSERT_FALSE(st.has_value());
-  EXPECT_TRUE(st.error().Is(ErrTomlStructure()));
-  EXPECT_EQ(doc.String(), "a = 1\n[t]\n");
-  EXPECT_EQ(doc.stmts().size(), 2u);
+  const std::string text = "a = 1\n[t]\nx = [\n1]\n[u]\n";
+  tomlDoc doc = mustParse(text);
+  const auto before = doc.stmts();
+  for (std::string value : {"\"open", "[1,"}) {
+    auto st = doc.setKey("t", "b", value);
+    ASSERT_FALSE(st.has_value());
+    EXPECT_TRUE(st.error().Is(ErrTomlStructure()));
+    EXPECT_EQ(doc.String(), text);
+    EXPECT_EQ(doc.stmts(), before);
+  }
 }
 
 TEST(TomlDocEdit, MultiLineValueBecomesSeveralLines) {
