@@ -1,5 +1,12 @@
 #include "core/utf.hpp"
 
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 namespace core {
 
 char32_t DecodeUtf8At(std::string_view s, size_t i, size_t& len) {
@@ -30,18 +37,140 @@ char32_t DecodeUtf8At(std::string_view s, size_t i, size_t& len) {
   return cp;
 }
 
-bool ValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
+namespace {
+
+// Length of the well-formed sequence of 2 to 4 bytes at p[0..left), or 0.
+inline size_t sequenceLength(const unsigned char* p, size_t left) {
+  unsigned char c = p[0];
+  auto cont = [&](size_t k) { return (p[k] & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (left < 3 || !cont(1) || !cont(2)) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;   // overlong
+    if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;   // overlong
+    if (c == 0xF4 && p[1] >= 0x90) return 0;  // past U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+bool validUtf8Scalar(const unsigned char* p, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    // Runs of ASCII, the bulk of most text, are checked a word at a time.
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    if (p[i] < 0x80) {
       ++i;
       continue;
     }
-    size_t len;
-    char32_t cp = DecodeUtf8At(s, i, len);
-    if (cp == 0xFFFD && len == 1) return false;
+    size_t len = sequenceLength(p + i, n - i);
+    if (len == 0) return false;
     i += len;
   }
   return true;
+}
+
+#if defined(__x86_64__)
+// Validation 16 bytes at a time (the table method of Keiser and Lemire):
+// three nibble lookups classify each byte together with the one before it,
+// and the bytes two and three back tell where a continuation must follow.
+// Large configuration files are mostly non-ASCII text in places, where the
+// byte loop is slow.
+namespace simd {
+
+constexpr char kTooShort = 1 << 0;   // lead byte not followed by a continuation
+constexpr char kTooLong = 1 << 1;    // continuation after ASCII
+constexpr char kOverlong3 = 1 << 2;  // E0 80..9F
+constexpr char kTooLarge = 1 << 3;   // F4 90.. and above
+constexpr char kSurrogate = 1 << 4;  // ED A0..BF
+constexpr char kOverlong2 = 1 << 5;  // C0, C1
+constexpr char kTooLarge1000 = 1 << 6;
+constexpr char kOverlong4 = 1 << 6;  // F0 80..8F
+constexpr char kTwoConts = static_cast<char>(1 << 7);
+constexpr char kCarry = kTooShort | kTooLong | kTwoConts;
+
+struct state {
+  __m128i prev;
+  __m128i error;
+  __m128i incomplete;  // non-zero where the last block ends inside a sequence
+};
+
+__attribute__((target("ssse3"))) void block(state& st, __m128i in) {
+  if (_mm_movemask_epi8(in) == 0) {  // all ASCII
+    st.error = _mm_or_si128(st.error, st.incomplete);
+    st.incomplete = _mm_setzero_si128();
+    st.prev = in;
+    return;
+  }
+  const __m128i byte1High =
+      _mm_setr_epi8(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
+                    kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+                    kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4);
+  const char large = kCarry | kTooLarge | kTooLarge1000;
+  const __m128i byte1Low = _mm_setr_epi8(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2,
+                                         kCarry, kCarry, kCarry | kTooLarge, large, large, large, large,
+                                         large, large, large, large, large | kSurrogate, large, large);
+  const char cont8 = kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4;
+  const char cont9 = kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge;
+  const char contAB = kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge;
+  const __m128i byte2High =
+      _mm_setr_epi8(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                    cont8, cont9, contAB, contAB, kTooShort, kTooShort, kTooShort, kTooShort);
+  const __m128i maxEnd =
+      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                    static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  __m128i prev1 = _mm_alignr_epi8(in, st.prev, 15);
+  __m128i sc = _mm_and_si128(
+      _mm_and_si128(_mm_shuffle_epi8(byte1High, _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble)),
+                    _mm_shuffle_epi8(byte1Low, _mm_and_si128(prev1, nibble))),
+      _mm_shuffle_epi8(byte2High, _mm_and_si128(_mm_srli_epi16(in, 4), nibble)));
+  __m128i third =
+      _mm_subs_epu8(_mm_alignr_epi8(in, st.prev, 14), _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  __m128i fourth =
+      _mm_subs_epu8(_mm_alignr_epi8(in, st.prev, 13), _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  __m128i must = _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
+  st.error = _mm_or_si128(st.error, _mm_xor_si128(must, sc));
+  st.incomplete = _mm_subs_epu8(in, maxEnd);
+  st.prev = in;
+}
+
+__attribute__((target("ssse3"))) bool valid(const unsigned char* p, size_t n) {
+  state st{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) block(st, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+  if (i < n) {
+    alignas(16) unsigned char tail[16] = {};
+    std::memcpy(tail, p + i, n - i);
+    block(st, _mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+  }
+  __m128i error = _mm_or_si128(st.error, st.incomplete);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
+}
+
+}  // namespace simd
+#endif
+
+}  // namespace
+
+bool ValidUtf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+#if defined(__x86_64__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3 && s.size() >= 16) return simd::valid(p, s.size());
+#endif
+  return validUtf8Scalar(p, s.size());
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -120,7 +120,8 @@ TEST(MergeClaudeSettings, NewFileGetsSchemaThenEnv) {
 TEST(MergeClaudeSettings, EnvThatIsNotAnObjectIsReplacedInItsPlace) {
   auto merged = MergeClaudeSettings("{\n\t\"a\": 1,\n\t\"env\": \"x\",\n\t\"z\": [1]\n}\n", {{"K", "v"}});
   ASSERT_TRUE(merged);
-  EXPECT_EQ(merged->text, "{\n\t\"a\": 1,\n\t\"env\": {\n\t\t\"K\": \"v\"\n\t},\n\t\"z\": [\n\t\t1\n\t]\n}\n");
+  EXPECT_EQ(merged->text,
+            "{\n\t\"a\": 1,\n\t\"env\": {\n\t\t\"K\": \"v\"\n\t},\n\t\"z\": [\n\t\t1\n\t]\n}\n");
   EXPECT_EQ(merged->notes, (std::vector<std::string>{"原 settings.json 的 env 不是对象，已替换"}));
 
   auto both = MergeClaudeSettings(R"({"env":null})", {{"K", "v"}});
@@ -143,7 +144,8 @@ TEST(MergeOnboarding, SetsTheFlagOnceAndThenReturnsThePresentText) {
       {"", "{\n  \"hasCompletedOnboarding\": true\n}\n"},
       {"{\n    \"hasCompletedOnboarding\": false,\n    \"n\": 1\n}",
        "{\n    \"hasCompletedOnboarding\": true,\n    \"n\": 1\n}\n"},
-      {R"({"a":1,"hasCompletedOnboarding":"true"})", "{\n  \"a\": 1,\n  \"hasCompletedOnboarding\": true\n}\n"},
+      {R"({"a":1,"hasCompletedOnboarding":"true"})",
+       "{\n  \"a\": 1,\n  \"hasCompletedOnboarding\": true\n}\n"},
       {R"({"numStartups":12})", "{\n  \"numStartups\": 12,\n  \"hasCompletedOnboarding\": true\n}\n"},
   };
   for (const Case& c : cases) {

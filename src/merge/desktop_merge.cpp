@@ -45,7 +45,8 @@ core::Result<std::string> MergeDesktopProfile(std::string_view text, std::string
   return render(file->doc.root, file->indent);
 }
 
-core::Result<std::string> MergeDesktopMeta(std::string_view text, std::string_view id, std::string_view name) {
+core::Result<std::string> MergeDesktopMeta(std::string_view text, std::string_view id,
+                                           std::string_view name) {
   auto file = parseObject(text, "_meta.json");
   if (!file) return core::Fail(file.error());
   jsonObject* root = file->root();

@@ -79,12 +79,15 @@ TEST(MergeDesktopMeta, RegistersAndAppliesTheProfile) {
        "  \"appliedId\": \"P1\"\n}\n"},
       {"others kept, ours appended",
        R"({"appliedId":"A","entries":[{"id":"A","name":"work"},"junk",{"id":7}]})",
-       "{\n  \"appliedId\": \"P1\",\n  \"entries\": [\n    {\n      \"id\": \"A\",\n      \"name\": \"work\"\n    },\n"
-       "    \"junk\",\n    {\n      \"id\": 7\n    },\n    {\n      \"id\": \"P1\",\n      \"name\": \"quelto\"\n    }\n"
+       "{\n  \"appliedId\": \"P1\",\n  \"entries\": [\n    {\n      \"id\": \"A\",\n      \"name\": "
+       "\"work\"\n    },\n"
+       "    \"junk\",\n    {\n      \"id\": 7\n    },\n    {\n      \"id\": \"P1\",\n      \"name\": "
+       "\"quelto\"\n    }\n"
        "  ]\n}\n"},
       {"existing entry renamed",
        R"({"entries":[{"id":"P1","name":"old","icon":"x"},{"id":"P1","name":"dup"}]})",
-       "{\n  \"entries\": [\n    {\n      \"id\": \"P1\",\n      \"name\": \"quelto\",\n      \"icon\": \"x\"\n    },\n"
+       "{\n  \"entries\": [\n    {\n      \"id\": \"P1\",\n      \"name\": \"quelto\",\n      \"icon\": "
+       "\"x\"\n    },\n"
        "    {\n      \"id\": \"P1\",\n      \"name\": \"dup\"\n    }\n  ],\n  \"appliedId\": \"P1\"\n}\n"},
   };
   for (const Case& c : cases) {

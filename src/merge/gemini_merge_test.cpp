@@ -13,7 +13,8 @@ TEST(MergeGeminiSettings, ChoosesTheAPIKeyLoginKeepingOtherSettings) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"new file", "", "{\n  \"security\": {\n    \"auth\": {\n      \"selectedType\": \"gemini-api-key\"\n    }\n  }\n}\n"},
+      {"new file", "",
+       "{\n  \"security\": {\n    \"auth\": {\n      \"selectedType\": \"gemini-api-key\"\n    }\n  }\n}\n"},
       {"other login in place",
        "{\n    \"security\": {\n        \"auth\": {\n            \"selectedType\": \"oauth-personal\",\n"
        "            \"useExternal\": true\n        }\n    },\n    \"theme\": \"GitHub\"\n}\n",
@@ -21,8 +22,10 @@ TEST(MergeGeminiSettings, ChoosesTheAPIKeyLoginKeepingOtherSettings) {
        "            \"useExternal\": true\n        }\n    },\n    \"theme\": \"GitHub\"\n}\n"},
       {"security added last",
        R"({"mcpServers":{"db":{"command":"npx","args":["-y","db-mcp"]}},"theme":"Dracula"})",
-       "{\n  \"mcpServers\": {\n    \"db\": {\n      \"command\": \"npx\",\n      \"args\": [\n        \"-y\",\n"
-       "        \"db-mcp\"\n      ]\n    }\n  },\n  \"theme\": \"Dracula\",\n  \"security\": {\n    \"auth\": {\n"
+       "{\n  \"mcpServers\": {\n    \"db\": {\n      \"command\": \"npx\",\n      \"args\": [\n        "
+       "\"-y\",\n"
+       "        \"db-mcp\"\n      ]\n    }\n  },\n  \"theme\": \"Dracula\",\n  \"security\": {\n    "
+       "\"auth\": {\n"
        "      \"selectedType\": \"gemini-api-key\"\n    }\n  }\n}\n"},
   };
   for (const Case& c : cases) {
@@ -52,7 +55,8 @@ TEST(MergeGeminiSettings, Failures) {
   } cases[] = {
       {R"({"security":3})", "settings.json 里的 security 不是对象"},
       {R"({"security":{"auth":"oauth"}})", "settings.json 里的 security.auth 不是对象"},
-      {"{\n  // comment\n}", "原 settings.json 不是合法的 JSON：JSON 语法错误：第 2 行第 3 列出现意外的字符 '/'"},
+      {"{\n  // comment\n}",
+       "原 settings.json 不是合法的 JSON：JSON 语法错误：第 2 行第 3 列出现意外的字符 '/'"},
       {"[1]", "JSON 顶层不是对象"},
   };
   for (const Case& c : cases) {

@@ -90,11 +90,22 @@ class jsonWriter {
   }
 
  private:
+  // Most pieces are a few bytes long: copied inline, a word at a time,
+  // rather than through a call to memcpy.
   static char* put(char* p, std::string_view s) {
-    std::memcpy(p, s.data(), s.size());
-    return p + s.size();
+    const char* src = s.data();
+    size_t n = s.size();
+    if (n > 64) {
+      std::memcpy(p, src, n);
+      return p + n;
+    }
+    for (; n >= 8; n -= 8, p += 8, src += 8) std::memcpy(p, src, 8);
+    for (; n > 0; --n) *p++ = *src++;
+    return p;
   }
-  char* newline(char* p, size_t depth) const { return put(p, std::string_view(newlines_).substr(0, 1 + depth * unit_)); }
+  char* newline(char* p, size_t depth) const {
+    return put(p, std::string_view(newlines_).substr(0, 1 + depth * unit_));
+  }
 
   size_t unit_;
   std::string_view unitText_;
@@ -102,7 +113,8 @@ class jsonWriter {
   std::string newlines_;
 };
 
-void appendRendered(std::string& out, const jsonNode& node, std::string_view unit, size_t depth, bool finalNewline) {
+void appendRendered(std::string& out, const jsonNode& node, std::string_view unit, size_t depth,
+                    bool finalNewline) {
   jsonWriter w(unit);
   const size_t size = w.measure(node, depth) + (finalNewline ? 1 : 0);
   w.prepare();

@@ -24,11 +24,21 @@ char32_t hex4(std::string_view s, size_t i) {
 
 void appendEscapedControl(std::string& out, unsigned char c) {
   switch (c) {
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
     default:
       out += "\\u00";
       out.push_back(kHex[c >> 4]);
@@ -76,7 +86,9 @@ std::string marshalNoEscape(std::string_view s) {
   return out;
 }
 
-std::string marshalNoEscape(bool b) { return b ? "true" : "false"; }
+std::string marshalNoEscape(bool b) {
+  return b ? "true" : "false";
+}
 
 std::string unquoteJSON(std::string_view literal) {
   std::string out;
@@ -90,13 +102,26 @@ std::string unquoteJSON(std::string_view literal) {
       char e = s[i + 1];
       i += 2;
       switch (e) {
-        case 'b': out.push_back('\b'); continue;
-        case 'f': out.push_back('\f'); continue;
-        case 'n': out.push_back('\n'); continue;
-        case 'r': out.push_back('\r'); continue;
-        case 't': out.push_back('\t'); continue;
-        case 'u': break;
-        default: out.push_back(e); continue;  // `"`, `\`, `/`
+        case 'b':
+          out.push_back('\b');
+          continue;
+        case 'f':
+          out.push_back('\f');
+          continue;
+        case 'n':
+          out.push_back('\n');
+          continue;
+        case 'r':
+          out.push_back('\r');
+          continue;
+        case 't':
+          out.push_back('\t');
+          continue;
+        case 'u':
+          break;
+        default:
+          out.push_back(e);
+          continue;  // `"`, `\`, `/`
       }
       if (i + 4 > s.size()) break;
       char32_t cp = hex4(s, i);

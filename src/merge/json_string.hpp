@@ -20,7 +20,9 @@ void appendStringForm(std::string& out, std::string_view s);
 
 /// The compact JSON text of a string (its string form).
 std::string marshalNoEscape(std::string_view s);
-inline std::string marshalNoEscape(const char* s) { return marshalNoEscape(std::string_view(s)); }
+inline std::string marshalNoEscape(const char* s) {
+  return marshalNoEscape(std::string_view(s));
+}
 /// The compact JSON text of a boolean: `true` or `false`.
 std::string marshalNoEscape(bool b);
 

@@ -1,57 +1,84 @@
 #include "merge/json_tokenizer.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/text.hpp"
+#include "core/utf.hpp"
 
 namespace merge {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isSpace(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isHex(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighs = 0x8080808080808080ULL;
 
 // True when one of the 8 bytes of w is zero.
-constexpr uint64_t hasZero(uint64_t w) { return (w - kOnes) & ~w & kHighs; }
-
-// True when all 8 bytes at p are printable ASCII other than `"` and `\`:
-// the common run inside a string, taken a word at a time.
-bool plainWord(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  uint64_t special = ((w - 0x2020202020202020ULL) | w) & kHighs;  // < 0x20 or >= 0x80
-  special |= hasZero(w ^ (kOnes * '"')) | hasZero(w ^ (kOnes * '\\'));
-  return special == 0;
+constexpr uint64_t hasZero(uint64_t w) {
+  return (w - kOnes) & ~w & kHighs;
 }
 
-unsigned char byteAt(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
+// Advances from `pos` over the run of bytes that cannot end a plain stretch
+// of a string (anything but `"`, `\` and controls below 0x20), stopping at
+// the first such byte or where fewer than a block of bytes is left. Sets
+// `high` when the run held a byte >= 0x80.
+#if defined(__SSE2__)
+size_t skipPlain(const char* p, size_t pos, size_t n, bool& high) {
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i control = _mm_set1_epi8(0x1F);
+  while (pos + 16 <= n) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos));
+    __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                   _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
+    unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(special));
+    unsigned hi = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (stop != 0) {
+      high |= (hi & ((stop & -stop) - 1)) != 0;
+      return pos + static_cast<size_t>(std::countr_zero(stop));
+    }
+    high |= hi != 0;
+    pos += 16;
+  }
+  return pos;
+}
+#else
+size_t skipPlain(const char* p, size_t pos, size_t n, bool& high) {
+  while (pos + 8 <= n) {
+    uint64_t w;
+    std::memcpy(&w, p + pos, 8);
+    uint64_t below20 = (w - 0x2020202020202020ULL) & ~w & kHighs;
+    if ((below20 | hasZero(w ^ (kOnes * '"')) | hasZero(w ^ (kOnes * '\\'))) != 0) break;
+    high |= (w & kHighs) != 0;
+    pos += 8;
+  }
+  return pos;
+}
+#endif
 
-// Length of the valid UTF-8 sequence of 2 to 4 bytes at s[i], or 0.
-size_t utf8SeqLen(std::string_view s, size_t i) {
-  unsigned char c = byteAt(s, i);
-  size_t left = s.size() - i;
-  auto cont = [&](size_t k) { return (byteAt(s, i + k) & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (left < 3 || !cont(1) || !cont(2)) return 0;
-    unsigned char d = byteAt(s, i + 1);
-    if (c == 0xE0 && d < 0xA0) return 0;   // overlong
-    if (c == 0xED && d >= 0xA0) return 0;  // surrogate
-    return 3;
+unsigned char byteAt(std::string_view s, size_t i) {
+  return static_cast<unsigned char>(s[i]);
+}
+
+bool hasLineSeparator(std::string_view s) {
+  for (size_t i = s.find('\xE2'); i != std::string_view::npos; i = s.find('\xE2', i + 1)) {
+    if (i + 2 < s.size() && s[i + 1] == '\x80' && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) return true;
   }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
-    unsigned char d = byteAt(s, i + 1);
-    if (c == 0xF0 && d < 0x90) return 0;  // overlong
-    if (c == 0xF4 && d >= 0x90) return 0;  // past U+10FFFF
-    return 4;
-  }
-  return 0;
+  return false;
 }
 
 // Whether the \u escape with these four hex digits is one the writer would
@@ -68,7 +95,24 @@ bool plainUnicodeEscape(std::string_view hex) {
 }  // namespace
 
 void jsonTokenizer::skipSpace() {
-  while (pos_ < s_.size() && isSpace(s_[pos_])) ++pos_;
+  const size_t n = s_.size();
+  if (pos_ >= n || !isSpace(s_[pos_])) return;
+#if defined(__SSE2__)
+  // Indented files put long runs of blanks between tokens.
+  while (pos_ + 16 <= n) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s_.data() + pos_));
+    __m128i space = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
+    unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFF;
+    if (other != 0) {
+      pos_ += static_cast<size_t>(std::countr_zero(other));
+      return;
+    }
+    pos_ += 16;
+  }
+#endif
+  while (pos_ < n && isSpace(s_[pos_])) ++pos_;
 }
 
 int jsonTokenizer::peek() {
@@ -90,7 +134,9 @@ core::Error jsonTokenizer::errorAt(size_t pos, std::string_view what) const {
   return core::Error(core::Sprintf("JSON 语法错误：第 %zu 行第 %zu 列", line, col) + std::string(what));
 }
 
-core::Error jsonTokenizer::errorHere(std::string_view what) const { return errorAt(pos_, what); }
+core::Error jsonTokenizer::errorHere(std::string_view what) const {
+  return errorAt(pos_, what);
+}
 
 core::Error jsonTokenizer::unexpectedEnd() const {
   return core::Error("JSON 语法错误：内容不完整，在结尾处意外结束");
@@ -125,50 +171,41 @@ core::Result<jsonToken> jsonTokenizer::next() {
 core::Result<jsonToken> jsonTokenizer::scanString() {
   size_t start = pos_++;
   bool plain = true;
+  bool high = false;  // a byte >= 0x80 was seen
   const size_t n = s_.size();
   while (true) {
-    while (pos_ + 8 <= n && plainWord(s_.data() + pos_)) pos_ += 8;
+    pos_ = skipPlain(s_.data(), pos_, n, high);
     if (pos_ >= n) return core::Fail(unexpectedEnd());
     unsigned char c = byteAt(s_, pos_);
     if (c == '"') break;
     if (c < 0x20) return core::Fail(errorHere("的字符串里有未转义的控制字符"));
-    if (c == '\\') {
-      if (pos_ + 1 >= n) return core::Fail(unexpectedEnd());
-      char e = s_[pos_ + 1];
-      if (e == '"' || e == '\\' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
-        pos_ += 2;
-      } else if (e == '/') {
-        plain = false;
-        pos_ += 2;
-      } else if (e == 'u') {
-        if (pos_ + 6 > n) return core::Fail(unexpectedEnd());
-        std::string_view hex = s_.substr(pos_ + 2, 4);
-        for (char h : hex) {
-          if (!isHex(h)) return core::Fail(errorHere("的字符串里有无效的 \\u 转义"));
-        }
-        if (!plainUnicodeEscape(hex)) plain = false;
-        pos_ += 6;
-      } else {
-        return core::Fail(errorHere("的字符串里有无效的转义"));
+    if (c != '\\') {
+      high |= c >= 0x80;
+      ++pos_;
+      continue;
+    }
+    if (pos_ + 1 >= n) return core::Fail(unexpectedEnd());
+    char e = s_[pos_ + 1];
+    if (e == '"' || e == '\\' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
+      pos_ += 2;
+    } else if (e == '/') {
+      plain = false;
+      pos_ += 2;
+    } else if (e == 'u') {
+      if (pos_ + 6 > n) return core::Fail(unexpectedEnd());
+      std::string_view hex = s_.substr(pos_ + 2, 4);
+      for (char h : hex) {
+        if (!isHex(h)) return core::Fail(errorHere("的字符串里有无效的 \\u 转义"));
       }
-      continue;
+      if (!plainUnicodeEscape(hex)) plain = false;
+      pos_ += 6;
+    } else {
+      return core::Fail(errorHere("的字符串里有无效的转义"));
     }
-    if (c < 0x80) {
-      ++pos_;
-      continue;
-    }
-    size_t len = utf8SeqLen(s_, pos_);
-    if (len == 0) {
-      plain = false;  // invalid UTF-8: the writer puts U+FFFD there
-      ++pos_;
-      continue;
-    }
-    if (len == 3 && c == 0xE2 && byteAt(s_, pos_ + 1) == 0x80 &&
-        (byteAt(s_, pos_ + 2) == 0xA8 || byteAt(s_, pos_ + 2) == 0xA9)) {
-      plain = false;  // U+2028 / U+2029 are written escaped
-    }
-    pos_ += len;
   }
+  std::string_view body = s_.substr(start + 1, pos_ - start - 1);
+  // Invalid UTF-8 is written as U+FFFD, and U+2028 / U+2029 escaped.
+  if (plain && high) plain = core::ValidUtf8(body) && !hasLineSeparator(body);
   ++pos_;
   return jsonToken{jsonTokenKind::String, 0, plain, s_.substr(start, pos_ - start)};
 }

@@ -16,7 +16,7 @@ void* jsonArena::allocate(size_t bytes, size_t align) {
   if (cur_ == nullptr || pad + bytes > left_) {
     // Blocks double up to 8 MB; a request larger than that gets its own block.
     size_t size = std::max(nextBlock_, bytes + align);
-    blocks_.push_back(std::make_unique<char[]>(size));
+    blocks_.push_back(std::unique_ptr<char[]>(new char[size]));  // not zeroed
     cur_ = blocks_.back().get();
     left_ = size;
     nextBlock_ = std::min<size_t>(nextBlock_ * 2, 8u << 20);
@@ -108,7 +108,8 @@ void jsonObject::sortByName() {
   std::vector<std::pair<std::string, jsonMember>> named;
   named.reserve(size_);
   for (const jsonMember& m : *this) named.emplace_back(unquoteJSON(m.key), m);
-  std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(named.begin(), named.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (uint32_t i = 0; i < size_; ++i) items_[i] = named[i].second;
 }
 
@@ -139,7 +140,9 @@ jsonNode stringNode(jsonArena& arena, std::string_view s) {
   return jsonNode::scalar(arena.copy(marshalNoEscape(s)));
 }
 
-jsonNode boolNode(bool b) { return jsonNode::scalar(b ? "true" : "false"); }
+jsonNode boolNode(bool b) {
+  return jsonNode::scalar(b ? "true" : "false");
+}
 
 const core::Error& ErrJSONTopLevelNotObject() {
   static const core::Error e("JSON 顶层不是对象");
@@ -171,7 +174,8 @@ core::Result<jsonFile> parseObject(std::string_view text, std::string_view name)
     return file;
   }
   auto doc = parseJSON(text);
-  if (!doc) return core::Fail(core::Error::Wrap("原 " + std::string(name) + " 不是合法的 JSON：", doc.error()));
+  if (!doc)
+    return core::Fail(core::Error::Wrap("原 " + std::string(name) + " 不是合法的 JSON：", doc.error()));
   if (doc->root.obj() == nullptr) {
     return core::Fail(core::Error::Wrap("原 " + std::string(name) + "：", ErrJSONTopLevelNotObject()));
   }

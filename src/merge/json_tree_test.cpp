@@ -18,20 +18,21 @@ std::string roundTrip(std::string_view text) {
 }
 
 TEST(JsonTree, KeepsLiteralsAndMemberOrderAndLaysOutOneItemPerLine) {
-  EXPECT_EQ(roundTrip(R"({"z":1.50,"a":[1e3,-0,2E+3,12345678901234567890123],"m":{},"e":[],"t":true,"n":null})"),
-            "{\n"
-            "  \"z\": 1.50,\n"
-            "  \"a\": [\n"
-            "    1e3,\n"
-            "    -0,\n"
-            "    2E+3,\n"
-            "    12345678901234567890123\n"
-            "  ],\n"
-            "  \"m\": {},\n"
-            "  \"e\": [],\n"
-            "  \"t\": true,\n"
-            "  \"n\": null\n"
-            "}\n");
+  EXPECT_EQ(
+      roundTrip(R"({"z":1.50,"a":[1e3,-0,2E+3,12345678901234567890123],"m":{},"e":[],"t":true,"n":null})"),
+      "{\n"
+      "  \"z\": 1.50,\n"
+      "  \"a\": [\n"
+      "    1e3,\n"
+      "    -0,\n"
+      "    2E+3,\n"
+      "    12345678901234567890123\n"
+      "  ],\n"
+      "  \"m\": {},\n"
+      "  \"e\": [],\n"
+      "  \"t\": true,\n"
+      "  \"n\": null\n"
+      "}\n");
   EXPECT_EQ(roundTrip(R"({"a":[1,{}]})"), "{\n  \"a\": [\n    1,\n    {}\n  ]\n}\n");
   EXPECT_EQ(roundTrip(" \"top\" \n\n"), "\"top\"\n");
   EXPECT_EQ(roundTrip("[]"), "[]\n");
@@ -42,18 +43,21 @@ TEST(JsonTree, StringsComeBackInTheWritersForm) {
     const char* in;
     const char* out;
   } cases[] = {
-      {R"("caf\u00e9")", "\"café\""},            // unneeded escape decoded
-      {R"("a\/b")", "\"a/b\""},                   // escaped slash
-      {R"("<&>")", "\"<&>\""},                    // no HTML escaping
-      {R"("q\"b\\s")", R"("q\"b\\s")"},           // needed escapes stay
-      {R"("\b\f\n\r\t")", R"("\b\f\n\r\t")"},     // short escapes stay
-      {R"("\u001F\u0001")", R"("\u001f\u0001")"}, // controls in lower-case hex
-      {R"("\u000a")", R"("\n")"},                 // long form of a short escape
-      {"\"\xE2\x80\xA8\"", R"("\u2028")"},        // raw U+2028 gets escaped
+      {R"("caf\u00e9")", "\"café\""},              // unneeded escape decoded
+      {R"("a\/b")", "\"a/b\""},                    // escaped slash
+      {R"("<&>")", "\"<&>\""},                     // no HTML escaping
+      {R"("q\"b\\s")", R"("q\"b\\s")"},            // needed escapes stay
+      {R"("\b\f\n\r\t")", R"("\b\f\n\r\t")"},      // short escapes stay
+      {R"("\u001F\u0001")", R"("\u001f\u0001")"},  // controls in lower-case hex
+      {R"("\u000a")", R"("\n")"},                  // long form of a short escape
+      {"\"\xE2\x80\xA8\"", R"("\u2028")"},         // raw U+2028 gets escaped
       {R"("\u2029")", R"("\u2029")"},
       {R"("\ud83d\ude00")", "\"\xF0\x9F\x98\x80\""},  // surrogate pair joined
-      {R"("\ud83d x")", "\"\xEF\xBF\xBD x\""},         // lone surrogate
-      {"\"a\xFF" "b\"", "\"a\xEF\xBF\xBD" "b\""},      // invalid UTF-8
+      {R"("\ud83d x")", "\"\xEF\xBF\xBD x\""},        // lone surrogate
+      {"\"a\xFF"
+       "b\"",
+       "\"a\xEF\xBF\xBD"
+       "b\""},  // invalid UTF-8
       {"\"中文\"", "\"中文\""},
   };
   for (const Case& c : cases) {
@@ -136,13 +140,13 @@ TEST(JsonTree, IndentUnitComesFromTheFirstDecidingLine) {
     const char* text;
     const char* unit;
   } cases[] = {
-      {"{\"a\":[1,2]}", "  "},                         // nothing indented
-      {"{\n \"a\": {\n    \"b\": 1\n }\n}", "    "},    // one blank does not decide
+      {"{\"a\":[1,2]}", "  "},                        // nothing indented
+      {"{\n \"a\": {\n    \"b\": 1\n }\n}", "    "},  // one blank does not decide
       {"{\n\t\"a\": 1\n}", "\t"},
-      {"{\n\t  \"a\": 1\n}", "\t"},                     // a leading tab decides
-      {"{\n \t\"a\": 1\n}", " \t"},                     // a mixed run is kept as it is
-      {"{\n          \"a\": 1\n}", "  "},               // ten blanks do not decide
-      {"{\n   \n   \"a\": 1\n}", "   "},              // blank-only lines are skipped
+      {"{\n\t  \"a\": 1\n}", "\t"},        // a leading tab decides
+      {"{\n \t\"a\": 1\n}", " \t"},        // a mixed run is kept as it is
+      {"{\n          \"a\": 1\n}", "  "},  // ten blanks do not decide
+      {"{\n   \n   \"a\": 1\n}", "   "},   // blank-only lines are skipped
       {"", "  "},
   };
   for (const Case& c : cases) EXPECT_EQ(detectIndent(c.text), c.unit) << c.text;

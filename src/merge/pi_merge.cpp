@@ -43,7 +43,8 @@ core::Result<NotedText> MergePiModels(std::string_view text, std::string_view na
   bool replaced = false;
   jsonObject* providers = objectMember(file->root(), "providers", replaced);
   if (replaced) out.notes.push_back("原 models.json 的 providers 不是对象，已替换");
-  gen::PiProvider record{std::string(name), std::string(baseURL), std::string(api), std::string(apiKey), models};
+  gen::PiProvider record{std::string(name), std::string(baseURL), std::string(api), std::string(apiKey),
+                         models};
   auto tree = nodeFrom(file->doc, record);
   if (!tree) return core::Fail(tree.error());
   providers->set(kPiProviderName, *tree);
@@ -71,7 +72,8 @@ core::Result<PiSettingsMerge> MergePiSettings(std::string_view text, std::string
   jsonArena& arena = file->doc.arena();
   const std::string ours = marshalNoEscape(kPiProviderName);
   if (const jsonNode* provider = root->get("defaultProvider")) {
-    if (provider->raw() != ours) return PiSettingsMerge{std::string(text), false, providerLabel(provider->raw())};
+    if (provider->raw() != ours)
+      return PiSettingsMerge{std::string(text), false, providerLabel(provider->raw())};
     const jsonNode* current = root->get("defaultModel");
     if (current != nullptr && current->raw() == marshalNoEscape(model)) {
       return PiSettingsMerge{std::string(text), false, ""};

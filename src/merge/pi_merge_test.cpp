@@ -7,7 +7,9 @@
 namespace merge {
 namespace {
 
-gen::PiModel model(const std::string& id) { return {id, id, true, {"text", "image"}, 1000000, 65536}; }
+gen::PiModel model(const std::string& id) {
+  return {id, id, true, {"text", "image"}, 1000000, 65536};
+}
 
 core::Result<NotedText> mergeModels(std::string_view text) {
   return MergePiModels(text, "quelto (Gemini)", "https://gw.example.test/v1", "openai-responses", "$$k&<y>",
@@ -59,8 +61,9 @@ TEST(MergePiModels, WritesOurProviderAndLeavesOthersAlone) {
   auto merged = mergeModels(present);
   ASSERT_TRUE(merged);
   EXPECT_EQ(merged->text,
-            std::string("{\n  \"providers\": {\n    \"ollama\": {\n      \"baseUrl\": \"http://localhost:11434/v1\"\n"
-                        "    },\n    ") +
+            std::string(
+                "{\n  \"providers\": {\n    \"ollama\": {\n      \"baseUrl\": \"http://localhost:11434/v1\"\n"
+                "    },\n    ") +
                 kProviderBlock + ",\n    \"zz\": {}\n  },\n  \"other\": 0.10\n}\n");
   auto again = mergeModels(merged->text);
   ASSERT_TRUE(again);
@@ -90,13 +93,19 @@ TEST(MergePiSettings, SetsOurDefaultUnlessAnotherProviderIsChosen) {
     const char* other;
     const char* out;  // nullptr: the present text itself
   } cases[] = {
-      {"new file", "", true, "", "{\n  \"defaultProvider\": \"quelto-gemini\",\n  \"defaultModel\": \"gemini-2.5-pro\"\n}\n"},
+      {"new file", "", true, "",
+       "{\n  \"defaultProvider\": \"quelto-gemini\",\n  \"defaultModel\": \"gemini-2.5-pro\"\n}\n"},
       {"appended in order", R"({"theme":"dark"})", true, "",
-       "{\n  \"theme\": \"dark\",\n  \"defaultProvider\": \"quelto-gemini\",\n  \"defaultModel\": \"gemini-2.5-pro\"\n}\n"},
-      {"model replaced in place", R"({"defaultModel":"old","defaultProvider":"quelto-gemini","x":1})", true, "",
-       "{\n  \"defaultModel\": \"gemini-2.5-pro\",\n  \"defaultProvider\": \"quelto-gemini\",\n  \"x\": 1\n}\n"},
-      {"already ours", R"({"defaultProvider":"quelto-gemini","defaultModel":"gemini-2.5-pro"})", false, "", nullptr},
-      {"other provider", R"({"defaultProvider":"anthropic","defaultModel":"x"})", false, "anthropic", nullptr},
+       "{\n  \"theme\": \"dark\",\n  \"defaultProvider\": \"quelto-gemini\",\n  \"defaultModel\": "
+       "\"gemini-2.5-pro\"\n}\n"},
+      {"model replaced in place", R"({"defaultModel":"old","defaultProvider":"quelto-gemini","x":1})", true,
+       "",
+       "{\n  \"defaultModel\": \"gemini-2.5-pro\",\n  \"defaultProvider\": \"quelto-gemini\",\n  \"x\": "
+       "1\n}\n"},
+      {"already ours", R"({"defaultProvider":"quelto-gemini","defaultModel":"gemini-2.5-pro"})", false, "",
+       nullptr},
+      {"other provider", R"({"defaultProvider":"anthropic","defaultModel":"x"})", false, "anthropic",
+       nullptr},
       {"object provider", R"({"defaultProvider":{"a":1}})", false, "(非字符串)", nullptr},
       {"empty string provider", R"({"defaultProvider":""})", false, "(非字符串)", nullptr},
       {"number provider", R"({"defaultProvider":7})", false, "7", nullptr},
@@ -125,7 +134,8 @@ TEST(PiRecord, MarshalsMembersInDeclarationOrder) {
   EXPECT_EQ(marshalNoEscape(p),
             R"({"name":"n\"","baseUrl":"u","api":"a","apiKey":"k","models":[{"id":"m","name":"m",)"
             R"("reasoning":true,"input":["text","image"],"contextWindow":1000000,"maxTokens":65536}]})");
-  EXPECT_EQ(marshalNoEscape(gen::PiProvider{}), R"({"name":"","baseUrl":"","api":"","apiKey":"","models":[]})");
+  EXPECT_EQ(marshalNoEscape(gen::PiProvider{}),
+            R"({"name":"","baseUrl":"","api":"","apiKey":"","models":[]})");
 }
 
 }  // namespace

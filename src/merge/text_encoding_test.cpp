@@ -35,7 +35,10 @@ TEST(Decode, TakesEachEncodingToUTF8WithLineFeeds) {
       {"UTF-16 BE", "\xFE\xFF"s + utf16("x=1\n", true), "x=1\n", false, true},
       {"UTF-16 odd last byte", "\xFF\xFE"s + utf16("ok", false) + "\x41", "ok", false, true},
       {"UTF-16 pair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80", false, true},
-      {"UTF-16 lone high", "\xFF\xFE\x3D\xD8\x41\x00"s, "\xEF\xBF\xBD" "A", false, true},
+      {"UTF-16 lone high", "\xFF\xFE\x3D\xD8\x41\x00"s,
+       "\xEF\xBF\xBD"
+       "A",
+       false, true},
       {"UTF-16 lone low", "\xFE\xFF\xDE\x00"s, "\xEF\xBF\xBD", false, true},
       {"half CRLF counts", "a\r\nb\r\nc\nd\n", "a\nb\nc\nd\n", true, false},
       {"less than half", "a\r\nb\nc\n", "a\nb\nc\n", false, false},
@@ -56,9 +59,9 @@ TEST(Decode, InvalidUTF8IsTheSharedErrorAndStillReportsTheMark) {
     std::string bytes;
     bool bom;
   } cases[] = {
-      {"\xEF\xBB", false},           // two bytes of a mark are not a mark
-      {"caf\xE9\r\n", false},        // Latin-1
-      {"\xEF\xBB\xBF\xC3(", true},   // a mark, then invalid UTF-8
+      {"\xEF\xBB", false},          // two bytes of a mark are not a mark
+      {"caf\xE9\r\n", false},       // Latin-1
+      {"\xEF\xBB\xBF\xC3(", true},  // a mark, then invalid UTF-8
   };
   for (const Case& c : cases) {
     DecodedText d = Decode(c.bytes);
@@ -80,8 +83,8 @@ TEST(Encode, WritesUTF8WithTheFilesLineEnds) {
 }
 
 TEST(Encode, RoundTripsWhatDecodeGives) {
-  for (std::string bytes : {"\xEF\xBB\xBFk=1\r\nj=2\r\n"s, "x\ny\r\n"s, "a\rb\r\nc\r\n"s,
-                            "\xFF\xFE"s + utf16("p\r\nq", false)}) {
+  for (std::string bytes :
+       {"\xEF\xBB\xBFk=1\r\nj=2\r\n"s, "x\ny\r\n"s, "a\rb\r\nc\r\n"s, "\xFF\xFE"s + utf16("p\r\nq", false)}) {
     DecodedText d = Decode(bytes);
     ASSERT_FALSE(d.error);
     std::string again = Encode(d.text, d.usesCRLF);

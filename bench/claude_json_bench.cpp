@@ -1,0 +1,106 @@
+// MergeOnboarding on a large Claude Code state file: the whole file is read
+// into the tree and written out again. The file comes from
+// CLAUDE_JSON_BENCH_FILE (bench/claude_json_gen.py makes one); run
+// bench/claude_json_compare.sh for the side-by-side comparison with node.
+//
+// Counters: MB_per_s of input, and peak_rss_MB of the whole process (the
+// file held in memory included) as the kernel reports it.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "merge/claude_merge.hpp"
+#include "merge/text_encoding.hpp"
+
+namespace {
+
+std::string readFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string data;
+  in.seekg(0, std::ios::end);
+  data.resize(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  return data;
+}
+
+const std::string& stateFile() {
+  static const std::string text = [] {
+    const char* path = std::getenv("CLAUDE_JSON_BENCH_FILE");
+    if (path == nullptr || *path == '\0') {
+      std::fprintf(stderr, "set CLAUDE_JSON_BENCH_FILE to a .claude.json (see bench/claude_json_gen.py)\n");
+      std::exit(2);
+    }
+    return readFile(path);
+  }();
+  return text;
+}
+
+double peakRSSMB() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
+void run(benchmark::State& state, const std::string& text, bool wantChanged) {
+  for (auto _ : state) {
+    auto r = merge::MergeOnboarding(text);
+    if (!r || r->changed != wantChanged) {
+      state.SkipWithError(r ? "unexpected changed flag" : r.error().Message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(r->text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["file_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+  state.counters["peak_rss_MB"] = peakRSSMB();
+}
+
+// The flag is false: the tree is built and the whole file rendered again.
+void BM_MergeOnboardingRewrite(benchmark::State& state) {
+  run(state, stateFile(), true);
+}
+
+// The flag is already true: the file is parsed and returned as it is.
+void BM_MergeOnboardingUnchanged(benchmark::State& state) {
+  static const std::string done = [] {
+    std::string t = stateFile();
+    size_t at = t.find("\"hasCompletedOnboarding\": false");
+    if (at != std::string::npos) t.replace(at, 31, "\"hasCompletedOnboarding\": true");
+    return t;
+  }();
+  run(state, done, false);
+}
+
+// Decoding the bytes as the planner does before merging.
+void BM_DecodeStateFile(benchmark::State& state) {
+  const std::string& text = stateFile();
+  for (auto _ : state) {
+    merge::DecodedText d = merge::Decode(text);
+    benchmark::DoNotOptimize(d.text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// The floor for any rewrite: a fresh buffer of the file's size, written once.
+void BM_CopyFloor(benchmark::State& state) {
+  const std::string& text = stateFile();
+  for (auto _ : state) {
+    std::string copy(text);
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_MergeOnboardingRewrite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MergeOnboardingUnchanged)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DecodeStateFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
