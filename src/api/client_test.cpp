@@ -109,6 +109,32 @@ TEST_F(ClientTest, UsageIsDecoded) {
   EXPECT_FALSE(u->ClientSupport->ClaudeCodeOnly);
 }
 
+TEST_F(ClientTest, UsageWithoutRemainingOrClientSupportStaysAbsent) {
+  fakerelay::UsageSpec spec;
+  spec.platform = "gemini";
+  spec.accessLines = std::vector<fakerelay::UsageSpec::AccessLine>{{"cn", "香港专线", 0.05, 0.1}};
+  relay.Set("default", Endpoint::Usage, fakerelay::Usage(spec));
+  auto u = client.FetchUsage(ctx, base(), kKey);
+  ASSERT_TRUE(u) << u.error().Message();
+  EXPECT_FALSE(u->Remaining.has_value());
+  EXPECT_FALSE(u->ClientSupport.has_value());
+  ASSERT_EQ(u->AccessLines.size(), 1u);
+  EXPECT_EQ(u->AccessLines[0].Name, "香港专线");
+  EXPECT_EQ(u->AccessLines[0].PerRequestMarkup, 0.1);
+
+  spec.remaining = 0;
+  spec.clientSupport = fakerelay::UsageSpec::ClientSupport{{}, true, {"cursor"}, false};
+  relay.Set("default", Endpoint::Usage, fakerelay::Usage(spec));
+  u = client.FetchUsage(ctx, base(), kKey);
+  ASSERT_TRUE(u) << u.error().Message();
+  ASSERT_TRUE(u->Remaining.has_value());
+  EXPECT_EQ(*u->Remaining, 0);
+  ASSERT_TRUE(u->ClientSupport.has_value());
+  EXPECT_TRUE(u->ClientSupport->HasCustomAllowedClients);
+  EXPECT_TRUE(u->ClientSupport->AllowedClients.empty());
+  EXPECT_EQ(u->ClientSupport->BlockedClients, std::vector<std::string>{"cursor"});
+}
+
 TEST_F(ClientTest, CatalogAsksForTheFixedClientVersionAndReturnsTheBodyAsIs) {
   const std::string body = "{\"models\":[ {\"slug\":\"x\"} ]}\n";
   relay.Set("default", Endpoint::Catalog, fakerelay::JSON(body));

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +58,32 @@ Answer HTML(std::string body, int status);
 Answer Text(std::string body, int status);
 /// The usual error body {"error":{"code":…,"message":…,"type":…}} with `status`.
 Answer ServiceError(int status, std::string_view code, std::string_view message, std::string_view type = {});
+
+/// A model list {"object":"list","data":[{"id":…,"object":"model"},…]}.
+Answer Models(const std::vector<std::string>& ids);
+
+/// The parts of a usage answer; absent parts are left out of the body.
+struct UsageSpec {
+  struct AccessLine {
+    std::string key;  ///< "global" or "cn"
+    std::string name;
+    double tokenMarkup = 0;
+    double perRequestMarkup = 0;
+  };
+  struct ClientSupport {
+    std::vector<std::string> allowedClients;
+    bool hasCustomAllowedClients = false;
+    std::vector<std::string> blockedClients;
+    bool claudeCodeOnly = false;
+  };
+  std::optional<double> remaining;
+  std::string planName;
+  std::string platform;
+  std::optional<std::vector<AccessLine>> accessLines;
+  std::optional<ClientSupport> clientSupport;
+};
+/// The usage answer of `spec` with status 200.
+Answer Usage(const UsageSpec& spec);
 
 /// The endpoints of one line.
 enum class Endpoint { Usage, Models, Catalog };

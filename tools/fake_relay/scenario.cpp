@@ -29,11 +29,7 @@ core::Result<Answer> parseAnswer(const std::string& where, const json& j, Answer
   if (!j.is_object()) return core::Fail(bad(where, "must be an object"));
   Answer a = std::move(base);
   try {
-    if (j.contains("models")) {
-      json data = json::array();
-      for (const json& id : j.at("models")) data.push_back({{"id", id.get<std::string>()}, {"object", "model"}});
-      a = JSON(json{{"object", "list"}, {"data", data}}.dump());
-    }
+    if (j.contains("models")) a = Models(j.at("models").get<std::vector<std::string>>());
     if (j.contains("json")) a = JSON(j.at("json").dump());
     if (j.contains("error")) {
       const json& e = j.at("error");
