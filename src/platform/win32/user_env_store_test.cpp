@@ -123,6 +123,33 @@ TEST(WindowsUserEnvStore, StringWithoutTerminatorReadsWhole) {
   EXPECT_EQ(got->value, "abc");
 }
 
+// HKEY_CURRENT_USER is pointed at an empty key of its own for this process,
+// so the user has no "Environment" key at all (TEMP is in the real one).
+TEST(WindowsUserEnvStore, WithoutAnEnvironmentKey) {
+  const std::wstring scratch = wide(core::Sprintf("Software\\QueltoTest_%lu_NoEnv", GetCurrentProcessId()));
+  HKEY root = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root,
+                            nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, root), ERROR_SUCCESS);
+  auto store = NewSystemUserEnvStore();
+  auto got = store->Get("TEMP");
+  auto deleted = store->Delete("TEMP");
+  auto set = store->Set("QUELTO_TEST_NEW", "v");
+  auto after = store->Get("QUELTO_TEST_NEW");
+  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  RegCloseKey(root);
+  RegDeleteTreeW(HKEY_CURRENT_USER, scratch.c_str());
+
+  ASSERT_TRUE(got.has_value()) << got.error().Message();
+  EXPECT_FALSE(got->present);
+  EXPECT_TRUE(deleted.has_value());
+  // Setting creates the missing key.
+  EXPECT_TRUE(set.has_value());
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->value, "v");
+}
+
 TEST(WindowsUserEnvStore, BroadcastReportsSuccess) {
   auto store = NewSystemUserEnvStore();
   EXPECT_TRUE(store->Broadcast().has_value());
