@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.hpp"
+#include "core/utf.hpp"
 
 namespace api {
 
@@ -96,11 +97,13 @@ Error parseError(int status, std::string_view body) {
   e.Status = status;
   readJSONError(body, e);
   if (e.Message.empty()) {
+    // The body's own text; pages in other encodings (a proxy's GBK error
+    // page) are made valid UTF-8 so the message can be shown and encoded.
     std::string_view text = core::TrimSpace(body);
     if (text.size() > kRawMessageBytes) {
-      e.Message = std::string(cutUtf8(text, kRawMessageBytes)) + "…";
+      e.Message = core::ToValidUtf8(cutUtf8(text, kRawMessageBytes)) + "…";
     } else {
-      e.Message = std::string(text);
+      e.Message = core::ToValidUtf8(text);
     }
   }
   return e;

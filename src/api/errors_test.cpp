@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/context.hpp"
+#include "core/utf.hpp"
 
 namespace api {
 namespace {
@@ -52,6 +53,13 @@ TEST(ParseError, CutKeepsWholeCharacters) {
   std::string body = std::string(199, 'a') + "服务器错误";
   Error e = parseError(500, body);
   EXPECT_EQ(e.Message, std::string(199, 'a') + "…");
+}
+
+TEST(ParseError, BodyInAnotherEncodingBecomesValidText) {
+  // "服务器错误" in GBK, as a proxy's error page might send it.
+  Error e = parseError(502, "\xB7\xFE\xCE\xF1\xC6\xF7\xB4\xED\xCE\xF3");
+  EXPECT_TRUE(core::ValidUtf8(e.Message)) << e.Message;
+  EXPECT_FALSE(e.Message.empty());
 }
 
 TEST(ErrorText, WithAndWithoutCode) {

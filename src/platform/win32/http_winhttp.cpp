@@ -18,6 +18,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <cwchar>
@@ -137,6 +138,7 @@ class WinHttpTransport final : public HttpTransport, public std::enable_shared_f
   // One session per proxy ("" for none): a proxy given to a single request is
   // not honoured everywhere, one given when the session opens is.
   std::map<std::wstring, Handle> sessions_;
+  std::atomic<bool> autoDetectFailed_{false};
 };
 
 HINTERNET WinHttpTransport::session(const std::wstring& proxy, const std::wstring& bypass) {
@@ -169,13 +171,16 @@ HINTERNET WinHttpTransport::sessionFor(const Job& job) {
   std::wstring pac = take(ie.lpszAutoConfigUrl);
   std::wstring proxy = take(ie.lpszProxy);
   std::wstring bypass = take(ie.lpszProxyBypass);
-  if (ie.fAutoDetect || !pac.empty()) {
+  // Automatic detection that found nothing is not tried again: it can take
+  // seconds, and the network rarely gains a proxy while the program runs.
+  bool autoDetect = ie.fAutoDetect && !autoDetectFailed_;
+  if (autoDetect || !pac.empty()) {
     WINHTTP_AUTOPROXY_OPTIONS opts{};
     if (!pac.empty()) {
       opts.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
       opts.lpszAutoConfigUrl = pac.c_str();
     }
-    if (ie.fAutoDetect) {
+    if (autoDetect) {
       opts.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
       opts.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
     }
@@ -188,6 +193,7 @@ HINTERNET WinHttpTransport::sessionFor(const Job& job) {
       std::wstring foundBypass = take(info.lpszProxyBypass);
       return named && !found.empty() ? session(found, foundBypass) : session(L"", L"");
     }
+    if (pac.empty() && GetLastError() == ERROR_WINHTTP_AUTODETECTION_FAILED) autoDetectFailed_ = true;
   }
   return session(proxy, bypass);
 }
