@@ -8,6 +8,7 @@
 #include "apply/apply_atomic.hpp"
 #include "core/text.hpp"
 #include "core/utf.hpp"
+#include "gen/json_string.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 
@@ -43,47 +44,9 @@ long long floorDiv(long long a, long long b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-// Appends `s` as a JSON string: the escapes JSON requires, plus <, > and &
-// as \u escapes so the file is safe to embed in HTML; other text as UTF-8.
-void appendString(std::string& out, std::string_view raw) {
-  std::string s = core::ToValidUtf8(raw);
-  out += '"';
-  for (char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '<':
-        out += "\\u003c";
-        break;
-      case '>':
-        out += "\\u003e";
-        break;
-      case '&':
-        out += "\\u0026";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += core::Sprintf("\\u%04x", static_cast<unsigned>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+// Appends `s` as a JSON string with the HTML-safe escapes (<, >, & as \u
+// escapes), the same form the generated client files use.
+void appendString(std::string& out, std::string_view s) { out += gen::jsonString(s); }
 
 void appendKey(std::string& out, const char* indent, const char* key) {
   out += indent;

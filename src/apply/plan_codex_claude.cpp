@@ -11,12 +11,6 @@ namespace apply {
 
 namespace {
 
-core::Status append(core::Result<FileChange> change, Changes& out) {
-  if (!change) return core::Fail(change.error());
-  out.push_back(std::move(*change));
-  return {};
-}
-
 // True when the present login file holds a ChatGPT account login.
 bool hasChatGPTLogin(std::string_view text) {
   auto j = nlohmann::json::parse(text, nullptr, false);

@@ -36,8 +36,7 @@ core::Status planDesktop(const Env& env, const gen::DesktopOutput& desktop, Chan
           return NotedMerge{std::move(*merged), {}};
         },
         noteParse);
-    if (!change) return core::Fail(change.error());
-    out.push_back(std::move(*change));
+    if (auto ok = append(std::move(change), out); !ok) return ok;
   }
   return {};
 }

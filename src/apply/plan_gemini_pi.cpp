@@ -11,12 +11,6 @@ namespace apply {
 
 namespace {
 
-core::Status append(core::Result<FileChange> change, Changes& out) {
-  if (!change) return core::Fail(change.error());
-  out.push_back(std::move(*change));
-  return {};
-}
-
 std::string geminiSkipNote(std::string_view reason) {
   return std::string(reason) + "，为保护你原有的设置（如 MCP 服务器）不做修改。" +
          "settings.json 没有改动；第一次打开 Gemini CLI 时如果让你选登录方式，选 Use Gemini API Key";

@@ -17,6 +17,12 @@ void finish(std::string_view text, bool crlf, FileChange& change) {
   if (change.Existed && change.After == change.Before) change.Mode = Mode::Unchanged;
 }
 
+core::Status append(core::Result<FileChange> change, std::vector<FileChange>& out) {
+  if (!change) return core::Fail(change.error());
+  out.push_back(std::move(*change));
+  return {};
+}
+
 FileChange newChange(const std::string& path, std::string_view label, std::string_view client) {
   FileChange c;
   c.Path = path;

@@ -29,6 +29,9 @@ core::Result<Present> readExisting(const std::string& path);
 /// new bytes equal the present ones becomes "unchanged".
 void finish(std::string_view text, bool crlf, FileChange& change);
 
+/// Appends a planned change, or passes on its error.
+core::Status append(core::Result<FileChange> change, std::vector<FileChange>& out);
+
 /// A change for `path` with its label and client, not yet planned.
 FileChange newChange(const std::string& path, std::string_view label, std::string_view client);
 
