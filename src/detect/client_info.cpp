@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/utf.hpp"
 #include "detect/settings.hpp"
 
 namespace detect {
@@ -12,20 +13,33 @@ std::string nodeTip() {
   return std::string("（") + kNodeJSURL + " 下载 LTS 版）";
 }
 
+// File names and process paths need not be valid UTF-8 on every system;
+// the JSON writer would refuse them, so bad bytes become U+FFFD.
+std::string text(const std::string& s) {
+  return core::ToValidUtf8(s);
+}
+
+std::vector<std::string> texts(const std::vector<std::string>& list) {
+  std::vector<std::string> out;
+  out.reserve(list.size());
+  for (const std::string& s : list) out.push_back(text(s));
+  return out;
+}
+
 template <class Json>
 void toJson(Json& j, const ClientInfo& c) {
   j = Json::object();
-  j["id"] = c.ID;
-  j["name"] = c.Name;
+  j["id"] = text(c.ID);
+  j["name"] = text(c.Name);
   j["installed"] = c.Installed;
-  if (!c.Executable.empty()) j["executable"] = c.Executable;
-  if (!c.Version.empty()) j["version"] = c.Version;
-  j["config_dir"] = c.ConfigDir;
+  if (!c.Executable.empty()) j["executable"] = text(c.Executable);
+  if (!c.Version.empty()) j["version"] = text(c.Version);
+  j["config_dir"] = text(c.ConfigDir);
   j["has_config"] = c.HasConfig;
-  if (!c.Evidence.empty()) j["evidence"] = c.Evidence;
-  if (!c.Checked.empty()) j["checked"] = c.Checked;
-  if (!c.Kinds.empty()) j["kinds"] = c.Kinds;
-  if (!c.Processes.empty()) j["processes"] = c.Processes;
+  if (!c.Evidence.empty()) j["evidence"] = texts(c.Evidence);
+  if (!c.Checked.empty()) j["checked"] = texts(c.Checked);
+  if (!c.Kinds.empty()) j["kinds"] = texts(c.Kinds);
+  if (!c.Processes.empty()) j["processes"] = texts(c.Processes);
   j["install_url"] = c.InstallURL;
   j["install_tip"] = c.InstallTip;
 }

@@ -47,7 +47,8 @@ ClientInfo NewClientInfo(std::string_view id);
 /// The JSON form: keys "id", "name", "installed", "executable", "version",
 /// "config_dir", "has_config", "evidence", "checked", "kinds", "processes",
 /// "install_url", "install_tip" in this order; "executable", "version" and
-/// the lists are left out when empty.
+/// the lists are left out when empty. Invalid UTF-8 (possible in file names
+/// on some systems) is replaced by U+FFFD so the result can always be written.
 void to_json(nlohmann::json& j, const ClientInfo& c);
 void to_json(nlohmann::ordered_json& j, const ClientInfo& c);
 

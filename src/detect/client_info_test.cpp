@@ -41,6 +41,17 @@ TEST(ClientInfoJSON, FilledFieldsAreWritten) {
   EXPECT_EQ(nlohmann::json(std::vector<ClientInfo>{c, c}).size(), 2u);
 }
 
+TEST(ClientInfoJSON, InvalidUtf8InPathsCanStillBeWritten) {
+  ClientInfo c = NewClientInfo("pi");
+  c.hit("/home/u/bad\xff/pi", "找到 /home/u/bad\xff/pi");
+  c.Checked = {"/opt/\xc3"};
+  nlohmann::json j = c;
+  std::string out;
+  EXPECT_NO_THROW(out = j.dump());
+  EXPECT_EQ(j["executable"], "/home/u/bad\uFFFD/pi");
+  EXPECT_EQ(j["checked"][0], "/opt/\uFFFD");
+}
+
 TEST(ClientInfo, HitKeepsTheFirstProgram) {
   ClientInfo c;
   c.hit("", "a");
