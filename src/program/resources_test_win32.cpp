@@ -1,8 +1,9 @@
 // Checks the resources linked into quelto-setup.exe: the application
 // manifest, the version record and the icon. Loads the program as a data
 // file, so nothing of it runs. Usage: quelto_setup_resources_test <exe>
-#include <shellapi.h>
 #include <windows.h>
+// windows.h first: shellapi.h needs its definitions.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
