@@ -19,7 +19,8 @@ void BM_ModelList(benchmark::State& state) {
   }
   api::Client client = api::New("bench");
   for (auto _ : state) {
-    auto ids = client.FetchModels(core::Context::Background().WithTimeout(10s), relay.BaseURL("default"), "sk-bench");
+    auto ids = client.FetchModels(core::Context::Background().WithTimeout(10s), relay.BaseURL("default"),
+                                  "sk-bench");
     if (!ids) state.SkipWithError(ids.error().Message().c_str());
     benchmark::DoNotOptimize(ids);
   }
@@ -39,8 +40,8 @@ void BM_OneGiBAnswerStopsAtTheBound(benchmark::State& state) {
   api::Client client = api::New("bench");
   size_t kept = 0;
   for (auto _ : state) {
-    auto body =
-        client.FetchCodexCatalog(core::Context::Background().WithTimeout(60s), relay.BaseURL("default"), "sk-bench");
+    auto body = client.FetchCodexCatalog(core::Context::Background().WithTimeout(60s),
+                                         relay.BaseURL("default"), "sk-bench");
     if (!body) {
       state.SkipWithError(body.error().Message().c_str());
       break;

@@ -25,7 +25,9 @@ std::string queryEscape(std::string_view s) {
   return out;
 }
 
-core::Error unexpectedJSON(const core::Error& cause) { return core::Error::Wrap("响应不是预期的 JSON：", cause); }
+core::Error unexpectedJSON(const core::Error& cause) {
+  return core::Error::Wrap("响应不是预期的 JSON：", cause);
+}
 
 }  // namespace
 
@@ -59,16 +61,18 @@ core::Result<platform::HttpResponse> Client::get(const core::Context& ctx, const
   return resp;
 }
 
-core::Result<std::string> Client::getJSON(const core::Context& ctx, const std::string& url, std::string_view key,
-                                          std::string* body) const {
+core::Result<std::string> Client::getJSON(const core::Context& ctx, const std::string& url,
+                                          std::string_view key, std::string* body) const {
   auto resp = get(ctx, url, key);
   if (!resp) return core::Fail(resp.error());
   if (body != nullptr) *body = resp->body;
-  if (resp->status < 200 || resp->status > 299) return core::Fail(MakeError(parseError(resp->status, resp->body)));
+  if (resp->status < 200 || resp->status > 299)
+    return core::Fail(MakeError(parseError(resp->status, resp->body)));
   return std::move(resp->body);
 }
 
-core::Result<Usage> Client::FetchUsage(const core::Context& ctx, std::string_view base, std::string_view key) const {
+core::Result<Usage> Client::FetchUsage(const core::Context& ctx, std::string_view base,
+                                       std::string_view key) const {
   auto body = getJSON(ctx, APIBase(base) + "/usage", key);
   if (!body) return core::Fail(body.error());
   auto usage = DecodeUsage(*body);

@@ -18,7 +18,9 @@ bool NetError::Timeout() const {
   return Err.HasKind(core::ErrorKind::Timeout) || Err.HasKind(core::ErrorKind::DeadlineExceeded);
 }
 
-core::Error MakeError(const Error& e) { return core::Error::WithDetail(e.Text(), e); }
+core::Error MakeError(const Error& e) {
+  return core::Error::WithDetail(e.Text(), e);
+}
 
 core::Error MakeNetError(const core::Error& cause) {
   return core::Error::WrapWithDetail("", cause, NetError{cause});

@@ -43,11 +43,11 @@ TEST(NormalizeKey, StripsWrappersAndOneBearer) {
       {"'" + key + "'", key},
       {"`" + key + "`\r\n", key},
       {" \t" + key + "  ", key},
-      {"bearer", "bearer"},                         // no space after it: not the prefix
-      {"BEARER " + key, key},                       // any case
-      {"Bearer \"" + key + "\"", "\"" + key},  // quotes are removed from the ends once, before the prefix
-      {"Bearer Bearer " + key, "Bearer " + key},     // only one prefix goes
-      {"\u3000" + key + "\u3000", key},              // Unicode white space at the ends
+      {"bearer", "bearer"},                       // no space after it: not the prefix
+      {"BEARER " + key, key},                     // any case
+      {"Bearer \"" + key + "\"", "\"" + key},     // quotes are removed from the ends once, before the prefix
+      {"Bearer Bearer " + key, "Bearer " + key},  // only one prefix goes
+      {"\u3000" + key + "\u3000", key},           // Unicode white space at the ends
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(NormalizeKey(c.in), c.want) << '"' << c.in << '"';

@@ -8,10 +8,13 @@ namespace platform {
 
 namespace {
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 core::Error bad(std::string_view url, const char* why) {
-  return core::Error(core::Sprintf("无法解析地址 \"%.*s\"：%s", static_cast<int>(url.size()), url.data(), why));
+  return core::Error(
+      core::Sprintf("无法解析地址 \"%.*s\"：%s", static_cast<int>(url.size()), url.data(), why));
 }
 
 }  // namespace
@@ -28,7 +31,8 @@ core::Result<HttpUrl> ParseHttpUrl(std::string_view url) {
     }
   }
   size_t sep = url.find("://");
-  if (sep == std::string_view::npos || sep == 0) return core::Fail(bad(url, "缺少协议（http:// 或 https://）"));
+  if (sep == std::string_view::npos || sep == 0)
+    return core::Fail(bad(url, "缺少协议（http:// 或 https://）"));
   HttpUrl out;
   out.scheme = core::ToLowerASCII(url.substr(0, sep));
   if (out.scheme != "http" && out.scheme != "https") return core::Fail(bad(url, "只支持 http 和 https"));

@@ -32,12 +32,13 @@ Answer Usage(const UsageSpec& spec) {
   }
   if (spec.clientSupport) {
     const auto& c = *spec.clientSupport;
-    u["client_support"] = {{"restricted", !c.allowedClients.empty() || !c.blockedClients.empty() || c.claudeCodeOnly},
-                           {"allowed_clients", c.allowedClients},
-                           {"has_custom_allowed_clients", c.hasCustomAllowedClients},
-                           {"blocked_clients", c.blockedClients},
-                           {"claude_code_only", c.claudeCodeOnly},
-                           {"claude_code_fallback", false}};
+    u["client_support"] = {
+        {"restricted", !c.allowedClients.empty() || !c.blockedClients.empty() || c.claudeCodeOnly},
+        {"allowed_clients", c.allowedClients},
+        {"has_custom_allowed_clients", c.hasCustomAllowedClients},
+        {"blocked_clients", c.blockedClients},
+        {"claude_code_only", c.claudeCodeOnly},
+        {"claude_code_fallback", false}};
   }
   return JSON(u.dump());
 }

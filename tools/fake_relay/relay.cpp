@@ -69,9 +69,10 @@ bool parseHead(std::string_view head, Request& req) {
 }
 
 std::string responseHead(const Answer& a, std::uint64_t length) {
-  return core::Sprintf("HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %llu\r\nConnection: close\r\n\r\n",
-                       a.status, httplib::detail::status_message(a.status), a.contentType.c_str(),
-                       static_cast<unsigned long long>(length));
+  return core::Sprintf(
+      "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %llu\r\nConnection: close\r\n\r\n", a.status,
+      httplib::detail::status_message(a.status), a.contentType.c_str(),
+      static_cast<unsigned long long>(length));
 }
 
 }  // namespace
@@ -96,7 +97,8 @@ Answer Text(std::string body, int status) {
 }
 
 Answer ServiceError(int status, std::string_view code, std::string_view message, std::string_view type) {
-  std::string body = "{\"error\":{\"code\":\"" + std::string(code) + "\",\"message\":\"" + std::string(message) + "\"";
+  std::string body =
+      "{\"error\":{\"code\":\"" + std::string(code) + "\",\"message\":\"" + std::string(message) + "\"";
   if (!type.empty()) body += ",\"type\":\"" + std::string(type) + "\"";
   body += "}}";
   return JSON(std::move(body), status);
@@ -116,13 +118,15 @@ Answer& LineScenario::For(Endpoint e) {
 
 LineScenario WorkingLine() {
   LineScenario s;
-  s.models = JSON(R"({"object":"list","data":[{"id":"gpt-5.1","object":"model"},{"id":"gpt-5.1-codex","object":"model"}]})");
-  s.usage = JSON(R"({"mode":"key","isValid":true,"status":"active","planName":"标准","remaining":12.5,)"
-                 R"("unit":"USD","platform":"openai",)"
-                 R"("access_lines":[{"key":"global","name":"默认线路","base_url":"","token_markup":0,"per_request_markup":0},)"
-                 R"({"key":"cn","name":"国内专线","base_url":"","token_markup":0.05,"per_request_markup":0.05}],)"
-                 R"("client_support":{"restricted":false,"allowed_clients":[],"has_custom_allowed_clients":false,)"
-                 R"("blocked_clients":[],"claude_code_only":false,"claude_code_fallback":false}})");
+  s.models = JSON(
+      R"({"object":"list","data":[{"id":"gpt-5.1","object":"model"},{"id":"gpt-5.1-codex","object":"model"}]})");
+  s.usage = JSON(
+      R"({"mode":"key","isValid":true,"status":"active","planName":"标准","remaining":12.5,)"
+      R"("unit":"USD","platform":"openai",)"
+      R"("access_lines":[{"key":"global","name":"默认线路","base_url":"","token_markup":0,"per_request_markup":0},)"
+      R"({"key":"cn","name":"国内专线","base_url":"","token_markup":0.05,"per_request_markup":0.05}],)"
+      R"("client_support":{"restricted":false,"allowed_clients":[],"has_custom_allowed_clients":false,)"
+      R"("blocked_clients":[],"claude_code_only":false,"claude_code_fallback":false}})");
   s.catalog = JSON(R"({"models":[{"slug":"gpt-5.1-codex","display_name":"GPT-5.1 Codex"}]})");
   return s;
 }
@@ -224,8 +228,7 @@ struct Relay::Impl {
       case Delivery::Reset:
         return;
       case Delivery::Truncate:
-        sendAll(s, responseHead(a, a.body.size()) +
-                       a.body.substr(0, std::min(a.truncateAt, a.body.size())));
+        sendAll(s, responseHead(a, a.body.size()) + a.body.substr(0, std::min(a.truncateAt, a.body.size())));
         return;
       case Delivery::Oversize: {
         if (!sendAll(s, responseHead(a, a.oversizeBytes))) return;
@@ -301,7 +304,9 @@ Relay::Relay() : impl_(std::make_shared<Impl>()) {
   impl_->lines["cn"] = WorkingLine();
 }
 
-Relay::~Relay() { Stop(); }
+Relay::~Relay() {
+  Stop();
+}
 
 core::Status Relay::Start(int port) {
   socket_t s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -345,10 +350,13 @@ void Relay::Stop() {
   }
 }
 
-int Relay::Port() const { return impl_->port; }
+int Relay::Port() const {
+  return impl_->port;
+}
 
 std::string Relay::BaseURL(std::string_view line) const {
-  return core::Sprintf("http://127.0.0.1:%d/%.*s/v1", impl_->port, static_cast<int>(line.size()), line.data());
+  return core::Sprintf("http://127.0.0.1:%d/%.*s/v1", impl_->port, static_cast<int>(line.size()),
+                       line.data());
 }
 
 void Relay::SetLine(std::string_view line, LineScenario scenario) {
@@ -405,6 +413,8 @@ StalledListener::~StalledListener() {
   for (std::intptr_t s : sockets_) close_socket(static_cast<socket_t>(s));
 }
 
-std::string StalledListener::URL() const { return core::Sprintf("http://127.0.0.1:%d", port_); }
+std::string StalledListener::URL() const {
+  return core::Sprintf("http://127.0.0.1:%d", port_);
+}
 
 }  // namespace fakerelay

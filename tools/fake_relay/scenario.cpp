@@ -33,7 +33,8 @@ core::Result<Answer> parseAnswer(const std::string& where, const json& j, Answer
     if (j.contains("json")) a = JSON(j.at("json").dump());
     if (j.contains("error")) {
       const json& e = j.at("error");
-      a = ServiceError(j.value("status", 400), e.value("code", ""), e.value("message", ""), e.value("type", ""));
+      a = ServiceError(j.value("status", 400), e.value("code", ""), e.value("message", ""),
+                       e.value("type", ""));
     }
     if (j.contains("body")) a.body = j.at("body").get<std::string>();
     if (j.contains("status")) a.status = j.at("status").get<int>();
@@ -76,8 +77,9 @@ core::Result<Scenario> ParseScenario(std::string_view text) {
       if (!key->is_string()) return core::Fail(bad("lines." + name + ".required_key", "must be a string"));
       line.requiredKey = key->get<std::string>();
     }
-    for (auto [member, endpoint] : {std::pair{"usage", Endpoint::Usage}, std::pair{"models", Endpoint::Models},
-                                    std::pair{"catalog", Endpoint::Catalog}}) {
+    for (auto [member, endpoint] :
+         {std::pair{"usage", Endpoint::Usage}, std::pair{"models", Endpoint::Models},
+          std::pair{"catalog", Endpoint::Catalog}}) {
       auto it = spec.find(member);
       if (it == spec.end()) continue;
       auto answer = parseAnswer("lines." + name + "." + member, *it, line.For(endpoint));

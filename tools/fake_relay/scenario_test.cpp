@@ -23,7 +23,8 @@ TEST(ParseScenario, ReadsAnswersAndKeepsDefaultsForTheRest) {
   ASSERT_TRUE(s) << s.error().Message();
   const LineScenario& d = s->lines.at("default");
   EXPECT_EQ(d.requiredKey, "sk-demo");
-  EXPECT_EQ(d.models.body, R"({"data":[{"id":"m1","object":"model"},{"id":"m2","object":"model"}],"object":"list"})");
+  EXPECT_EQ(d.models.body,
+            R"({"data":[{"id":"m1","object":"model"},{"id":"m2","object":"model"}],"object":"list"})");
   EXPECT_EQ(d.catalog.status, 502);
   EXPECT_EQ(d.catalog.contentType, "text/html");
   EXPECT_EQ(d.catalog.delay, std::chrono::milliseconds(20));

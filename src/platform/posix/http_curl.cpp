@@ -46,7 +46,8 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
     // doubling up to it.
     t->reserved = true;
     curl_off_t announced = -1;
-    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0) {
+    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+        announced > 0) {
       t->body.reserve(std::min<std::size_t>(static_cast<std::size_t>(announced), t->maxBody));
     }
   }
@@ -81,7 +82,8 @@ class CurlTransport final : public HttpTransport {
   milliseconds timeout_;
 };
 
-core::Error failure(const HttpRequest& req, const std::string& detail, core::ErrorKind kind = core::ErrorKind::None) {
+core::Error failure(const HttpRequest& req, const std::string& detail,
+                    core::ErrorKind kind = core::ErrorKind::None) {
   return core::Error(core::Sprintf("%s %s: %s", req.method.c_str(), req.url.c_str(), detail.c_str()), kind);
 }
 
@@ -150,7 +152,8 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
     }
     milliseconds wait = kPollInterval;
     if (auto left = ctx.Remaining()) wait = std::min(wait, std::chrono::ceil<milliseconds>(*left));
-    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max(wait, milliseconds(1)).count()), nullptr);
+    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max(wait, milliseconds(1)).count()),
+                    nullptr);
   }
 
   CURLcode rc = CURLE_OK;
@@ -164,7 +167,8 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
   if (rc == CURLE_WRITE_ERROR && t.truncated) rc = CURLE_OK;
   if (rc == CURLE_OPERATION_TIMEDOUT) {
     if (deadlineBinds) return core::Fail(contextFailure(req, core::ErrDeadlineExceeded()));
-    return core::Fail(failure(req, core::Sprintf("timed out after %lld ms", static_cast<long long>(bound.count())),
+    return core::Fail(failure(req,
+                              core::Sprintf("timed out after %lld ms", static_cast<long long>(bound.count())),
                               core::ErrorKind::Timeout));
   }
   if (rc != CURLE_OK) {

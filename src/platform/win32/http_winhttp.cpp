@@ -20,10 +20,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <map>
 #include <cwchar>
-#include <optional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/text.hpp"
@@ -68,7 +68,9 @@ std::string errorText(DWORD code) {
   return core::Sprintf("%s (%lu)", text.c_str(), static_cast<unsigned long>(code));
 }
 
-bool isTimeoutCode(DWORD code) { return code == ERROR_WINHTTP_TIMEOUT || code == kSocketTimeout; }
+bool isTimeoutCode(DWORD code) {
+  return code == ERROR_WINHTTP_TIMEOUT || code == kSocketTimeout;
+}
 
 struct HandleCloser {
   void operator()(HINTERNET h) const { WinHttpCloseHandle(h); }
@@ -101,7 +103,7 @@ struct Exchange {
 struct Job {
   HttpRequest req;
   HttpUrl url;
-  milliseconds bound{0};   // 0: WinHTTP's own defaults
+  milliseconds bound{0};  // 0: WinHTTP's own defaults
   bool deadlineBinds = false;
 };
 
@@ -117,8 +119,10 @@ class WinHttpTransport final : public HttpTransport, public std::enable_shared_f
   HINTERNET sessionFor(const Job& job);
   HINTERNET session(const std::wstring& proxy, const std::wstring& bypass);
 
-  core::Error failure(const Job& job, const std::string& detail, core::ErrorKind kind = core::ErrorKind::None) const {
-    return core::Error(core::Sprintf("%s %s: %s", job.req.method.c_str(), job.req.url.c_str(), detail.c_str()), kind);
+  core::Error failure(const Job& job, const std::string& detail,
+                      core::ErrorKind kind = core::ErrorKind::None) const {
+    return core::Error(
+        core::Sprintf("%s %s: %s", job.req.method.c_str(), job.req.url.c_str(), detail.c_str()), kind);
   }
   core::Error callFailure(const Job& job, const char* call, DWORD code) const {
     if (isTimeoutCode(code)) return timeoutFailure(job);
@@ -148,7 +152,8 @@ HINTERNET WinHttpTransport::session(const std::wstring& proxy, const std::wstrin
   if (!h) {
     // No agent: the caller's User-Agent header is the only one.
     if (proxy.empty()) {
-      h.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+      h.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                          WINHTTP_NO_PROXY_BYPASS, 0));
     } else {
       h.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
                           bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0));
@@ -201,14 +206,15 @@ HINTERNET WinHttpTransport::sessionFor(const Job& job) {
 core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
   auto start = Clock::now();
   std::wstring host = wide(job.url.host);
-  Handle connection(WinHttpConnect(sessionFor(job), host.c_str(), static_cast<INTERNET_PORT>(job.url.port), 0));
+  Handle connection(
+      WinHttpConnect(sessionFor(job), host.c_str(), static_cast<INTERNET_PORT>(job.url.port), 0));
   if (!connection) return core::Fail(callFailure(job, "WinHttpConnect", GetLastError()));
 
   std::wstring method = wide(job.req.method);
   std::wstring target = wide(job.url.target);
   DWORD flags = job.url.scheme == "https" ? WINHTTP_FLAG_SECURE : 0;
-  Handle request(WinHttpOpenRequest(connection.get(), method.c_str(), target.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                    WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+  Handle request(WinHttpOpenRequest(connection.get(), method.c_str(), target.c_str(), nullptr,
+                                    WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
   if (!request) return core::Fail(callFailure(job, "WinHttpOpenRequest", GetLastError()));
 
   DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
@@ -232,7 +238,8 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
   }
 
   if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
-  if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+  if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+                          0)) {
     return core::Fail(callFailure(job, "WinHttpSendRequest", GetLastError()));
   }
   if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
@@ -250,8 +257,8 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
   std::optional<unsigned long long> announced;
   wchar_t lengthText[32] = {};
   DWORD lengthSize = sizeof lengthText;
-  if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, lengthText,
-                          &lengthSize, WINHTTP_NO_HEADER_INDEX)) {
+  if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                          lengthText, &lengthSize, WINHTTP_NO_HEADER_INDEX)) {
     wchar_t* end = nullptr;
     unsigned long long n = wcstoull(lengthText, &end, 10);
     if (end != lengthText && *end == L'\0') announced = n;
@@ -259,7 +266,8 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
 
   HttpResponse resp;
   resp.status = static_cast<int>(status);
-  if (announced) resp.body.reserve(static_cast<size_t>(std::min<unsigned long long>(*announced, job.req.maxBody)));
+  if (announced)
+    resp.body.reserve(static_cast<size_t>(std::min<unsigned long long>(*announced, job.req.maxBody)));
   std::string chunk;
   while (true) {
     if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));

@@ -15,7 +15,8 @@
 namespace platform {
 namespace {
 
-const wchar_t kConnections[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+const wchar_t kConnections[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
 const wchar_t kValue[] = L"DefaultConnectionSettings";
 
 bool underWine() {
@@ -35,8 +36,10 @@ void putText(std::vector<BYTE>& b, const std::string& s) {
 // the binary form the system keeps them; the old value comes back afterwards.
 class ScopedProxySettings {
  public:
-  ScopedProxySettings(DWORD flags, const std::string& proxy, const std::string& bypass, const std::string& pac) {
-    RegCreateKeyExW(HKEY_CURRENT_USER, kConnections, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
+  ScopedProxySettings(DWORD flags, const std::string& proxy, const std::string& bypass,
+                      const std::string& pac) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, kConnections, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_,
+                    nullptr);
     DWORD size = 0;
     if (RegQueryValueExW(key_, kValue, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
       old_.resize(size);
@@ -104,9 +107,9 @@ TEST_F(WinHttpProxyTest, NamedProxy) {
 
 TEST_F(WinHttpProxyTest, PacAddress) {
   std::string hostPort = "127.0.0.1:" + std::to_string(proxy.Port());
-  proxy.Serve("/proxy.pac", fakerelay::Text("function FindProxyForURL(url, host) { return \"PROXY " + hostPort +
-                                                "\"; }",
-                                            200));
+  proxy.Serve(
+      "/proxy.pac",
+      fakerelay::Text("function FindProxyForURL(url, host) { return \"PROXY " + hostPort + "\"; }", 200));
   ScopedProxySettings settings(kDirect | kPacScript, "", "", "http://" + hostPort + "/proxy.pac");
   auto resp = get();
   ASSERT_TRUE(resp) << resp.error().Message();
