@@ -1,0 +1,360 @@
+#!/usr/bin/env bash
+# End-to-end suites: runs the real quelto-setup against the loopback fake
+# relay in throwaway home folders, once for the Linux build and once for the
+# Windows build under Wine. The steps are listed in e2e/cases.txt.
+#
+#   bash e2e/run.sh [linux] [wine]       both when none is named
+#   E2E_UPDATE=1 bash e2e/run.sh linux   rewrite the golden files from the runs
+#   E2E_KEEP=1 ...                       keep the scratch folder with every output
+#
+# Every step must exit with its code, print its golden text (after the
+# normalisation below), never print the key in clear (unless the step asks for
+# --show-key) and write nothing outside its throwaway home.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+e2e=$root/e2e
+KEY=sk-demo-0123456789abcdef
+export LC_ALL=C.UTF-8
+
+platforms=("$@")
+[ ${#platforms[@]} -gt 0 ] || platforms=(linux wine)
+
+passed=0
+failed=0
+work=$(mktemp -d /tmp/quelto-e2e.XXXXXX)
+relay_pids=()
+
+cleanup() {
+  for pid in "${relay_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${relay_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  [ -n "${WINEPREFIX:-}" ] && declare -F wine_prefix_stop >/dev/null && wine_prefix_stop
+  if [ -n "${E2E_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+# ---------------------------------------------------------------- building
+
+build() {
+  local preset=$1; shift
+  if [ ! -f "$root/build/$preset/build.ninja" ]; then
+    cmake --preset "$preset" -S "$root" >/dev/null || return 1
+  fi
+  cmake --build "$root/build/$preset" -j "${E2E_JOBS:-8}" --target "$@" >/dev/null || return 1
+}
+
+# ---------------------------------------------------------------- the relay
+
+relay_bin=$root/build/linux-debug/fake_relay
+declare -A relay_env=()
+
+# Starts the relay of a scenario once per suite and remembers its two lines.
+relay_for() {
+  local scenario=$1
+  if [ -z "${relay_env[$scenario]:-}" ]; then
+    local out=$work/relay-$scenario.env
+    "$relay_bin" "$e2e/scenarios/$scenario.json" >"$out" 2>"$work/relay-$scenario.err" &
+    relay_pids+=($!)
+    for _ in $(seq 100); do
+      [ "$(grep -c '_BASE_URL=' "$out" 2>/dev/null)" = 2 ] && break
+      sleep 0.05
+    done
+    [ "$(grep -c '_BASE_URL=' "$out" 2>/dev/null)" = 2 ] || {
+      echo "fake_relay did not start for $scenario: $(cat "$work/relay-$scenario.err")" >&2
+      return 1
+    }
+    relay_env[$scenario]=$(cat "$out")
+  fi
+}
+
+# ---------------------------------------------------------------- platforms
+
+# host_path PATH: the path as the program under test spells it.
+host_path() {
+  if [ "$platform" = wine ]; then
+    local p=${1//\//\\}
+    printf 'Z:%s' "$p"
+  else
+    printf '%s' "$1"
+  fi
+}
+
+# run_program OUT ERR ARGS...: runs the program with the relay's variables in
+# the environment; its output ends up in OUT, anything on the standard
+# streams in ERR.
+run_program() {
+  local out=$1 err=$2; shift 2
+  local -a vars=(QUELTO_SETUP_UPDATE_URL=)
+  local line
+  while IFS= read -r line; do [ -n "$line" ] && vars+=("$line"); done <<<"$relay_line_vars"
+  if [ "$platform" = wine ]; then
+    rm -f "$wine_output"
+    env "${vars[@]}" "${client_vars[@]}" wine "$program" "$@" >"$err" 2>&1 </dev/null
+    local rc=$?
+    if [ -f "$wine_output" ]; then cp "$wine_output" "$out"; else : >"$out"; fi
+    return $rc
+  fi
+  env "${vars[@]}" "${client_vars[@]}" HOME="$real_home" "$program" "$@" >"$out" 2>"$err" </dev/null
+}
+
+# What exists outside the throwaway homes that a run could write to: the
+# real home (Linux: a sentinel folder given as HOME and as every client's
+# override variable; Wine: the prefix's user folder, where only
+# cli-output.txt may change).
+outside_listing() {
+  if [ "$platform" = wine ]; then
+    (cd "$real_home" && find . | grep -vxE '\./\.quelto-setup(/cli-output\.txt)?' | LC_ALL=C sort)
+  else
+    (cd "$real_home" && find . | LC_ALL=C sort)
+  fi
+}
+
+setup_platform() {
+  case $platform in
+    linux)
+      build linux-debug quelto-setup fake_relay || return 1
+      program=$root/build/linux-debug/src/program/quelto-setup
+      real_home=$work/linux/real-home
+      mkdir -p "$real_home"
+      client_vars=(CODEX_HOME="$real_home/codex" CLAUDE_CONFIG_DIR="$real_home/claude"
+                   GEMINI_CLI_HOME="$real_home/gemini" PI_CODING_AGENT_DIR="$real_home/pi"
+                   LOCALAPPDATA="$real_home/local" QUELTO_KEY=)
+      ;;
+    wine)
+      command -v wine >/dev/null || { echo "wine is not installed" >&2; return 1; }
+      build linux-debug fake_relay || return 1
+      build windows quelto-setup || return 1
+      program=$root/build/windows/src/program/quelto-setup.exe
+      # shellcheck source=/dev/null
+      source "$root/scripts/wine-prefix.sh"
+      real_home=$(ls -d "$WINEPREFIX/drive_c/users/"* | grep -v '/Public$' | head -1)
+      wine_output=$real_home/.quelto-setup/cli-output.txt
+      local sentinel=$work/wine/outside
+      client_vars=(CODEX_HOME="$(host_path "$sentinel/codex")" CLAUDE_CONFIG_DIR="$(host_path "$sentinel/claude")"
+                   GEMINI_CLI_HOME="$(host_path "$sentinel/gemini")" PI_CODING_AGENT_DIR="$(host_path "$sentinel/pi")"
+                   LOCALAPPDATA="$(host_path "$sentinel/local")" QUELTO_KEY=)
+      ;;
+    *) echo "unknown platform $platform" >&2; return 1 ;;
+  esac
+  [ -x "$relay_bin" ] || { echo "missing $relay_bin" >&2; return 1; }
+  outside_before=$(outside_listing)
+}
+
+# ---------------------------------------------------------------- checks
+
+# normalise: ports, latencies, times, the throwaway home and the fixtures
+# folder become fixed words; Windows separators in those paths become "/".
+# Blanks at line ends go too (goldens carry none; "备份在 " ends in one when a
+# run has nothing to write).
+normalise() {
+  H=$(host_path "$home") F=$(host_path "$e2e/fixtures") perl -CSD -Mutf8 -pe '
+    BEGIN { ($h2 = $ENV{H}) =~ s/\\/\\\\/g; ($f2 = $ENV{F}) =~ s/\\/\\\\/g; }
+    s/\r$//; s/[ \t]+$//;
+    s/\Q$h2\E/<HOME>/g; s/\Q$ENV{H}\E/<HOME>/g;
+    s/\Q$f2\E/<FIXTURES>/g; s/\Q$ENV{F}\E/<FIXTURES>/g;
+    1 while s{(<(?:HOME|FIXTURES)>[^\s"\\]*)\\\\?}{$1/};
+    s/127\.0\.0\.1:\d+/127.0.0.1:PORT/g;
+    s/（\d+ms）/（Nms）/g;
+    s/实测响应 \d+\.\d 秒/实测响应 N 秒/g;
+    s/\b\d{8}-\d{6}(-\d+)?\b/<STAMP>/g;
+    s/\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}:\d{2}([.,]\d+)?(Z|[+-]\d{2}:?\d{2})?/<TIME>/g;
+  '
+}
+
+# dump_home DIR: every file of a home with its contents, backup copies by
+# name only. Backup folders come in the order restoring reads them (by
+# name), which path order would break for "STAMP" and "STAMP-1".
+dump_home() {
+  local dir=$1 f b
+  {
+    (cd "$dir" && find . -type f ! -path './.quelto-setup/backups/*' | LC_ALL=C sort)
+    if [ -d "$dir/.quelto-setup/backups" ]; then
+      for b in $(ls -1 "$dir/.quelto-setup/backups" | LC_ALL=C sort); do
+        (cd "$dir" && find "./.quelto-setup/backups/$b" -type f | LC_ALL=C sort)
+      done
+    fi
+  } | while IFS= read -r f; do
+    f=${f#./}
+    if [[ $f == .quelto-setup/backups/* && $f != */manifest.json ]]; then
+      echo "== $f (copy)"
+    else
+      echo "== $f"
+      cat "$dir/$f"
+      [ -z "$(tail -c1 "$dir/$f")" ] || echo "<no line feed at end>"
+    fi
+  done
+}
+
+# client_files DIR: checksums of the files outside the program's own folder.
+client_files() {
+  (cd "$1" && find . -type f ! -path './.quelto-setup/*' | LC_ALL=C sort | xargs -r -d '\n' sha256sum)
+}
+
+golden_file() {  # golden_file ID EXT
+  local name=${1//\//-}.$2
+  if [ "$platform" = wine ] && [ -f "$e2e/golden/wine/$name" ]; then
+    echo "$e2e/golden/wine/$name"
+  else
+    echo "$e2e/golden/$name"
+  fi
+}
+
+# compare_golden ID EXT ACTUAL: in update mode the shared file is written by
+# the Linux suite; Wine writes its own only where it differs.
+compare_golden() {
+  local id=$1 ext=$2 actual=$3 name=${1//\//-}.$2
+  if [ -n "${E2E_UPDATE:-}" ]; then
+    if [ "$platform" = linux ]; then
+      cp "$actual" "$e2e/golden/$name"
+    elif ! cmp -s "$actual" "$e2e/golden/$name"; then
+      mkdir -p "$e2e/golden/wine" && cp "$actual" "$e2e/golden/wine/$name"
+    else
+      rm -f "$e2e/golden/wine/$name"
+    fi
+    return 0
+  fi
+  local want
+  want=$(golden_file "$id" "$ext")
+  if [ ! -f "$want" ]; then
+    problems+=("no golden file ${want#"$root"/}")
+  elif ! diff -u "$want" "$actual" >"$actual.diff"; then
+    problems+=("differs from ${want#"$root"/}:"$'\n'"$(cat "$actual.diff")")
+  fi
+}
+
+# ---------------------------------------------------------------- one step
+
+declare -A homes=()
+
+run_step() {
+  local id=$1 home_spec=$2 scenario=$3 want_rc=$4 args_text=$5 checks_text=$6
+  local home_name=${home_spec%%@*} fixture=
+  [[ $home_spec == *@* ]] && fixture=${home_spec#*@}
+  home=$work/$platform/homes/$home_name
+  problems=()
+  if [ -n "${homes[$platform/$home_name]:-}" ] && [ -n "$fixture" ]; then
+    problems=("the home $home_name is already in use; name its fixture on its first step only")
+    report "$id"
+    return
+  fi
+  if [ -z "${homes[$platform/$home_name]:-}" ]; then
+    mkdir -p "$home"
+    [ -n "$fixture" ] && cp -a "$e2e/fixtures/homes/$fixture/." "$home/"
+    homes[$platform/$home_name]=1
+  fi
+  local snaps=$work/$platform/snaps
+  mkdir -p "$snaps"
+  client_files "$home" >"$snaps/${id//\//-}"
+  local before_all
+  before_all=$(dump_home "$home")
+
+  relay_line_vars=
+  if [ "$scenario" != - ]; then
+    relay_for "$scenario" || { problems=("relay"); report "$id"; return; }
+    relay_line_vars=${relay_env[$scenario]}
+  fi
+
+  local args_sub=${args_text//@KEY@/$KEY}
+  args_sub=${args_sub//@FIXTURES@/$(host_path "$e2e/fixtures")}
+  local -a args
+  read -r -a args <<<"$args_sub"
+  args+=(--home "$(host_path "$home")")
+
+  local out=$work/$platform/${id//\//-}.out err=$work/$platform/${id//\//-}.err
+  run_program "$out" "$err" "${args[@]}"
+  local rc=$?
+  problems=()
+  [ "$rc" = "$want_rc" ] || problems+=("exit code $rc, want $want_rc")
+  if [ "$platform" = linux ] && [ -s "$err" ]; then
+    problems+=("wrote to the standard streams: $(head -c 400 "$err")")
+  fi
+
+  # The key never shows in clear, with one exception: --show-key plan bodies.
+  local -a keys=("$KEY")
+  local i
+  for ((i = 0; i < ${#args[@]} - 1; i++)); do
+    [ "${args[i]}" = --key ] && [ "${args[i + 1]}" != "$KEY" ] && keys+=("${args[i + 1]}")
+  done
+  local checks=" $checks_text "
+  if [[ $checks == *" showkey "* ]]; then
+    grep -qF -- "$KEY" "$out" || problems+=("--show-key did not show the key")
+    # Outside the plan bodies (headers, notes, line reports) it stays masked.
+    if grep -F -- "$KEY" "$out" | grep -qE '^(=====|  注意|线路|  (default|cn)  |识别失败|生成配置失败|写入失败)'; then
+      problems+=("the key shows outside a plan body")
+    fi
+  else
+    for k in "${keys[@]}"; do
+      [ ${#k} -gt 7 ] && grep -qF -- "$k" "$out" && problems+=("the key $k shows in clear")
+    done
+  fi
+
+  [ "$(outside_listing)" = "$outside_before" ] ||
+    problems+=("wrote outside the throwaway home:"$'\n'"$(diff <(echo "$outside_before") <(outside_listing))")
+
+  normalise <"$out" >"$out.norm"
+  compare_golden "$id" txt "$out.norm"
+
+  local check
+  for check in $checks_text; do
+    case $check in
+      showkey) ;;
+      same)
+        [ "$(dump_home "$home")" = "$before_all" ] || problems+=("the home changed:"$'\n'"$(diff <(echo "$before_all") <(dump_home "$home"))")
+        ;;
+      tree)
+        dump_home "$home" | normalise >"$out.tree"
+        compare_golden "$id" tree "$out.tree"
+        ;;
+      restored=*)
+        local ref=${check#restored=}
+        ref=$snaps/${ref//\//-}
+        if [ ! -f "$ref" ]; then
+          problems+=("no snapshot before ${check#restored=}")
+        elif ! diff "$ref" <(client_files "$home") >"$out.restored"; then
+          problems+=("client files differ from before ${check#restored=}:"$'\n'"$(cat "$out.restored")")
+        fi
+        ;;
+      nobackup)
+        [ ! -e "$home/.quelto-setup" ] || problems+=("a dry run created $(cd "$home" && find .quelto-setup | head -3)")
+        ;;
+      *) problems+=("unknown check $check") ;;
+    esac
+  done
+  report "$id"
+}
+
+report() {
+  if [ ${#problems[@]} -eq 0 ]; then
+    passed=$((passed + 1))
+    echo "ok    $platform $1"
+  else
+    failed=$((failed + 1))
+    echo "FAIL  $platform $1"
+    local p
+    for p in "${problems[@]}"; do printf '%s\n' "$p" | sed 's/^/      /'; done
+    [ -f "$work/$platform/${1//\//-}.out" ] && sed 's/^/      | /' "$work/$platform/${1//\//-}.out" | head -60
+  fi
+}
+
+trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }
+
+run_suite() {
+  platform=$1
+  echo "=== end-to-end: $platform"
+  mkdir -p "$work/$platform/homes"
+  if ! setup_platform; then
+    failed=$((failed + 1))
+    echo "FAIL  $platform setup"
+    return
+  fi
+  local id home scenario rc args checks
+  while IFS='|' read -r id home scenario rc args checks; do
+    id=$(trim "$id")
+    [ -z "$id" ] || [[ $id == \#* ]] && continue
+    run_step "$id" "$(trim "$home")" "$(trim "$scenario")" "$(trim "$rc")" "$(trim "$args")" "$(trim "$checks")"
+  done <"$e2e/cases.txt"
+  if [ "$platform" = wine ]; then wine_prefix_stop; fi
+}
+
+for p in "${platforms[@]}"; do run_suite "$p"; done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
