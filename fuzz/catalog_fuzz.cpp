@@ -3,7 +3,8 @@
 // value: the re-indented content decodes to that value, re-indenting it again
 // changes nothing, and the raw scans find the slugs the library finds. What
 // the reader refuses, the library refuses too (but for a leading byte-order
-// mark, which the library skips, and nesting past the reader's bound).
+// mark, which the library skips, trailing NUL bytes, where the library stops
+// reading, and nesting past the reader's bound).
 // Build with the "fuzz" preset; scripts/fuzz.sh runs it.
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A refusal must be one the library agrees with, apart from a leading
     // byte-order mark (which the library skips) and deep nesting.
     if (body.starts_with("\xEF\xBB\xBF")) return 0;
+    // The library takes a NUL byte for the end of its input and so accepts
+    // a document followed by NULs, which the reader rightly refuses.
+    if (body.find('\0') != std::string_view::npos) return 0;
     size_t opens = 0;
     for (char c : body) opens += c == '{' || c == '[';
     if (opens >= static_cast<size_t>(gen::kMaxJsonDepth)) return 0;

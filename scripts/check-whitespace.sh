@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bad=0
 while IFS= read -r -d '' f; do
-  case "$f" in *.ico|*.png|third_party/*) continue ;; esac
+  # Fuzz seeds are inputs, kept byte for byte (CRLF ones included).
+  case "$f" in *.ico|*.png|third_party/*|fuzz/seeds/*) continue ;; esac
   if grep -Iq . "$f" 2>/dev/null; then
     if grep -n $'\r' "$f" >/dev/null; then echo "CRLF line endings: $f"; bad=1; fi
     if grep -nE '[[:blank:]]+$' "$f" | head -3 | sed "s|^|$f:|" | grep .; then bad=1; fi

@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# Tests talk to servers on 127.0.0.1 only; a proxy from the environment must
+# never carry that traffic.
+export no_proxy=127.0.0.1,localhost NO_PROXY=127.0.0.1,localhost
 
 bash scripts/install-deps.sh
 bash scripts/check-whitespace.sh
