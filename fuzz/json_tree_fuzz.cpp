@@ -9,9 +9,11 @@
 
 #include "core/utf.hpp"
 #include "merge/claude_merge.hpp"
+#include "merge/desktop_merge.hpp"
 #include "merge/gemini_merge.hpp"
 #include "merge/json_render.hpp"
 #include "merge/json_tree.hpp"
+#include "merge/pi_merge.hpp"
 
 namespace {
 
@@ -31,11 +33,23 @@ void checkRoundTrip(std::string_view text) {
   check(merge::render(again->root, unit) == once);
 }
 
+// The tree of `text` without the root member `owned`, rendered: what a
+// merge that owns only that member must leave exactly as it was.
+std::string without(std::string_view text, std::string_view owned) {
+  auto doc = merge::parseJSON(text);
+  check(doc && doc->root.obj() != nullptr);
+  doc->root.obj()->del(owned);
+  return merge::render(doc->root, "  ");
+}
+
 void checkMerges(std::string_view text) {
   if (auto a = merge::MergeOnboarding(text)) {
     check(core::ValidUtf8(a->text) || !a->changed);
     auto b = merge::MergeOnboarding(a->text);
     check(b && !b->changed && b->text == a->text);
+    if (a->changed && !merge::parseObject(text, "x")->blank) {
+      check(without(a->text, "hasCompletedOnboarding") == without(text, "hasCompletedOnboarding"));
+    }
   }
   if (auto a = merge::MergeClaudeSettings(text, {{"ANTHROPIC_BASE_URL", "https://x.test"}, {"K", "v"}})) {
     check(core::ValidUtf8(a->text));
@@ -45,6 +59,21 @@ void checkMerges(std::string_view text) {
   if (auto a = merge::MergeGeminiSettings(text)) {
     auto b = merge::MergeGeminiSettings(a->text);
     check(b && !b->changed && b->text == a->text);
+  }
+  gen::PiModel model{"m", "m", true, {"text"}, 1, 2};
+  if (auto a = merge::MergePiModels(text, "n", "u", "api", "k", {model})) {
+    auto b = merge::MergePiModels(a->text, "n", "u", "api", "k", {model});
+    check(b && b->text == a->text && b->notes.empty());
+  }
+  if (auto a = merge::MergePiSettings(text, "m")) {
+    auto b = merge::MergePiSettings(a->text, "m");
+    check(b && !b->changed && b->text == a->text);
+  }
+  if (auto a = merge::MergeDesktopProfile(text, "https://gw.test", "k")) {
+    check(merge::MergeDesktopProfile(*a, "https://gw.test", "k") == *a);
+  }
+  if (auto a = merge::MergeDesktopMeta(text, "id", "name")) {
+    check(merge::MergeDesktopMeta(*a, "id", "name") == *a);
   }
 }
 
