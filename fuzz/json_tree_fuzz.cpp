@@ -12,6 +12,7 @@
 #include "merge/desktop_merge.hpp"
 #include "merge/gemini_merge.hpp"
 #include "merge/json_render.hpp"
+#include "merge/json_string.hpp"
 #include "merge/json_tree.hpp"
 #include "merge/pi_merge.hpp"
 
@@ -21,9 +22,25 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
+// Every name and string in the tree is in the writer's string form, whether
+// it was kept from the text or re-encoded.
+void checkStringForms(const merge::jsonNode& n) {
+  if (const merge::jsonObject* o = n.obj()) {
+    for (const merge::jsonMember& m : *o) {
+      check(m.key == merge::marshalNoEscape(merge::unquoteJSON(m.key)));
+      checkStringForms(m.val);
+    }
+  } else if (const merge::jsonArray* a = n.arr()) {
+    for (const merge::jsonNode& e : *a) checkStringForms(e);
+  } else if (n.raw().starts_with('"')) {
+    check(n.raw() == merge::marshalNoEscape(merge::unquoteJSON(n.raw())));
+  }
+}
+
 void checkRoundTrip(std::string_view text) {
   auto doc = merge::parseJSON(text);
   if (!doc) return;
+  checkStringForms(doc->root);
   const std::string unit = merge::detectIndent(text);
   const std::string once = merge::render(doc->root, unit);
   check(core::ValidUtf8(once));
