@@ -12,7 +12,11 @@ constexpr size_t kCatalogShown = 600;
 std::string body(const apply::FileChange& c) {
   if (c.Kind == apply::ChangeKind::Env) return c.EnvName + "=" + c.After + "\n";
   if (c.Label == "Codex 模型目录" && c.After.size() > kCatalogShown) {
-    return c.After.substr(0, kCatalogShown) + "\n…（共 " + std::to_string(c.After.size()) + " 字节，省略）\n";
+    // Cut before a character that does not fit whole, so that the preview
+    // stays readable text.
+    size_t cut = kCatalogShown;
+    while (cut > 0 && (static_cast<unsigned char>(c.After[cut]) & 0xC0) == 0x80) --cut;
+    return c.After.substr(0, cut) + "\n…（共 " + std::to_string(c.After.size()) + " 字节，省略）\n";
   }
   return c.After;
 }

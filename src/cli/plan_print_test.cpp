@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/choice.hpp"
+#include "core/utf.hpp"
 
 namespace cli {
 namespace {
@@ -49,6 +50,19 @@ TEST(PrintPlan, MasksTheKeyCutsTheCatalogAndSkipsBodiesThatDoNotWrite) {
 
   std::string shown = print(p, true);
   EXPECT_NE(shown.find(std::string("AGY_LLM_GATEWAY_API_KEY=") + kKey + "\n"), std::string::npos);
+}
+
+TEST(PrintPlan, CatalogPreviewNeverSplitsACharacter) {
+  // 599 bytes of ASCII, then three-byte characters: byte 600 is the first
+  // byte of one, so the cut comes before it.
+  std::string catalog = std::string(599, 'c');
+  for (int i = 0; i < 100; ++i) catalog += "模";
+  setup::Prepared p;
+  p.Changes.push_back(change("Codex 模型目录", apply::Mode::Create, catalog));
+
+  std::string out = print(p, false);
+  EXPECT_TRUE(core::ValidUtf8(out));
+  EXPECT_NE(out.find("\n" + std::string(599, 'c') + "\n…（共 899 字节，省略）\n"), std::string::npos) << out;
 }
 
 TEST(SelectClients, ClientsOptionOnlyChoosesAmongSeveral) {
