@@ -78,8 +78,8 @@ host_path() {
   fi
 }
 
-# run_program OUT ERR ARGS...: runs the program with the relay's variables in
-# the environment; its output ends up in OUT, anything on the standard
+# run_program OUT ERR ARGS...: runs the program with the relay's variables and
+# the step's own (step_env) in the environment; its output ends up in OUT, anything on the standard
 # streams in ERR.
 run_program() {
   local out=$1 err=$2; shift 2
@@ -88,12 +88,12 @@ run_program() {
   while IFS= read -r line; do [ -n "$line" ] && vars+=("$line"); done <<<"$relay_line_vars"
   if [ "$platform" = wine ]; then
     rm -f "$wine_output"
-    env "${vars[@]}" "${client_vars[@]}" wine "$program" "$@" >"$err" 2>&1 </dev/null
+    env "${vars[@]}" "${client_vars[@]}" "${step_env[@]}" wine "$program" "$@" >"$err" 2>&1 </dev/null
     local rc=$?
     if [ -f "$wine_output" ]; then cp "$wine_output" "$out"; else : >"$out"; fi
     return $rc
   fi
-  env "${vars[@]}" "${client_vars[@]}" HOME="$real_home" "$program" "$@" >"$out" 2>"$err" </dev/null
+  env "${vars[@]}" "${client_vars[@]}" "${step_env[@]}" HOME="$real_home" "$program" "$@" >"$out" 2>"$err" </dev/null
 }
 
 # What exists outside the throwaway homes that a run could write to: the
@@ -257,6 +257,12 @@ run_step() {
   args_sub=${args_sub//@FIXTURES@/$(host_path "$e2e/fixtures")}
   local -a args
   read -r -a args <<<"$args_sub"
+  # Leading NAME=VALUE words set the run's environment, as in a shell.
+  step_env=()
+  while [ ${#args[@]} -gt 0 ] && [[ ${args[0]} =~ ^[A-Z_]+= ]]; do
+    step_env+=("${args[0]}")
+    args=("${args[@]:1}")
+  done
   args+=(--home "$(host_path "$home")")
 
   local out=$work/$platform/${id//\//-}.out err=$work/$platform/${id//\//-}.err
