@@ -178,8 +178,9 @@ dump_home() {
       echo "== $f (copy)"
     else
       echo "== $f"
-      cat "$dir/$f"
-      [ -z "$(tail -c1 "$dir/$f")" ] || echo "<no line feed at end>"
+      # Line ends and byte-order marks stay visible through the normalising.
+      perl -pe 's/^\xEF\xBB\xBF/<BOM>/ if $. == 1; s/\r\n/<CR>\n/g; s/\x00/<NUL>/g' "$dir/$f"
+      [ ! -s "$dir/$f" ] || tail -c1 "$dir/$f" | cmp -s - <(printf '\n') || echo "<no line feed at end>"
     fi
   done
 }
@@ -238,7 +239,11 @@ run_step() {
   fi
   if [ -z "${homes[$platform/$home_name]:-}" ]; then
     mkdir -p "$home"
-    [ -n "$fixture" ] && cp -a "$e2e/fixtures/homes/$fixture/." "$home/"
+    if [ -f "$e2e/fixtures/homes/$fixture.sh" ]; then
+      bash "$e2e/fixtures/homes/$fixture.sh" "$home"
+    elif [ -n "$fixture" ]; then
+      cp -a "$e2e/fixtures/homes/$fixture/." "$home/"
+    fi
     homes[$platform/$home_name]=1
   fi
   local snaps=$work/$platform/snaps
