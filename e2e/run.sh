@@ -3,7 +3,8 @@
 # relay in throwaway home folders, once for the Linux build and once for the
 # Windows build under Wine. The steps are listed in e2e/cases.txt.
 #
-#   bash e2e/run.sh [linux] [wine]       both when none is named
+#   bash e2e/run.sh [linux] [asan] [wine]
+#       none named: linux, asan when build/linux-asan is configured, and wine
 #   E2E_UPDATE=1 bash e2e/run.sh linux   rewrite the golden files from the runs
 #   E2E_KEEP=1 ...                       keep the scratch folder with every output
 #
@@ -17,7 +18,12 @@ KEY=sk-demo-0123456789abcdef
 export LC_ALL=C.UTF-8
 
 platforms=("$@")
-[ ${#platforms[@]} -gt 0 ] || platforms=(linux wine)
+if [ ${#platforms[@]} -eq 0 ]; then
+  platforms=(linux)
+  # The sanitizer build runs the same steps when it has been configured.
+  [ -f "$root/build/linux-asan/build.ninja" ] && platforms+=(asan)
+  platforms+=(wine)
+fi
 
 passed=0
 failed=0
@@ -108,16 +114,29 @@ outside_listing() {
   fi
 }
 
+# On Linux the real home is an empty sentinel folder, named by HOME and by
+# every client's override variable; --home must leave all of them alone.
+sentinel_home() {
+  real_home=$work/$platform/real-home
+  mkdir -p "$real_home"
+  client_vars=(CODEX_HOME="$real_home/codex" CLAUDE_CONFIG_DIR="$real_home/claude"
+               GEMINI_CLI_HOME="$real_home/gemini" PI_CODING_AGENT_DIR="$real_home/pi"
+               LOCALAPPDATA="$real_home/local" QUELTO_KEY=)
+}
+
 setup_platform() {
   case $platform in
     linux)
       build linux-debug quelto-setup fake_relay || return 1
       program=$root/build/linux-debug/src/program/quelto-setup
-      real_home=$work/linux/real-home
-      mkdir -p "$real_home"
-      client_vars=(CODEX_HOME="$real_home/codex" CLAUDE_CONFIG_DIR="$real_home/claude"
-                   GEMINI_CLI_HOME="$real_home/gemini" PI_CODING_AGENT_DIR="$real_home/pi"
-                   LOCALAPPDATA="$real_home/local" QUELTO_KEY=)
+      sentinel_home
+      ;;
+    asan)
+      build linux-debug fake_relay || return 1
+      build linux-asan quelto-setup || return 1
+      program=$root/build/linux-asan/src/program/quelto-setup
+      export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+      sentinel_home
       ;;
     wine)
       command -v wine >/dev/null || { echo "wine is not installed" >&2; return 1; }
@@ -203,7 +222,7 @@ golden_file() {  # golden_file ID EXT
 # the Linux suite; Wine writes its own only where it differs.
 compare_golden() {
   local id=$1 ext=$2 actual=$3 name=${1//\//-}.$2
-  if [ -n "${E2E_UPDATE:-}" ]; then
+  if [ -n "${E2E_UPDATE:-}" ] && [ "$platform" != asan ]; then
     if [ "$platform" = linux ]; then
       cp "$actual" "$e2e/golden/$name"
     elif ! cmp -s "$actual" "$e2e/golden/$name"; then
@@ -275,7 +294,7 @@ run_step() {
   local rc=$?
   problems=()
   [ "$rc" = "$want_rc" ] || problems+=("exit code $rc, want $want_rc")
-  if [ "$platform" = linux ] && [ -s "$err" ]; then
+  if [ "$platform" != wine ] && [ -s "$err" ]; then
     problems+=("wrote to the standard streams: $(head -c 400 "$err")")
   fi
 
