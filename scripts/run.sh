@@ -31,7 +31,8 @@ echo "throwaway home: $home"
 
 run() {
   echo
-  echo "\$ quelto-setup $* --home $home"
+  local shown="$*"
+  echo "\$ quelto-setup ${shown//$key/sk-demo-…} --home $home"
   "$program" "$@" --home "$home"
 }
 
