@@ -43,7 +43,7 @@ trap cleanup EXIT
 build() {
   local preset=$1; shift
   if [ ! -f "$root/build/$preset/build.ninja" ]; then
-    cmake --preset "$preset" -S "$root" >/dev/null || return 1
+    (cd "$root" && cmake --preset "$preset" >/dev/null) || return 1
   fi
   cmake --build "$root/build/$preset" -j "${E2E_JOBS:-8}" --target "$@" >/dev/null || return 1
 }
