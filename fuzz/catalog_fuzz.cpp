@@ -37,9 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
   if (doc.is_discarded()) {
     // The library refuses escaped lone surrogates, which the catalog reader
-    // accepts (they decode as U+FFFD); any other refusal is a reader fault.
-    if (!core::ContainsFoldASCII(body, "\\ud")) std::abort();
-    return 0;
+    // accepts (they decode as U+FFFD), and numbers beyond a double's range,
+    // which the reader copies as written; any other refusal is a reader fault.
+    if (core::ContainsFoldASCII(body, "\\ud")) return 0;
+    try {
+      (void)nlohmann::json::parse(body);
+    } catch (const nlohmann::json::out_of_range&) {
+      return 0;
+    } catch (const nlohmann::json::exception&) {
+    }
+    std::abort();
   }
   if (!doc.is_object()) std::abort();
   if (nlohmann::json::parse(catalog->Content, nullptr, false) != doc) std::abort();

@@ -60,6 +60,12 @@ int write(const setup::Prepared& p, const apply::Env& env, const Writer& say) {
     say("写入失败： " + result.error().Message() + "\n");
     return 1;
   }
+  if (result->Written.empty()) {
+    // Nothing to write means no backup folder either; naming an empty one
+    // would send the user looking for it.
+    say("\n已写入 0 个文件：配置已是最新，没有改动任何文件\n");
+    return 0;
+  }
   say(core::Sprintf("\n已写入 %d 个文件，备份在 %s\n", static_cast<int>(result->Written.size()),
                     result->BackupDir.c_str()));
   return 0;
