@@ -6,15 +6,13 @@
 #include "core/utf.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/win32/wide.hpp"
 
 namespace platform {
 
-namespace {
+using platform::win32::Widen;
 
-std::wstring wide(const std::string& utf8) {
-  std::u16string u16 = core::Utf8ToUtf16(utf8);
-  return std::wstring(u16.begin(), u16.end());
-}
+namespace {
 
 std::string systemMessage(DWORD code) {
   wchar_t* buf = nullptr;
@@ -48,7 +46,7 @@ bool isFolder(const std::wstring& path) {
 
 core::Result<std::string> ReadFile(const std::string& path) {
   HANDLE h =
-      CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
   std::string out;
@@ -68,7 +66,7 @@ core::Result<std::string> ReadFile(const std::string& path) {
 }
 
 core::Status WriteNewFile(const std::string& path, std::string_view bytes, unsigned perms) {
-  std::wstring wpath = wide(path);
+  std::wstring wpath = Widen(path);
   HANDLE h =
       CreateFileW(wpath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
@@ -93,8 +91,8 @@ core::Status WriteNewFile(const std::string& path, std::string_view bytes, unsig
 }
 
 core::Status RenameReplace(const std::string& from, const std::string& to) {
-  std::wstring wfrom = wide(from);
-  std::wstring wto = wide(to);
+  std::wstring wfrom = Widen(from);
+  std::wstring wto = Widen(to);
   // A reader (a virus scanner, an editor, the client itself) that holds the
   // target open makes the replace fail with "access denied" for a moment;
   // try a few times before giving up.
@@ -110,18 +108,18 @@ core::Status RenameReplace(const std::string& from, const std::string& to) {
 }
 
 core::Status RemoveFile(const std::string& path) {
-  if (!DeleteFileW(wide(path).c_str())) return core::Fail(sysError("remove", path, GetLastError()));
+  if (!DeleteFileW(Widen(path).c_str())) return core::Fail(sysError("remove", path, GetLastError()));
   return {};
 }
 
 core::Status MakeDir(const std::string& path, unsigned) {
-  if (!CreateDirectoryW(wide(path).c_str(), nullptr))
+  if (!CreateDirectoryW(Widen(path).c_str(), nullptr))
     return core::Fail(sysError("mkdir", path, GetLastError()));
   return {};
 }
 
 core::Status MakeDirs(const std::string& path, unsigned perms) {
-  std::wstring wpath = wide(path);
+  std::wstring wpath = Widen(path);
   DWORD attrs = GetFileAttributesW(wpath.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES) {
     if (attrs & FILE_ATTRIBUTE_DIRECTORY) return {};
@@ -141,13 +139,13 @@ core::Status MakeDirs(const std::string& path, unsigned perms) {
 }
 
 core::Result<unsigned> FilePerms(const std::string& path) {
-  DWORD attrs = GetFileAttributesW(wide(path).c_str());
+  DWORD attrs = GetFileAttributesW(Widen(path).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return core::Fail(sysError("stat", path, GetLastError()));
   return (attrs & FILE_ATTRIBUTE_READONLY) ? 0444u : 0666u;
 }
 
 core::Status SetFilePerms(const std::string& path, unsigned perms) {
-  std::wstring wpath = wide(path);
+  std::wstring wpath = Widen(path);
   DWORD attrs = GetFileAttributesW(wpath.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return core::Fail(sysError("chmod", path, GetLastError()));
   DWORD want = (perms & 0200) ? (attrs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))
@@ -161,11 +159,11 @@ core::Status SetFilePerms(const std::string& path, unsigned perms) {
 
 core::Result<std::vector<std::string>> ListFolders(const std::string& dir) {
   WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileW(wide(JoinPath({dir, "*"})).c_str(), &data);
+  HANDLE h = FindFirstFileW(Widen(JoinPath({dir, "*"})).c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     // A file in the folder's place reads as "path not found"; it is there, only not a folder.
-    if (code == ERROR_PATH_NOT_FOUND && GetFileAttributesW(wide(dir).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (code == ERROR_PATH_NOT_FOUND && GetFileAttributesW(Widen(dir).c_str()) != INVALID_FILE_ATTRIBUTES) {
       code = ERROR_DIRECTORY;
     }
     return core::Fail(sysError("open", dir, code));

@@ -9,14 +9,12 @@
 #include "core/utf.hpp"
 #include "platform/paths.hpp"
 #include "testsupport/temp_dir.hpp"
+#include "platform/win32/wide.hpp"
 
 namespace platform {
-namespace {
 
-std::wstring wide(const std::string& s) {
-  std::u16string w = core::Utf8ToUtf16(s);
-  return std::wstring(w.begin(), w.end());
-}
+using platform::win32::Widen;
+namespace {
 
 TEST(FilesWin32Test, ReplaceWaitsForAReaderThatHoldsTheTargetOpen) {
   testsupport::TempDir dir;
@@ -25,7 +23,7 @@ TEST(FilesWin32Test, ReplaceWaitsForAReaderThatHoldsTheTargetOpen) {
   dir.Write("settings.json", "old");
   dir.Write(".settings.json.tmp", "new");
   // Opened the way most programs read a file: sharing read and write, not delete.
-  HANDLE reader = CreateFileW(wide(target).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE reader = CreateFileW(Widen(target).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   std::thread closer([reader] {

@@ -29,8 +29,11 @@
 #include "core/text.hpp"
 #include "core/utf.hpp"
 #include "platform/http.hpp"
+#include "platform/win32/wide.hpp"
 
 namespace platform {
+
+using platform::win32::Widen;
 
 namespace {
 
@@ -41,11 +44,6 @@ constexpr milliseconds kPollInterval{20};
 constexpr DWORD kReadChunk = 64 * 1024;
 // WSAETIMEDOUT as WinHTTP sometimes passes it through.
 constexpr DWORD kSocketTimeout = 10060;
-
-std::wstring wide(std::string_view s) {
-  std::u16string w = core::Utf8ToUtf16(s);
-  return std::wstring(w.begin(), w.end());
-}
 
 std::string narrow(const wchar_t* s) {
   if (s == nullptr) return "";
@@ -191,7 +189,7 @@ HINTERNET WinHttpTransport::sessionFor(const Job& job) {
     }
     opts.fAutoLogonIfChallenged = TRUE;
     WINHTTP_PROXY_INFO info{};
-    std::wstring url = wide(job.req.url);
+    std::wstring url = Widen(job.req.url);
     if (WinHttpGetProxyForUrl(session(L"", L""), url.c_str(), &opts, &info)) {
       bool named = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
       std::wstring found = take(info.lpszProxy);
@@ -205,13 +203,13 @@ HINTERNET WinHttpTransport::sessionFor(const Job& job) {
 
 core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
   auto start = Clock::now();
-  std::wstring host = wide(job.url.host);
+  std::wstring host = Widen(job.url.host);
   Handle connection(
       WinHttpConnect(sessionFor(job), host.c_str(), static_cast<INTERNET_PORT>(job.url.port), 0));
   if (!connection) return core::Fail(callFailure(job, "WinHttpConnect", GetLastError()));
 
-  std::wstring method = wide(job.req.method);
-  std::wstring target = wide(job.url.target);
+  std::wstring method = Widen(job.req.method);
+  std::wstring target = Widen(job.url.target);
   DWORD flags = job.url.scheme == "https" ? WINHTTP_FLAG_SECURE : 0;
   Handle request(WinHttpOpenRequest(connection.get(), method.c_str(), target.c_str(), nullptr,
                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
@@ -230,7 +228,7 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
   }
 
   for (const HttpHeader& h : job.req.headers) {
-    std::wstring line = wide(h.name + ": " + h.value);
+    std::wstring line = Widen(h.name + ": " + h.value);
     if (!WinHttpAddRequestHeaders(request.get(), line.c_str(), static_cast<DWORD>(line.size()),
                                   WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
       return core::Fail(callFailure(job, "WinHttpAddRequestHeaders", GetLastError()));

@@ -8,8 +8,11 @@
 
 #include "core/text.hpp"
 #include "core/utf.hpp"
+#include "platform/win32/wide.hpp"
 
 namespace platform {
+
+using platform::win32::Widen;
 
 namespace {
 
@@ -34,11 +37,6 @@ core::Error registryError(const char* call, LSTATUS code) {
 core::Error notStringError(const std::string& name, DWORD type) {
   return core::Error(core::Sprintf("RegQueryValueEx: %s 不是字符串值（类型 %lu）", name.c_str(),
                                    static_cast<unsigned long>(type)));
-}
-
-std::wstring wide(const std::string& s) {
-  std::u16string w = core::Utf8ToUtf16(s);
-  return std::wstring(w.begin(), w.end());
 }
 
 class KeyHandle {
@@ -72,7 +70,7 @@ class WindowsUserEnv final : public UserEnvStore {
     LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, kEnvironmentKey, 0, KEY_SET_VALUE, key.out());
     if (rc == ERROR_FILE_NOT_FOUND) return {};
     if (rc != ERROR_SUCCESS) return core::Fail(registryError("RegOpenKeyEx", rc));
-    rc = RegDeleteValueW(key.get(), wide(name).c_str());
+    rc = RegDeleteValueW(key.get(), Widen(name).c_str());
     if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return {};
     return core::Fail(registryError("RegDeleteValue", rc));
   }
@@ -82,7 +80,7 @@ class WindowsUserEnv final : public UserEnvStore {
     LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, kEnvironmentKey, 0, KEY_QUERY_VALUE, key.out());
     if (rc == ERROR_FILE_NOT_FOUND) return Value{};
     if (rc != ERROR_SUCCESS) return core::Fail(registryError("RegOpenKeyEx", rc));
-    std::wstring wname = wide(name);
+    std::wstring wname = Widen(name);
     DWORD type = 0;
     DWORD bytes = 0;
     rc = RegQueryValueExW(key.get(), wname.c_str(), nullptr, &type, nullptr, &bytes);
@@ -114,8 +112,8 @@ class WindowsUserEnv final : public UserEnvStore {
     LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, kEnvironmentKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                  KEY_SET_VALUE, nullptr, key.out(), nullptr);
     if (rc != ERROR_SUCCESS) return core::Fail(registryError("RegCreateKeyEx", rc));
-    std::wstring data = wide(value);
-    rc = RegSetValueExW(key.get(), wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+    std::wstring data = Widen(value);
+    rc = RegSetValueExW(key.get(), Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                         static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     if (rc != ERROR_SUCCESS) return core::Fail(registryError("RegSetValueEx", rc));
     return {};

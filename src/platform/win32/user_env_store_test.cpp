@@ -10,14 +10,12 @@
 
 #include "core/text.hpp"
 #include "core/utf.hpp"
+#include "platform/win32/wide.hpp"
 
 namespace platform {
-namespace {
 
-std::wstring wide(const std::string& s) {
-  std::u16string w = core::Utf8ToUtf16(s);
-  return std::wstring(w.begin(), w.end());
-}
+using platform::win32::Widen;
+namespace {
 
 // A variable name unique to this process and test, removed afterwards.
 class Variable {
@@ -34,20 +32,20 @@ class Variable {
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Environment", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                               nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExW(key, wide(name_).c_str(), 0, type, static_cast<const BYTE*>(data), bytes),
+    EXPECT_EQ(RegSetValueExW(key, Widen(name_).c_str(), 0, type, static_cast<const BYTE*>(data), bytes),
               ERROR_SUCCESS);
     RegCloseKey(key);
   }
 
   DWORD rawType() const {
     DWORD type = REG_NONE;
-    RegGetValueW(HKEY_CURRENT_USER, L"Environment", wide(name_).c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type,
+    RegGetValueW(HKEY_CURRENT_USER, L"Environment", Widen(name_).c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type,
                  nullptr, nullptr);
     return type;
   }
 
  private:
-  void remove() const { RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Environment", wide(name_).c_str()); }
+  void remove() const { RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Environment", Widen(name_).c_str()); }
   std::string name_;
 };
 
@@ -126,7 +124,7 @@ TEST(WindowsUserEnvStore, StringWithoutTerminatorReadsWhole) {
 // HKEY_CURRENT_USER is pointed at an empty key of its own for this process,
 // so the user has no "Environment" key at all (TEMP is in the real one).
 TEST(WindowsUserEnvStore, WithoutAnEnvironmentKey) {
-  const std::wstring scratch = wide(core::Sprintf("Software\\QueltoTest_%lu_NoEnv", GetCurrentProcessId()));
+  const std::wstring scratch = Widen(core::Sprintf("Software\\QueltoTest_%lu_NoEnv", GetCurrentProcessId()));
   HKEY root = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, scratch.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root,
                             nullptr),
