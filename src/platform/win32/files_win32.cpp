@@ -6,6 +6,7 @@
 #include "core/utf.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/win32/system_message.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace platform {
@@ -15,16 +16,7 @@ using platform::win32::Widen;
 namespace {
 
 std::string systemMessage(DWORD code) {
-  wchar_t* buf = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::string text;
-  if (n > 0 && buf != nullptr) {
-    text = core::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buf), n));
-  }
-  if (buf != nullptr) LocalFree(buf);
-  text = std::string(core::TrimSpace(text));
+  std::string text = platform::win32::SystemMessage(code);
   if (text.empty()) text = core::Sprintf("Windows error %lu", static_cast<unsigned long>(code));
   return text;
 }

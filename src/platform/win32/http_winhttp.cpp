@@ -29,6 +29,7 @@
 #include "core/text.hpp"
 #include "core/utf.hpp"
 #include "platform/http.hpp"
+#include "platform/win32/system_message.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace platform {
@@ -45,23 +46,11 @@ constexpr DWORD kReadChunk = 64 * 1024;
 // WSAETIMEDOUT as WinHTTP sometimes passes it through.
 constexpr DWORD kSocketTimeout = 10060;
 
-std::string narrow(const wchar_t* s) {
-  if (s == nullptr) return "";
-  return core::Utf16ToUtf8(reinterpret_cast<const char16_t*>(s));
-}
-
 // The text of a WinHTTP or system error code.
 std::string errorText(DWORD code) {
-  wchar_t* buf = nullptr;
-  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
   HMODULE winhttp = GetModuleHandleW(L"winhttp.dll");
-  if (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST && winhttp != nullptr) {
-    flags = (flags & ~FORMAT_MESSAGE_FROM_SYSTEM) | FORMAT_MESSAGE_FROM_HMODULE;
-  }
-  DWORD n = FormatMessageW(flags, winhttp, code, 0, reinterpret_cast<LPWSTR>(&buf), 0, nullptr);
-  std::string text;
-  if (n > 0 && buf != nullptr) text = std::string(core::TrimSpace(narrow(buf)));
-  if (buf != nullptr) LocalFree(buf);
+  bool own = code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST && winhttp != nullptr;
+  std::string text = platform::win32::SystemMessage(code, own ? winhttp : nullptr);
   if (text.empty()) return core::Sprintf("error %lu", static_cast<unsigned long>(code));
   return core::Sprintf("%s (%lu)", text.c_str(), static_cast<unsigned long>(code));
 }

@@ -8,6 +8,7 @@
 
 #include "core/text.hpp"
 #include "core/utf.hpp"
+#include "platform/win32/system_message.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace platform {
@@ -20,14 +21,7 @@ const wchar_t kEnvironmentKey[] = L"Environment";
 
 // One converter for every registry failure of this file.
 core::Error registryError(const char* call, LSTATUS code) {
-  std::string text;
-  wchar_t* buf = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&buf), 0, nullptr);
-  if (n > 0 && buf != nullptr)
-    text = core::TrimSpace(core::Utf16ToUtf8(reinterpret_cast<const char16_t*>(buf)));
-  if (buf != nullptr) LocalFree(buf);
+  std::string text = platform::win32::SystemMessage(static_cast<DWORD>(code));
   if (text.empty()) text = core::Sprintf("registry error %ld", static_cast<long>(code));
   core::ErrorKind kind =
       code == ERROR_ACCESS_DENIED ? core::ErrorKind::PermissionDenied : core::ErrorKind::None;
