@@ -3,6 +3,7 @@
 #include "detect/codex_version.hpp"
 #include "detect/detect.hpp"
 #include "detect/env_conflicts.hpp"
+#include "platform/registry.hpp"
 
 namespace cli {
 
@@ -10,11 +11,10 @@ void printEnvConflicts(const gen::GeminiOutput& gemini, const apply::Env& env, c
   auto values = gen::EnvValues(gemini);
   // Only the environment and the registry matter here: no program search,
   // no version runs, no process list.
-  detect::Env system = detect::SystemEnv(env.Home, env.Getenv);
   detect::Env d;
   d.Home = env.Home;
   d.Getenv = env.Getenv;
-  d.Registry = system.Registry;
+  d.Registry = platform::NewSystemRegistry();
   auto conflicts = detect::EnvConflicts(d, values.Names, values.Values);
   for (const auto& c : conflicts) say("环境变量冲突： " + c.Diag() + "\n");
   if (auto message = detect::EnvConflictMessage(conflicts); !message.empty()) say("提醒： " + message + "\n");

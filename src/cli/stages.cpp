@@ -20,13 +20,6 @@ namespace cli {
 
 namespace {
 
-bool hasAny(const setup::Choice& c, std::initializer_list<std::string_view> clients) {
-  for (auto name : clients) {
-    if (c.Has(name)) return true;
-  }
-  return false;
-}
-
 // Offline preparation: the Codex catalog comes from the --catalog file, and
 // no request is made.
 core::Result<setup::Prepared> prepareOffline(const apply::Env& env, const std::string& catalogPath,
@@ -98,7 +91,7 @@ int RunSetup(const Options& o, const std::string& key, const apply::Env& env, co
   if (o.offline) {
     choice = OfflineChoice(o, key);
     if (choice.Platform == gen::kGemini && choice.GeminiModel.empty() &&
-        hasAny(choice, {gen::kClientGemini, gen::kClientCodex, gen::kClientPi})) {
+        choice.HasAny({gen::kClientGemini, gen::kClientCodex, gen::kClientPi})) {
       say("离线配置 Gemini 分组需要 --model 指定默认模型（离线时拿不到这个 Key 可用的模型列表）\n");
       return 2;
     }

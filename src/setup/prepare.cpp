@@ -46,6 +46,10 @@ bool loopbackOrHTTPS(std::string_view root) {
 
 bool Choice::Has(std::string_view client) const { return contains(Clients, client); }
 
+bool Choice::HasAny(std::initializer_list<std::string_view> clients) const {
+  return std::any_of(clients.begin(), clients.end(), [&](std::string_view c) { return Has(c); });
+}
+
 std::optional<core::Error> checkGeminiChoice(const Choice& choice) {
   std::string model(core::TrimSpace(choice.GeminiModel));
   if (model.empty()) return core::Error("请选择 Gemini CLI 的默认模型");
@@ -77,8 +81,8 @@ core::Result<Prepared> Prepare(const core::Context& ctx, const api::Client* clie
   in.BaseURL = choice.BaseURL;
   in.CatalogPath = env.CodexCatalogPath();
 
-  bool geminiChecks = choice.Platform == gen::kGemini &&
-                      (choice.Has(gen::kClientGemini) || choice.Has(gen::kClientCodex) || choice.Has(gen::kClientPi));
+  bool geminiChecks =
+      choice.Platform == gen::kGemini && choice.HasAny({gen::kClientGemini, gen::kClientCodex, gen::kClientPi});
   if (geminiChecks) {
     if (auto err = checkGeminiChoice(choice)) return core::Fail(*err);
     in.GeminiModel = choice.GeminiModel;

@@ -6,6 +6,7 @@
 // planner. Nothing is written here.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,8 @@ struct Choice {
   std::optional<std::vector<std::string>> GeminiModels;
 
   bool Has(std::string_view client) const;
+  /// True when any of `clients` is picked.
+  bool HasAny(std::initializer_list<std::string_view> clients) const;
 };
 
 struct Prepared {
