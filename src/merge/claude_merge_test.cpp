@@ -163,7 +163,7 @@ TEST(MergeOnboarding, SetsTheFlagOnceAndThenReturnsThePresentText) {
 TEST(ClaudeMerges, ReportInvalidJSONWithTheFileNameAndTopLevelBare) {
   auto bad = MergeClaudeSettings("{\"a\":1,}", kEnv);
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().Message(), "原 settings.json 不是合法的 JSON：JSON 键不是字符串");
+  EXPECT_EQ(bad.error().Message(), "原 settings.json 不是合法的 JSON：JSON 语法错误：第 1 行第 7 列有多余的逗号");
   auto state = MergeOnboarding("{\"a\" 1}");
   ASSERT_FALSE(state);
   EXPECT_TRUE(state.error().Message().starts_with("原 .claude.json 不是合法的 JSON：JSON 语法错误："));

@@ -85,7 +85,9 @@ core::Result<jsonNode> jsonReader::array(size_t depth) {
     elems_.push_back(*v);
     int c = tok_.peek();
     if (c == ',') {
+      size_t comma = tok_.offset();
       tok_.skip();
+      if (tok_.peek() == ']') return core::Fail(tok_.errorAt(comma, "有多余的逗号"));
     } else if (c == ']') {
       tok_.skip();
       break;
@@ -149,7 +151,9 @@ core::Result<jsonNode> jsonReader::object(size_t depth) {
     addMember(base, index, key, *v);
     int c = tok_.peek();
     if (c == ',') {
+      size_t comma = tok_.offset();
       tok_.skip();
+      if (tok_.peek() == '}') return core::Fail(tok_.errorAt(comma, "有多余的逗号"));
     } else if (c == '}') {
       tok_.skip();
       break;

@@ -40,9 +40,13 @@ class jsonTokenizer {
   int peek();
   /// Consumes the byte that peek() returned.
   void skip() { ++pos_; }
+  /// The offset of the byte that peek() returned.
+  size_t offset() const { return pos_; }
 
   /// "JSON 语法错误：第 L 行第 C 列" followed by `what`, for the current position.
   core::Error errorHere(std::string_view what) const;
+  /// The same for the byte at offset `pos`.
+  core::Error errorAt(size_t pos, std::string_view what) const;
   /// The error for input that stops in the middle of a value.
   core::Error unexpectedEnd() const;
 
@@ -50,7 +54,6 @@ class jsonTokenizer {
   core::Result<jsonToken> scanString();
   core::Result<jsonToken> scanNumber();
   core::Result<jsonToken> scanLiteral();
-  core::Error errorAt(size_t pos, std::string_view what) const;
   void skipSpace();
 
   std::string_view s_;
