@@ -16,11 +16,32 @@ std::string trimmed(std::string_view s) {
 }
 
 // A small raw value decoded generically. The text was validated already, so
-// parsing cannot fail; a discarded value would only mean "absent".
-std::shared_ptr<const json> decoded(std::string_view raw) {
+// only a number beyond a double's range can fail to decode; such a literal is
+// kept as its text (a binary value, so it never reads as a string or number)
+// instead of making the whole value count as absent.
+json decodedKeepingLiterals(std::string_view raw) {
+  if (raw.starts_with('{')) {
+    json out = json::object();
+    for (const auto& m : RawObjectMembers(raw).value_or(std::vector<RawMember>{})) {
+      out[RawStringValue(m.name).value_or(std::string())] = decodedKeepingLiterals(m.value);
+    }
+    return out;
+  }
+  if (raw.starts_with('[')) {
+    json out = json::array();
+    for (std::string_view e : RawArrayElements(raw).value_or(std::vector<std::string_view>{})) {
+      out.push_back(decodedKeepingLiterals(e));
+    }
+    return out;
+  }
+  if (raw.starts_with('"')) return RawStringValue(raw).value_or(std::string());
   json v = json::parse(raw, nullptr, /*allow_exceptions=*/false);
-  if (v.is_discarded()) return nullptr;
-  return std::make_shared<const json>(std::move(v));
+  if (v.is_discarded()) return json::binary(json::binary_t::container_type(raw.begin(), raw.end()));
+  return v;
+}
+
+std::shared_ptr<const json> decoded(std::string_view raw) {
+  return std::make_shared<const json>(decodedKeepingLiterals(raw));
 }
 
 // The catalog entry `element` describes, or nullopt when it is malformed.

@@ -191,6 +191,13 @@ TEST(Catalog, SelectReasoningEffort) {
       {"bad elements skipped",
        R"("supported_reasoning_levels":["low",null,{"effort":5},{"effort":"  "},{"effort":"high"}])", "high"},
       {"no levels", R"("default_reasoning_level":"low")", ""},
+      {"number beyond a double in the list",
+       R"("supported_reasoning_levels":[{"effort":"low","cost":1e400},{"effort":"high","cost":-2E+999}],)"
+       R"("default_reasoning_level":"high")",
+       "high"},
+      {"number beyond a double as the effort",
+       R"("supported_reasoning_levels":[{"effort":1e400},{"effort":"medium"}],"default_reasoning_level":1e999)",
+       "medium"},
   };
   for (const auto& c : cases) {
     Catalog cat = mustParse(R"({"models":[{"slug":"m",)" + c.levels + "}]}");
