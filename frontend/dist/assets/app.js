@@ -1,0 +1,763 @@
+// The setup wizard: five steps over the operations of the program's bound
+// object `app` (defined by the host's /bridge.js, one async function per
+// operation). The page keeps one state record and re-renders everything from
+// it on every change; every decision is the program's, the page only orders
+// the steps, pre-selects clients and masks the key on screen.
+(function () {
+  'use strict';
+
+  // Used when Init has not answered (yet).
+  const KEYS_PAGE_URL = 'https://quelto.com/keys';
+  const GEMINI_HELP_URL = 'https://quelto.com/models/gemini';
+  const ANTIGRAVITY_HELP_URL = 'https://quelto.com/models/antigravity';
+  const KEY_PREFIX = 'sk-';
+  const TOAST_MS = 2500;
+
+  const STEP_NAMES = ['粘贴 Key', '识别', '检查客户端', '写入配置', '完成'];
+  const LINE_REMARKS = {
+    default: '平时开着代理（梯子）的选这个',
+    cn: '不开代理（梯子）也能稳定连接',
+  };
+  // Finish-page names of the clients to reopen, in this order.
+  const REOPEN_NAMES = [
+    ['codex', 'Codex（桌面应用和命令行）'],
+    ['claude', 'Claude Code'],
+    ['desktop', 'Claude 桌面版'],
+    ['gemini', 'Gemini CLI'],
+    ['antigravity', 'Antigravity（终端版 agy 与桌面端）'],
+    ['pi', 'pi'],
+  ];
+
+  const state = {
+    step: 1,
+    key: '',
+    showKey: false,
+    busy: '',
+    error: '',
+    line: '',
+    clients: [],
+    picked: [],
+    model: '',
+    runningApps: [],
+    toast: '',
+    init: null,
+    identity: null,
+    prepared: null,
+    applied: null,
+    restoreResult: null,
+  };
+
+  const root = document.getElementById('root');
+
+  // ------------------------------------------------------------ helpers
+
+  function esc(value) {
+    return String(value === null || value === undefined ? '' : value)
+      .replace(/&/g, '&amp;')
+      .replace(/</g, '&lt;')
+      .replace(/>/g, '&gt;')
+      .replace(/"/g, '&quot;');
+  }
+
+  // Views may send an empty list as null.
+  function list(value) {
+    return Array.isArray(value) ? value : [];
+  }
+
+  function maskKey(text) {
+    const chars = Array.from(text);
+    if (chars.length <= 12) return '*'.repeat(chars.length);
+    return chars.slice(0, 6).join('') + '******' + chars.slice(-4).join('');
+  }
+
+  function errorText(err) {
+    if (err && typeof err.message === 'string' && err.message) return err.message;
+    return String(err || '操作失败');
+  }
+
+  async function call(name, ...args) {
+    const bridge = window.app;
+    if (!bridge || typeof bridge[name] !== 'function') {
+      throw new Error('页面和程序之间的连接没有建立，请关闭窗口后重新打开本程序。');
+    }
+    return bridge[name](...args);
+  }
+
+  function update(patch) {
+    Object.assign(state, patch);
+    render();
+  }
+
+  let toastSeq = 0;
+  function showToast(text) {
+    const seq = ++toastSeq;
+    update({ toast: text });
+    setTimeout(() => {
+      if (seq === toastSeq) update({ toast: '' });
+    }, TOAST_MS);
+  }
+
+  function supportedIds() {
+    return list(state.identity && state.identity.clients).map((c) => c.id);
+  }
+
+  function clientInfo(id) {
+    return state.clients.find((c) => c && c.id === id) || null;
+  }
+
+  function lineByKey(key) {
+    return list(state.identity && state.identity.lines).find((l) => l.key === key) || null;
+  }
+
+  function chosenLineAvailable() {
+    const line = lineByKey(state.line);
+    return !!(line && line.available);
+  }
+
+  function isGemini() {
+    return !!(state.identity && state.identity.platform === 'gemini');
+  }
+
+  // ------------------------------------------------------------ actions
+
+  const actions = {
+    'toggle-key': () => update({ showKey: !state.showKey }),
+
+    paste: async () => {
+      const key = await call('ReadClipboardKey');
+      if (key) update({ key: key, error: '' });
+      else showToast('剪贴板里没有找到 Key，请到网站复制后再点');
+    },
+
+    'open-keys': () => call('OpenURL', (state.init && state.init.keysPageURL) || KEYS_PAGE_URL),
+
+    open: (el) => {
+      const url = el.getAttribute('data-url');
+      if (url) return call('OpenURL', url);
+      return undefined;
+    },
+
+    identify: identify,
+    'back-key': () => update({ step: 1, error: '' }),
+    'to-clients': detectClients,
+    'back-identify': () => update({ step: 2 }),
+    prepare: prepare,
+    'back-clients': () => update({ step: 3, error: '' }),
+    apply: apply,
+    restore: restore,
+
+    'copy-diag': async () => {
+      try {
+        await call('CopyDiagnostics');
+        showToast('诊断信息已复制，发给客服即可（Key 已打码）');
+      } catch (err) {
+        showToast(errorText(err));
+      }
+    },
+
+    'copy-text': async (el) => {
+      const text = el.hasAttribute('data-text') ? el.getAttribute('data-text') : el.textContent;
+      try {
+        await call('CopyText', text);
+        showToast('已复制到剪贴板');
+      } catch (err) {
+        showToast(errorText(err));
+      }
+    },
+
+    restart: () => update({
+      step: 1,
+      identity: null,
+      prepared: null,
+      applied: null,
+      restoreResult: null,
+      line: '',
+      model: '',
+      error: '',
+      picked: [],
+      runningApps: [],
+    }),
+  };
+
+  async function identify() {
+    const key = state.key.trim();
+    if (!key) {
+      update({ step: 1, error: '请先粘贴 Key' });
+      return;
+    }
+    update({
+      step: 2, busy: '正在检查 Key 和两条线路…', error: '',
+      identity: null, line: '', model: '',
+    });
+    const view = await call('Identify', key);
+    update({
+      identity: view,
+      line: (view && view.selectedLine) || '',
+      model: (view && view.geminiDefault) || '',
+      busy: '',
+    });
+  }
+
+  async function detectClients() {
+    update({ step: 3, busy: '正在检测本机已安装的客户端…', error: '' });
+    const clients = list(await call('DetectClients'));
+    update({ clients: clients, picked: preselect(clients), busy: '' });
+  }
+
+  // Which clients start ticked: the only one; else what is installed (for a
+  // Gemini key never Codex, whose present setup it would replace).
+  function preselect(clients) {
+    const ids = supportedIds();
+    if (ids.length === 1) return ids.slice();
+    const installed = (id) => clients.some((c) => c && c.id === id && c.installed);
+    if (isGemini()) {
+      let picked = ids.filter((id) => id !== 'codex' && installed(id));
+      if (!picked.length) picked = ids.filter((id) => id === 'gemini' || id === 'antigravity');
+      if (!picked.length) picked = ids.filter((id) => id !== 'codex');
+      return picked;
+    }
+    const picked = ids.filter(installed);
+    return picked.length ? picked : ids.slice();
+  }
+
+  function togglePick(id, on) {
+    const set = new Set(state.picked);
+    if (on) set.add(id);
+    else set.delete(id);
+    update({ picked: supportedIds().filter((x) => set.has(x)) });
+  }
+
+  async function prepare() {
+    if (!state.picked.length) {
+      showToast('请至少选择一个');
+      return;
+    }
+    update({ step: 4, busy: '正在生成配置…', error: '', prepared: null, runningApps: [] });
+    const view = await call('Prepare', state.picked.slice(), state.line, state.model);
+    update({ prepared: view, busy: '' });
+  }
+
+  async function apply() {
+    update({ busy: '正在检查…', error: '' });
+    const running = list(await call('RunningApps'));
+    if (running.length) {
+      update({ busy: '', runningApps: running });
+      return;
+    }
+    update({ busy: '正在备份并写入…', runningApps: [] });
+    const view = await call('Apply');
+    if (!view || !view.ok) {
+      const blocking = list(view && view.runningApps);
+      update({
+        busy: '',
+        runningApps: blocking,
+        error: blocking.length ? '' : ((view && view.error) || ''),
+        applied: view,
+      });
+      return;
+    }
+    update({ applied: view, step: 5, busy: '' });
+  }
+
+  async function restore() {
+    if (!window.confirm('确定把配置恢复成本程序修改之前的样子吗？')) return;
+    update({ busy: '正在恢复…' });
+    const view = await call('Restore');
+    update({ busy: '', restoreResult: view });
+    if (list(view && view.runningApps).length) {
+      window.alert(view.error);
+      return;
+    }
+    if (view && view.ok) {
+      update({ init: Object.assign({}, state.init || {}, { hasBackup: !!view.more }) });
+      showToast('已恢复原配置');
+    } else {
+      showToast((view && view.error) || '恢复失败');
+    }
+  }
+
+  async function perform(act, el) {
+    const fn = actions[act];
+    if (!fn) return;
+    try {
+      await fn(el);
+    } catch (err) {
+      update({ busy: '', error: errorText(err) });
+    }
+  }
+
+  // ------------------------------------------------------------ rendering
+
+  function button(act, label, opts) {
+    const o = opts || {};
+    const cls = o.primary ? 'btn primary' : (o.link ? 'btn-link' : 'btn');
+    const attrs = [`type="button"`, `class="${cls}"`, `data-act="${act}"`];
+    if (o.url) attrs.push(`data-url="${esc(o.url)}"`);
+    if (o.text !== undefined) attrs.push(`data-text="${esc(o.text)}"`);
+    if (o.disabled || (state.busy && !o.always)) attrs.push('disabled');
+    return `<button ${attrs.join(' ')}>${esc(label)}</button>`;
+  }
+
+  function alertBox(kind, html) {
+    const role = kind === 'error' ? ' role="alert"' : '';
+    return `<div class="alert ${kind}"${role}>${html}</div>`;
+  }
+
+  function busyBox() {
+    if (!state.busy) return '';
+    return `<div class="busy" role="status"><span class="spinner" aria-hidden="true"></span>${esc(state.busy)}</div>`;
+  }
+
+  function pageError() {
+    return state.error ? alertBox('error', esc(state.error)) : '';
+  }
+
+  function actionsRow(...buttons) {
+    return `<div class="actions">${buttons.join('')}</div>`;
+  }
+
+  function heading(text) {
+    return `<h1 tabindex="-1">${esc(text)}</h1>`;
+  }
+
+  function renderSide() {
+    const items = STEP_NAMES.map((name, i) => {
+      const n = i + 1;
+      const cls = n < state.step ? 'done' : (n === state.step ? 'current' : 'todo');
+      const mark = n < state.step ? '✓' : String(n);
+      const current = n === state.step ? ' aria-current="step"' : '';
+      return `<li class="${cls}"${current}><span class="num" aria-hidden="true">${mark}</span>${esc(name)}</li>`;
+    }).join('');
+    const init = state.init;
+    const restoreLink = init && init.hasBackup && state.step !== 5
+      ? button('restore', '恢复原配置', { link: true }) : '';
+    const version = init && init.version ? `<div class="version">v${esc(init.version)}</div>` : '';
+    return `<aside class="side">
+  <div class="brand"><div class="brand-name">quelto</div><div class="brand-sub">配置助手</div></div>
+  <ol class="steps">${items}</ol>
+  <div class="side-foot">${restoreLink}${button('copy-diag', '复制诊断信息', { link: true, always: true })}${version}</div>
+</aside>`;
+  }
+
+  function renderTop() {
+    const init = state.init;
+    if (!init) return '';
+    let html = '';
+    if (init.homeError) html += alertBox('error', esc(init.homeError));
+    const up = init.update;
+    if (up && up.available) {
+      html += `<div class="banner">有新版本 ${esc(up.latest)}。${button('open', '去下载', { link: true, url: up.download_url, always: true })}</div>`;
+    }
+    return html;
+  }
+
+  function renderStep1() {
+    const type = state.showKey ? 'text' : 'password';
+    return `${heading('第 1 步：粘贴你的 quelto Key')}
+<p>quelto 的 Key 以 <code>${esc(KEY_PREFIX)}</code> 开头，在 quelto 网站的「API 密钥」页面创建和复制。</p>
+<label class="field-label" for="key">quelto Key</label>
+<div class="key-row">
+  <input id="key" type="${type}" placeholder="${esc(KEY_PREFIX)}…" autocomplete="off" autocapitalize="off" spellcheck="false" aria-describedby="key-help">
+  ${button('toggle-key', state.showKey ? '隐藏' : '显示', { always: true })}
+  ${button('paste', '从剪贴板粘贴')}
+</div>
+${pageError()}
+<div class="help" id="key-help">
+  <h2>不知道 Key 在哪？</h2>
+  <ol>
+    <li>打开 quelto 网站并登录；</li>
+    <li>打开「API 密钥」页面，还没有 Key 的话先新建一个；</li>
+    <li>复制 Key，回到这里点「从剪贴板粘贴」。</li>
+  </ol>
+  ${button('open-keys', '打开 quelto 密钥页面', { link: true, always: true })}
+</div>
+${actionsRow(button('identify', '下一步', { primary: true }))}`;
+  }
+
+  function factsBlock(view) {
+    const rows = [
+      ['Key', `<code>${esc(maskKey(state.key))}</code>`],
+      ['分组类型', esc(view.groupText)],
+      ['可用模型', `${esc(view.modelCount)} 个`],
+    ];
+    if (view.balance) rows.push(['余额', esc(view.balance)]);
+    return facts(rows);
+  }
+
+  function facts(rows) {
+    return `<dl class="facts">${rows.map(([k, v]) => `<dt>${esc(k)}</dt><dd>${v}</dd>`).join('')}</dl>`;
+  }
+
+  function boldNames(names) {
+    const b = names.map((n) => `<strong>${esc(n)}</strong>`);
+    if (b.length < 2) return b.join('');
+    return b.slice(0, -1).join('、') + ' 和 ' + b[b.length - 1];
+  }
+
+  function lineSection(view) {
+    const lines = list(view.lines);
+    if (!view.lineChoice) {
+      const line = lines.find((l) => l.key === view.selectedLine);
+      if (!line) return '';
+      let html = `<h2>线路</h2><div class="line-single"><div class="line-name">${esc(line.name)}</div>
+<div class="line-url"><code>${esc(line.url)}</code></div>`;
+      if (view.lineNote) html += `<div class="line-note">${esc(view.lineNote)}</div>`;
+      if (line.plus) html += `<div class="line-pricing plus">${esc(line.pricing)}</div>`;
+      html += `<div class="line-latency">这台电脑实测响应 ${esc(line.latency)}</div></div>`;
+      return html;
+    }
+    const cards = lines.filter((l) => !l.denied).map((l) => {
+      const chosen = l.available && l.key === state.line;
+      const cls = ['line-card', chosen ? 'chosen' : '', l.available ? '' : 'unavailable'].join(' ').trim();
+      const radio = `<input type="radio" name="line" data-line="${esc(l.key)}"${chosen ? ' checked' : ''}${l.available && !state.busy ? '' : ' disabled'}>`;
+      const status = l.available
+        ? `<div class="line-latency">这台电脑实测响应 ${esc(l.latency)}</div>`
+        : `<div class="line-down">这台电脑现在连不上，暂时不能选</div>`;
+      return `<label class="${cls}">
+  <div class="line-head">${radio}<span class="line-name">${esc(l.name)}</span></div>
+  <div class="line-url"><code>${esc(l.url)}</code></div>
+  <div class="line-pricing${l.plus ? ' plus' : ''}">${esc(l.pricing)}</div>
+  <div class="line-remark">${esc(LINE_REMARKS[l.key] || '')}</div>
+  ${status}
+</label>`;
+    }).join('');
+    const chosen = lineByKey(state.line);
+    const tip = chosen && chosen.tip ? alertBox('warning', esc(chosen.tip)) : '';
+    return `<h2>选择线路</h2>
+<p class="hint">两条线路用的是同一个 Key、同一批模型，区别只在怎么连过来和倍率。以后想换，重新运行本程序即可。</p>
+<div class="line-cards" role="radiogroup" aria-label="选择线路">${cards}</div>${tip}`;
+  }
+
+  function renderStep2() {
+    const view = state.identity;
+    if (state.busy || !view) {
+      let html = heading('第 2 步：识别') + busyBox();
+      if (!state.busy && state.error) {
+        html += pageError() + actionsRow(button('back-key', '返回修改 Key'), button('identify', '重试', { primary: true }));
+      }
+      return html;
+    }
+    if (!view.ok) {
+      return heading('第 2 步：识别') + alertBox('error', esc(view.error)) + pageError()
+        + actionsRow(button('back-key', '返回修改 Key'), button('identify', '重试', { primary: true }));
+    }
+    const clients = list(view.clients);
+    if (!clients.length) {
+      return heading('第 2 步：识别结果') + factsBlock(view)
+        + alertBox('error', esc(view.unsupportedReason))
+        + '<p class="hint">点左下角「复制诊断信息」发给客服，客服会帮你手动配置。</p>'
+        + pageError()
+        + actionsRow(button('copy-diag', '复制诊断信息', { always: true }), button('back-key', '换一个 Key'));
+    }
+    const names = clients.map((c) => c.name);
+    const info = names.length >= 2
+      ? `这个 Key 是 ${esc(view.group)}，可以配置 ${boldNames(names)}，下一步选择。`
+      : `这个 Key 是 ${esc(view.group)}，将为你配置 ${boldNames(names)}。`;
+    const warnings = list(view.warnings).map((w) => alertBox('warning', esc(w))).join('');
+    return heading('第 2 步：识别成功') + factsBlock(view) + alertBox('info', info) + warnings
+      + lineSection(view) + pageError()
+      + actionsRow(button('back-key', '换一个 Key'),
+        button('to-clients', '下一步', { primary: true, disabled: !chosenLineAvailable() }));
+  }
+
+  function clientStatus(info) {
+    if (info && info.installed) {
+      const kinds = list(info.kinds);
+      if (kinds.length) return kinds.map((k) => `<span class="tag ok">已检测到 Codex ${esc(k)}</span>`).join(' ');
+      return `<span class="tag ok">已安装${info.version ? ' ' + esc(info.version) : ''}</span>`;
+    }
+    return '<span class="tag muted">没有自动找到（不影响配置，装好就能用）</span>';
+  }
+
+  function installHelp(info, name) {
+    if (info && info.installed) return '';
+    const tip = info && info.install_tip ? `<p>${esc(info.install_tip)}</p>` : '';
+    const link = info && info.install_url
+      ? button('open', '打开官方安装说明', { link: true, url: info.install_url, always: true }) : '';
+    return `<details class="install"><summary>还没装 ${esc(name)}？查看安装方法</summary>
+${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置照样生效。</p></details>`;
+  }
+
+  function modelSection() {
+    if (!isGemini()) return '';
+    const picked = state.picked;
+    if (picked.includes('gemini') || picked.includes('codex') || picked.includes('pi')) {
+      const rec = state.identity.geminiDefault;
+      const options = list(state.identity.geminiModels).map((m) =>
+        `<option value="${esc(m)}"${m === state.model ? ' selected' : ''}>${esc(m)}${m === rec ? '（推荐）' : ''}</option>`).join('');
+      return `<h2><label for="model">默认模型</label></h2>
+<select id="model"${state.busy ? ' disabled' : ''}>${options}</select>
+<p class="hint">以后想换模型，重新运行本程序，或者启动客户端时用模型参数指定（例如 <code>gemini -m 模型名</code>）。</p>`;
+    }
+    return '<p class="hint">Antigravity 在对话里用 <code>/model</code> 选模型、用 <code>/effort</code> 调思考强度，所以这里不写默认模型。</p>';
+  }
+
+  function clientNote(id) {
+    if (id === 'antigravity') {
+      return '<p class="note">终端版 agy 和桌面端共用这份设置：写入 Windows 用户环境变量，地址是不带 <code>/v1</code> 的根地址。对话里用 <code>/effort</code> 切换思考强度。</p>';
+    }
+    if (id === 'codex' && isGemini()) {
+      return '<p class="note">Codex 现在的配置会被替换成这个 Key 的 Gemini 配置；原配置先备份，可以随时「恢复原配置」。</p>';
+    }
+    return '';
+  }
+
+  function renderStep3() {
+    if (state.busy) return heading('第 3 步：检查客户端') + busyBox();
+    const view = state.identity || {};
+    const clients = list(view.clients);
+    const nextDisabled = !state.picked.length;
+    const buttons = actionsRow(button('back-identify', '上一步'),
+      button('prepare', '下一步', { primary: true, disabled: nextDisabled }));
+    if (clients.length === 1) {
+      const c = clients[0];
+      const info = clientInfo(c.id);
+      return heading('第 3 步：将为你配置 ' + c.name)
+        + `<p>这个 Key 是 ${esc(view.group)}，将为你配置 <strong>${esc(c.name)}</strong>。</p>`
+        + `<div class="client-single"><div class="client-status">${clientStatus(info)}</div>${installHelp(info, c.name)}</div>`
+        + modelSection() + pageError() + buttons;
+    }
+    const cards = clients.map((c) => {
+      const info = clientInfo(c.id);
+      const on = state.picked.includes(c.id);
+      const box = `<input type="checkbox" id="pick-${esc(c.id)}" data-pick="${esc(c.id)}"${on ? ' checked' : ''}${state.busy ? ' disabled' : ''}>`;
+      return `<div class="client-card${on ? ' chosen' : ''}">
+  <div class="client-head">${box}<label for="pick-${esc(c.id)}" class="client-name">${esc(c.name)}</label></div>
+  <div class="client-status">${clientStatus(info)}</div>
+  ${clientNote(c.id)}${installHelp(info, c.name)}
+</div>`;
+    }).join('');
+    const how = clients.length === 2 ? '选一个或两个都选' : '选一个或多个';
+    return heading('第 3 步：选择要配置的客户端')
+      + `<p>这个 Key 是 ${esc(view.group)}，可以配置下面这些客户端，${how}。</p>`
+      + `<div class="client-cards">${cards}</div>`
+      + modelSection()
+      + (state.picked.length ? '' : alertBox('warning', '请至少选择一个。'))
+      + pageError() + buttons;
+  }
+
+  function codexBlock(p) {
+    if (!p || !p.codexVersionWarning) return '';
+    let html = `<strong>${esc(p.codexVersionWarning)}</strong>`;
+    if (p.codexUpgradeCommand) {
+      html += `<div class="cmd">升级命令：<code>${esc(p.codexUpgradeCommand)}</code> ${button('copy-text', '复制命令', { link: true, text: p.codexUpgradeCommand, always: true })}</div>`;
+    }
+    if (p.codexStoreURL) {
+      html += `<div>${button('open', '打开微软商店更新 ChatGPT 应用', { link: true, url: p.codexStoreURL, always: true })}</div>`;
+    }
+    return alertBox('warning', html);
+  }
+
+  function envWarningBox(p) {
+    return p && p.envWarning ? alertBox('warning', `<strong>${esc(p.envWarning)}</strong>`) : '';
+  }
+
+  function runningWarning() {
+    const names = state.runningApps;
+    if (!names.length) return '';
+    const joined = esc(names.join('、'));
+    return alertBox('warning', `<strong>${joined} 正在运行。</strong>
+请把 ${joined} 完全退出（包括屏幕右下角托盘里的图标：右键 → 退出），然后点「我已退出，继续」。
+应用运行时改配置，它退出时可能把旧设置写回去。`);
+  }
+
+  function renderStep4() {
+    const p = state.prepared;
+    if (!p || (state.busy && !state.applied)) return heading('第 4 步：写入配置') + busyBox() + (state.busy ? '' : pageError());
+    if (!p.ok) {
+      return heading('第 4 步：写入配置') + alertBox('error', esc(p.error)) + pageError()
+        + actionsRow(button('back-clients', '上一步'), button('prepare', '重试', { primary: true }));
+    }
+    const changes = list(p.changes).map((c) => {
+      const neutral = c.mode === 'unchanged' || c.mode === 'skip';
+      const notes = list(c.notes).map((n) => `<li>${esc(n)}</li>`).join('');
+      return `<li class="change">
+  <div class="change-head"><strong>${esc(c.label)}</strong> <span class="tag ${neutral ? 'muted' : 'mode'}">${esc(c.modeText)}</span></div>
+  <div class="change-path"><code>${esc(c.path)}</code></div>
+  ${notes ? `<ul class="change-notes">${notes}</ul>` : ''}
+</li>`;
+    }).join('');
+    const primary = state.runningApps.length ? '我已退出，继续' : '备份并写入';
+    return heading('第 4 步：确认要修改的文件')
+      + `<p>只会改动和 quelto 有关的设置，其他内容保持原样。每个要改的文件都会先备份到 <code>${esc(p.backupRoot)}</code>，随时可以恢复。</p>`
+      + `<ul class="changes">${changes}</ul>`
+      + codexBlock(p) + envWarningBox(p) + pageError() + runningWarning() + busyBox()
+      + actionsRow(button('back-clients', '上一步'), button('apply', primary, { primary: true }));
+  }
+
+  function usageNote(id, p) {
+    switch (id) {
+      case 'codex': {
+        let html = '<strong>Codex</strong>：在开始菜单里找到「ChatGPT」桌面应用，完全退出后重新打开；或者在 PowerShell 里输入 <code>codex</code>。桌面应用和命令行共用同一份配置。';
+        if (p.codexDesktopUpgradeHint && !p.codexVersionWarning) {
+          html += ` ${esc(p.codexDesktopUpgradeHint)}`;
+          if (p.codexStoreURL) html += ' ' + button('open', '打开微软商店', { link: true, url: p.codexStoreURL, always: true });
+        }
+        return html;
+      }
+      case 'claude':
+        return '<strong>Claude Code</strong>：在项目文件夹里打开 PowerShell，输入 <code>claude</code>，不需要登录 Anthropic 账号。';
+      case 'desktop':
+        return '<strong>Claude 桌面版</strong>：重新打开后会进入第三方服务模式，显示 quelto 的配置，不需要登录。「恢复原配置」后回到官方登录。';
+      case 'antigravity':
+        return '<strong>Antigravity</strong>：重新打开终端输入 <code>agy</code>，或者重启桌面端。对话里用 <code>/model</code> 换模型，用 <code>/effort</code> 调思考强度（low / medium / high / xhigh）。'
+          + ' ' + button('open', '查看 Antigravity 使用说明', { link: true, url: ANTIGRAVITY_HELP_URL, always: true });
+      case 'gemini':
+        return '<strong>Gemini CLI</strong>：重新打开终端，输入 <code>gemini</code>。问是否信任文件夹时选 <code>Trust folder</code>，否则这些设置不生效。项目文件夹里自己的 <code>.env</code> 文件会盖过这些设置。'
+          + ' ' + button('open', '查看 Gemini CLI 使用说明', { link: true, url: GEMINI_HELP_URL, always: true });
+      case 'pi':
+        return '<strong>pi</strong>：重新打开终端，输入 <code>pi</code>，用 <code>/model</code> 切换模型。';
+      default:
+        return '';
+    }
+  }
+
+  function finishWarnings(p) {
+    const changes = list(p.changes);
+    const out = [];
+    if (changes.some((c) => c.client === 'gemini' && c.mode === 'skip')) {
+      out.push('settings.json 没有改动；第一次打开 Gemini CLI 时如果让你选登录方式，选 Use Gemini API Key');
+    }
+    changes.filter((c) => c.client === 'pi' && c.mode === 'skip').forEach((c) => {
+      const text = list(c.notes).join(' ');
+      if (text) out.push(text);
+    });
+    if (isGemini() && changes.some((c) => c.client === 'codex')) {
+      out.push('Codex 原来的配置已经换成这个 Key 的 Gemini 配置，需要时可以「恢复原配置」。');
+    }
+    if (changes.some((c) => list(c.notes).some((n) => String(n).includes('ChatGPT')))) {
+      out.push('Codex 原来的 ChatGPT 登录已经换成 quelto 的 Key，需要时可以「恢复原配置」找回。');
+    }
+    return out.map((w) => alertBox('warning', esc(w))).join('');
+  }
+
+  function restoreResultBox() {
+    const r = state.restoreResult;
+    if (!r) return '';
+    if (r.ok) {
+      return alertBox('success', esc(`已恢复到 ${r.when} 之前的配置。`) + (r.more ? esc('还有更早的备份，可以再点一次继续恢复。') : ''));
+    }
+    return alertBox('error', esc(r.error));
+  }
+
+  function renderStep5() {
+    const p = state.prepared || {};
+    const a = state.applied || {};
+    const view = state.identity || {};
+    const line = lineByKey(state.line);
+    const rows = [];
+    if (line) {
+      rows.push(['当前线路', `${esc(line.name)} <code>${esc(line.url)}</code>${line.plus ? ' ' + esc(line.pricing) : ''}`]);
+    }
+    rows.push(['连通性', esc(`已用这个 Key 从当前线路获取到 ${view.modelCount} 个模型`)]);
+    if (p.model) rows.push(['默认模型', `<code>${esc(p.model)}</code>`]);
+
+    const changed = new Set(list(p.changes).map((c) => c.client));
+    const reopen = REOPEN_NAMES.filter(([id]) => changed.has(id));
+    const desktopish = reopen.some(([id]) => id === 'codex' || id === 'desktop' || id === 'antigravity');
+    const reopenBox = reopen.length
+      ? alertBox('info', `请把已经打开的 ${esc(reopen.map(([, n]) => n).join('、'))} 关掉再重新打开，新配置才会生效；${
+        desktopish ? '终端窗口也要重新打开；桌面版要连右下角托盘图标一起退出' : '终端窗口也要重新打开'}。`)
+      : '';
+    const configured = REOPEN_NAMES.map(([id]) => id).filter((id) => state.picked.includes(id));
+    const notes = configured.map((id) => `<li>${usageNote(id, p)}</li>`).join('');
+
+    return heading('配置完成')
+      + `<p class="lead">已写入 ${esc(list(a.written).length)} 项配置（原配置已备份）。</p>`
+      + facts(rows)
+      + codexBlock(p) + envWarningBox(p)
+      + reopenBox
+      + (notes ? `<h2>怎么用</h2><ul class="usage">${notes}</ul>` : '')
+      + finishWarnings(p)
+      + restoreResultBox()
+      + pageError()
+      + busyBox()
+      + actionsRow(button('restore', '恢复原配置'), button('copy-diag', '复制诊断信息', { always: true }),
+        button('restart', '配置另一个 Key', { primary: true }));
+  }
+
+  const STEPS = [renderStep1, renderStep2, renderStep3, renderStep4, renderStep5];
+
+  // What identifies the focused control across a re-render.
+  function focusSignature(el) {
+    if (!el || el === document.body || !root.contains(el)) return null;
+    if (el.id) return `#${el.id}`;
+    const act = el.getAttribute('data-act');
+    if (act) return `[data-act="${act}"]${el.hasAttribute('data-url') ? `[data-url="${CSS.escape(el.getAttribute('data-url'))}"]` : ''}`;
+    if (el.hasAttribute('data-line')) return `[data-line="${CSS.escape(el.getAttribute('data-line'))}"]`;
+    return null;
+  }
+
+  let renderedStep = 0;
+  function render() {
+    const active = document.activeElement;
+    const keyHadFocus = active && active.id === 'key';
+    const signature = keyHadFocus ? null : focusSignature(active);
+
+    root.innerHTML = renderSide()
+      + `<main class="main"><div class="content">${renderTop()}<section class="panel step-${state.step}">${STEPS[state.step - 1]()}</section></div></main>`
+      + (state.toast ? `<div class="toast" role="status" aria-live="polite">${esc(state.toast)}</div>` : '');
+
+    const keyField = document.getElementById('key');
+    if (keyField) keyField.value = state.key;
+
+    const stepChanged = renderedStep !== state.step;
+    renderedStep = state.step;
+    if (keyField && (keyHadFocus || stepChanged)) {
+      keyField.focus();
+      const end = keyField.value.length;
+      try { keyField.setSelectionRange(end, end); } catch (_) { /* not a text field */ }
+      return;
+    }
+    if (stepChanged) {
+      const h = root.querySelector('.panel h1');
+      if (h) h.focus({ preventScroll: true });
+      return;
+    }
+    if (signature) {
+      const again = root.querySelector(signature);
+      if (again && !again.disabled) again.focus({ preventScroll: true });
+    }
+  }
+
+  // ------------------------------------------------------------ events
+
+  root.addEventListener('click', (event) => {
+    const el = event.target.closest('[data-act]');
+    if (!el || !root.contains(el) || el.disabled) return;
+    event.preventDefault();
+    perform(el.getAttribute('data-act'), el);
+  });
+
+  root.addEventListener('input', (event) => {
+    if (event.target.id === 'key') state.key = event.target.value;
+  });
+
+  root.addEventListener('keydown', (event) => {
+    if (event.target.id === 'key' && event.key === 'Enter' && !event.isComposing) {
+      event.preventDefault();
+      if (!state.busy) perform('identify');
+    }
+  });
+
+  root.addEventListener('change', (event) => {
+    const t = event.target;
+    if (t.hasAttribute('data-line') && t.checked) update({ line: t.getAttribute('data-line') });
+    else if (t.hasAttribute('data-pick')) togglePick(t.getAttribute('data-pick'), t.checked);
+    else if (t.id === 'model') update({ model: t.value });
+  });
+
+  async function start() {
+    render();
+    try {
+      const info = await call('Init');
+      const patch = { init: info || {} };
+      if (info && info.clipboardKey) patch.key = info.clipboardKey;
+      update(patch);
+    } catch (err) {
+      update({ error: errorText(err) });
+    }
+  }
+
+  start();
+})();
