@@ -12,7 +12,11 @@ packages=(
   clang libclang-rt-14-dev clang-16 libclang-rt-16-dev
   g++-mingw-w64-x86-64-posix wine wine64
   dpkg-dev
+  chromium fonts-noto-cjk
 )
+# The browser tests need Node.js 20 or newer; Debian's own is enough where the
+# machine has no newer one.
+command -v node >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -58,4 +62,12 @@ if [ ! -s "$header" ]; then
   mkdir -p "$(dirname "$header")"
   cp "$work/src/httplib.h" "$header"
   echo "unpacked third_party/httplib/httplib.h"
+fi
+
+# playwright-core for the browser tests, exactly as the lock file says (it
+# drives the chromium above; it never downloads a browser of its own).
+wizard="$here/e2e/wizard"
+if [ ! -f "$wizard/node_modules/.package-lock.json" ] ||
+   [ "$wizard/package-lock.json" -nt "$wizard/node_modules/.package-lock.json" ]; then
+  (cd "$wizard" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi

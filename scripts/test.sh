@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every suite: the Linux suite,
 # the ASan+UBSan suite, the Windows suite under Wine, the fuzz targets briefly,
-# and the end-to-end suites. Stops at the first failing suite.
+# the end-to-end suites and the wizard's browser tests. Stops at the first
+# failing suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -48,4 +49,6 @@ if [ -x e2e/run.sh ]; then
   echo "=== end-to-end"
   bash e2e/run.sh
 fi
+echo "=== wizard: browser tests"
+bash e2e/wizard/run.sh
 echo "all suites passed"
