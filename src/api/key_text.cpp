@@ -1,7 +1,12 @@
 #include "api/key_text.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "core/settings.hpp"
 #include "core/text.hpp"
+#include "core/utf.hpp"
 
 namespace api {
 
@@ -14,6 +19,142 @@ bool keyChar(char c) {
 // The characters NormalizeKey strips from both ends after trimming.
 bool wrapperChar(char c) {
   return c == '"' || c == '\'' || c == '`' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// True for the second, third or fourth byte of a UTF-8 sequence.
+bool continuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The forms below follow the string writers of the generated files; a key
+// written through any of them is found again here.
+
+// The body of a JSON string: `"` and `\` backslashed, \b \f \n \r \t, other
+// controls as \u00xx, U+2028 and U+2029 escaped, invalid bytes as U+FFFD;
+// with `htmlSafe` also `<`, `>` and `&` as \u003c, \u003e and \u0026.
+std::string jsonBody(std::string_view s, bool htmlSafe) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    size_t len = 0;
+    char32_t cp = core::DecodeUtf8At(s, i, len);
+    switch (cp) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case 0x2028:
+      case 0x2029:
+        out += core::Sprintf("\\u%04x", static_cast<unsigned>(cp));
+        break;
+      case '<':
+      case '>':
+      case '&':
+        if (htmlSafe) {
+          out += core::Sprintf("\\u%04x", static_cast<unsigned>(cp));
+        } else {
+          out += static_cast<char>(cp);
+        }
+        break;
+      default:
+        if (cp < 0x20) {
+          out += core::Sprintf("\\u%04x", static_cast<unsigned>(cp));
+        } else {
+          core::AppendUtf8(out, cp);
+        }
+    }
+    i += len;
+  }
+  return out;
+}
+
+// The body of a TOML basic string: `\` and `"` backslashed, \b \n \f \r,
+// the other controls except tab (and DEL) as \u00XX.
+std::string tomlBody(std::string_view s) {
+  std::string out;
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+          out += core::Sprintf("\\u%04X", static_cast<unsigned>(c));
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out;
+}
+
+// A dotenv value that holds every quote kind: line breaks escaped and double
+// quotes turned into single ones (every other dotenv form holds the raw text).
+std::string dotenvBody(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c == '"' ? '\'' : c;
+    }
+  }
+  return out;
+}
+
+// Every form of the key with the same form of its mask, longest first.
+std::vector<std::pair<std::string, std::string>> keyForms(std::string_view key) {
+  const std::string mask = MaskKey(key);
+  std::vector<std::pair<std::string, std::string>> forms = {
+      {std::string(key), mask},
+      {jsonBody(key, true), jsonBody(mask, true)},
+      {jsonBody(key, false), jsonBody(mask, false)},
+      {tomlBody(key), tomlBody(mask)},
+      {dotenvBody(key), dotenvBody(mask)},
+  };
+  std::vector<std::pair<std::string, std::string>> out;
+  for (auto& f : forms) {
+    bool seen = false;
+    for (const auto& o : out) seen = seen || o.first == f.first;
+    if (!seen) out.push_back(std::move(f));
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  return out;
 }
 
 }  // namespace
@@ -44,9 +185,14 @@ std::string MaskKey(std::string_view key) {
   std::string_view k = core::TrimSpace(key);
   if (k.empty()) return "(未填写)";
   if (k.size() > 12) {
-    std::string out(k.substr(0, 6));
+    // Shown parts end and begin on whole characters.
+    size_t head = 6;
+    while (head > 0 && continuationByte(k[head])) --head;
+    size_t tail = k.size() - 4;
+    while (tail < k.size() && continuationByte(k[tail])) ++tail;
+    std::string out(k.substr(0, head));
     out += "******";
-    out += k.substr(k.size() - 4);
+    out += k.substr(tail);
     return out;
   }
   return std::string(k.size(), '*');
@@ -55,7 +201,30 @@ std::string MaskKey(std::string_view key) {
 std::string Scrub(std::string_view text, std::string_view key) {
   std::string_view k = core::TrimSpace(key);
   if (k.size() < 8) return std::string(text);
-  return core::ReplaceAll(text, k, MaskKey(k));
+  const auto forms = keyForms(k);
+  // One pass from left to right: at each place the longest form that starts
+  // there is replaced, and the replacement is never searched again.
+  std::vector<size_t> next;
+  for (const auto& f : forms) next.push_back(text.find(f.first));
+  std::string out;
+  size_t at = 0;
+  while (true) {
+    size_t best = std::string_view::npos;
+    size_t which = 0;
+    for (size_t f = 0; f < forms.size(); ++f) {
+      if (next[f] != std::string_view::npos && next[f] < at) next[f] = text.find(forms[f].first, at);
+      if (next[f] < best) {
+        best = next[f];
+        which = f;
+      }
+    }
+    if (best == std::string_view::npos) break;
+    out.append(text.substr(at, best - at));
+    out += forms[which].second;
+    at = best + forms[which].first.size();
+  }
+  out.append(text.substr(at));
+  return out;
 }
 
 }  // namespace api

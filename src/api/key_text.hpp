@@ -16,12 +16,16 @@ bool LooksLikeKey(std::string_view text);
 /// both ends, then drops one leading "Bearer " (any case) and trims again.
 std::string NormalizeKey(std::string_view text);
 
-/// "(未填写)" for a blank key; first 6 bytes + "******" + last 4 bytes for a
-/// key longer than 12 bytes; otherwise one "*" per byte.
+/// "(未填写)" for a blank key; for a key longer than 12 bytes its first 6
+/// bytes + "******" + its last 4 bytes, each part shortened to whole UTF-8
+/// characters; otherwise one "*" per byte.
 std::string MaskKey(std::string_view key);
 
-/// `text` with every occurrence of the trimmed key replaced by MaskKey(key).
-/// A key shorter than 8 bytes leaves the text unchanged.
+/// `text` with every occurrence of the trimmed key replaced by its mask: the
+/// raw key, and the key in each escaped form the generated files use (JSON
+/// strings with and without HTML-safe escapes, TOML basic strings, dotenv
+/// values with escaped line breaks), each replaced by the mask in the same
+/// form. A key shorter than 8 bytes leaves the text unchanged.
 std::string Scrub(std::string_view text, std::string_view key);
 
 }  // namespace api

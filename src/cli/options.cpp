@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "api/key_text.hpp"
 #include "core/text.hpp"
 
 namespace cli {
@@ -114,6 +115,34 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (name == "key") r.options.keyGiven = true;
   }
   return r;
+}
+
+std::vector<std::string> KeyTexts(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  // The key as the run would use it comes first, so that it is masked the
+  // same way wherever it shows; the text as written follows.
+  auto add = [&](std::string_view text) {
+    if (std::string normal = api::NormalizeKey(text); normal != text) out.push_back(std::move(normal));
+    out.emplace_back(text);
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view body = arg.substr(std::min(arg.find_first_not_of('-'), arg.size()));
+    size_t eq = body.find('=');
+    std::string_view name = body.substr(0, eq);
+    std::string_view value = eq == std::string_view::npos ? std::string_view() : body.substr(eq + 1);
+    if (name == "key" && body.size() < arg.size()) {
+      if (eq != std::string_view::npos) {
+        add(value);
+      } else if (i + 1 < args.size()) {
+        add(args[i + 1]);
+      }
+    }
+    for (std::string_view text : {arg, body, value}) {
+      if (api::LooksLikeKey(api::NormalizeKey(text))) add(text);
+    }
+  }
+  return out;
 }
 
 std::string OptionList() {

@@ -56,6 +56,13 @@ struct ParseResult {
 /// boolean value is an error.
 ParseResult ParseOptions(const std::vector<std::string>& args);
 
+/// The texts among the arguments that may be a key, so that a line echoing
+/// an argument can be masked before parsing has told which one the key is:
+/// the value of every option spelled "key" with any number of hyphens (after
+/// "=" or as the next argument), and every argument or "=" value that looks
+/// like a key.
+std::vector<std::string> KeyTexts(const std::vector<std::string>& args);
+
 /// The option list: every option in alphabetical order with its kind, its
 /// help text and its default where that is not the kind's zero value.
 std::string OptionList();

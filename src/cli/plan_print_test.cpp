@@ -4,6 +4,12 @@
 
 #include "cli/choice.hpp"
 #include "core/utf.hpp"
+#include "gen/catalog.hpp"
+#include "gen/json_string.hpp"
+#include "gen/toml_string.hpp"
+#include "merge/dotenv_editor.hpp"
+#include "merge/json_string.hpp"
+#include "testsupport/temp_dir.hpp"
 
 namespace cli {
 namespace {
@@ -63,6 +69,50 @@ TEST(PrintPlan, CatalogPreviewNeverSplitsACharacter) {
   std::string out = print(p, false);
   EXPECT_TRUE(core::ValidUtf8(out));
   EXPECT_NE(out.find("\n" + std::string(599, 'c') + "\n…（共 899 字节，省略）\n"), std::string::npos) << out;
+}
+
+// Every file the generators and merges write, for keys that each writer
+// escapes its own way: the printed plan shows none of the key's forms, while
+// the same plan with --show-key does show them (so the forms are real).
+TEST(PrintPlan, MasksTheKeyInEveryFormTheWritersUse) {
+  const std::string keys[] = {
+      "sk-\"q\"\\b<&>\t密-é0123456789é키",
+      "sk-\"'`\nx\r0123456789",
+      "sk-ctl\x01\x1f\x7f-0123456789",
+      "sk-sep\u2028\u2029-0123456789",
+  };
+  for (const std::string& key : keys) {
+    auto unquoted = [](std::string s) { return s.substr(1, s.size() - 2); };
+    std::string dotenv = merge::DotenvValue(key);
+    if (dotenv != key) dotenv = unquoted(dotenv);
+    const std::string forms[] = {key, unquoted(gen::jsonString(key)), unquoted(merge::marshalNoEscape(key)),
+                                 gen::EscapeTomlBasicString(key), dotenv};
+
+    std::string masked, shown;
+    for (const auto& [platform, clients] : {std::pair<std::string, std::vector<std::string>>{
+                                                "gemini", {"gemini", "antigravity", "codex", "pi"}},
+                                            {"anthropic", {"claude", "desktop"}}}) {
+      testsupport::TempDir home;
+      apply::Env env;
+      env.Home = home.Str();
+      setup::Choice c;
+      c.Key = key;
+      c.Platform = platform;
+      c.BaseURL = "https://api.example.test/v1";
+      c.Clients = clients;
+      c.Onboarding = true;
+      c.GeminiModel = "gemini-2.5-pro";
+      c.Catalog = *gen::ParseCatalogResponse(R"({"models":[{"slug":"gpt-5.1-codex"}]})");
+      auto p = setup::Prepare(core::Context::Background(), nullptr, env, c);
+      ASSERT_TRUE(p.has_value()) << p.error().Message();
+      printPlan([&](std::string_view s) { masked += s; }, *p, key, false);
+      printPlan([&](std::string_view s) { shown += s; }, *p, key, true);
+    }
+    for (const std::string& form : forms) {
+      EXPECT_EQ(masked.find(form), std::string::npos) << "form [" << form << "] of key [" << key << "]";
+      EXPECT_NE(shown.find(form), std::string::npos) << "form [" << form << "] of key [" << key << "]";
+    }
+  }
 }
 
 TEST(SelectClients, ClientsOptionOnlyChoosesAmongSeveral) {

@@ -42,7 +42,10 @@ int Run(const std::vector<std::string>& args, const Writer& out, const System& s
     return 0;
   }
   if (parsed.status == ParseResult::Status::Error) {
-    out(parsed.error + "\n");
+    // The line may echo an argument, and that argument may be the key.
+    std::string line = api::Scrub(parsed.error, envKey);
+    for (const std::string& k : KeyTexts(args)) line = api::Scrub(line, k);
+    out(line + "\n");
     out(HelpText());
     return 2;
   }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "api/key_text.hpp"
 #include "cli/options.hpp"
 #include "cli/usage.hpp"
 #include "core/settings.hpp"
@@ -125,6 +126,38 @@ TEST(Run, HelpNeverShowsTheKeyFromTheEnvironment) {
   failing.vars["QUELTO_KEY"] = "sk-secret-from-environment";
   EXPECT_EQ(failing({"--apply", "--bad"}), 2);
   EXPECT_EQ(failing.output.find("secret"), std::string::npos);
+}
+
+// A parse error echoes an argument; whichever argument holds the key, the
+// printed line shows it masked.
+TEST(Run, ParseErrorsNeverEchoTheKey) {
+  const std::string key = "sk-parse-9876543210abcdef";
+  const std::string masked = "sk-par******cdef";
+  const std::string odd = "sk-\"é密<&>\t0123456789";  // not key-shaped: known by its option only
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> vars;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"three hyphens", {"--apply", "---key=" + key}, {}, "选项格式错误 ---key=" + masked},
+      {"three hyphens, odd key", {"--apply", "---key=" + odd}, {}, "选项格式错误 ---key=" + api::MaskKey(odd)},
+      {"key as a boolean's value", {"--apply", "--show-key=" + key}, {},
+       "选项 --show-key 的值只能是 true 或 false，收到 \"" + masked + "\""},
+      {"quoted key as a boolean's value", {"--apply", "--offline='" + key + "'"}, {},
+       "选项 --offline 的值只能是 true 或 false，收到 \"'" + masked + "'\""},
+      {"key from the environment", {"--apply", "--dry-run=" + key}, {{"QUELTO_KEY", key}},
+       "选项 --dry-run 的值只能是 true 或 false，收到 \"" + masked + "\""},
+      {"key in the next argument", {"--key", odd, "--apply", "-=" + odd}, {},
+       "选项格式错误 -=" + api::MaskKey(odd)},
+  };
+  for (const auto& c : cases) {
+    FakeRun run;
+    run.vars = c.vars;
+    EXPECT_EQ(run(c.args), 2) << c.name;
+    EXPECT_EQ(run.output, c.line + "\n" + HelpText()) << c.name;
+  }
 }
 
 TEST(Run, WithATemporaryHomeWritesNothing) {
