@@ -1,6 +1,7 @@
 #include "apply/plan.hpp"
 
 #include "apply/plan_files.hpp"
+#include "apply/plan_guards.hpp"
 
 namespace apply {
 
@@ -19,6 +20,8 @@ core::Result<std::vector<FileChange>> Plan(const Env& env, const std::optional<g
   if (ok && antigravity) ok = planAntigravity(env, *antigravity, out);
   if (ok && pi) ok = planPi(env, *pi, out);
   if (!ok) return core::Fail(ok.error());
+  for (FileChange& c : out) keepReadOnly(c);
+  if (auto shared = refuseSharedFiles(out); !shared) return core::Fail(shared.error());
   return out;
 }
 

@@ -27,7 +27,9 @@ namespace apply {
 /// Code, Claude Desktop, Gemini CLI, Antigravity, pi. An absent output plans
 /// nothing. Fails when a file cannot be read for a reason other than not
 /// existing ("读取 %s 失败：…"), when a user variable cannot be read
-/// ("读取用户环境变量 %s 失败：…"), or when the fresh pi models file cannot be made.
+/// ("读取用户环境变量 %s 失败：…"), when the fresh pi models file cannot be made,
+/// or when two changes that write name one file. A read-only file is planned
+/// as "skip"; so are the variables when there is no store to write them to.
 core::Result<std::vector<FileChange>> Plan(const Env& env, const std::optional<gen::CodexOutput>& codex,
                                            const std::optional<gen::ClaudeOutput>& claude,
                                            const std::optional<gen::DesktopOutput>& desktop, bool onboarding,

@@ -2,6 +2,7 @@
 // variables.
 #include "apply/plan_files.hpp"
 #include "apply/plan_steps.hpp"
+#include "api/key_text.hpp"
 #include "core/text.hpp"
 #include "merge/dotenv_editor.hpp"
 #include "merge/gemini_merge.hpp"
@@ -17,6 +18,15 @@ std::string geminiSkipNote(std::string_view reason) {
 }
 
 constexpr std::string_view kPiModelHint = "打开 pi 后输入 /model，选择 quelto (Gemini) 下面的模型";
+
+// Without a store of user variables (other systems than Windows, or a run on
+// another home folder) nothing can be written; the note shows what would be
+// set, a key value masked.
+std::string noStoreNote(const std::string& name, const std::string& value) {
+  const bool secret = name.find("KEY") != std::string::npos;
+  return "用户环境变量只能在 Windows 上写入（用 --home 指定用户目录时也不写），这次没有改动；需要时请自己设置 " + name +
+         "=" + (secret ? api::MaskKey(value) : value);
+}
 
 std::string antigravityLabel(const std::string& name) {
   if (name == "AGY_LLM_GATEWAY_URL") return "Antigravity 网关地址（用户环境变量）";
@@ -96,10 +106,14 @@ core::Status planAntigravity(const Env& env, const gen::AntigravityOutput& antig
       change.Existed = !change.Before.empty();
     }
     change.After = kv.Value;
-    if (!change.Existed) {
-      change.Mode = Mode::Create;
+    if (change.Existed && change.Before == change.After) {
+      change.Mode = Mode::Unchanged;
+    } else if (!env.UserEnv) {
+      change.Mode = Mode::Skip;
+      change.After.clear();
+      change.Notes.push_back(noStoreNote(kv.Key, kv.Value));
     } else {
-      change.Mode = change.Before == change.After ? Mode::Unchanged : Mode::Replace;
+      change.Mode = change.Existed ? Mode::Replace : Mode::Create;
     }
     if (kv.Key == "AGY_LLM_GATEWAY_URL") {
       change.Notes.emplace_back("使用根地址（不带 /v1），终端版 agy 与桌面端 Antigravity 均可自动解锁 /effort 思考强度");

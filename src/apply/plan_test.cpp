@@ -5,6 +5,8 @@
 #include <map>
 
 #include "gen/catalog.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
 #include "testsupport/temp_dir.hpp"
 
 namespace apply {
@@ -82,6 +84,7 @@ class PlanTest : public ::testing::Test {
 };
 
 TEST_F(PlanTest, OrderLabelsAndModesOfAFreshHome) {
+  env.UserEnv = std::make_shared<MemoryStore>();
   auto changes = plan(codex(), gen::GenerateClaude(in), gen::GenerateDesktop(in), true, gemini(),
                       gen::GenerateAntigravity(in), pi());
   ASSERT_TRUE(changes.has_value()) << changes.error().Message();
@@ -211,17 +214,17 @@ TEST_F(PlanTest, AntigravityVariablesFromTheStoreOrTheEnvironment) {
   ASSERT_EQ(out.Env.size(), 2u);
   const std::string url = out.Env[0].Value;
 
-  auto none = plan({}, {}, {}, false, {}, out);
-  ASSERT_TRUE(none.has_value());
-  for (const auto& c : *none) {
+  auto store = std::make_shared<MemoryStore>();
+  env.UserEnv = store;
+  auto fresh = plan({}, {}, {}, false, {}, out);
+  ASSERT_TRUE(fresh.has_value());
+  for (const auto& c : *fresh) {
     EXPECT_EQ(c.Mode, Mode::Create);
     EXPECT_FALSE(c.Existed);
   }
 
-  auto store = std::make_shared<MemoryStore>();
   store->vars["AGY_LLM_GATEWAY_URL"] = url;
   store->vars["AGY_LLM_GATEWAY_API_KEY"] = "sk-other";
-  env.UserEnv = store;
   auto stored = plan({}, {}, {}, false, {}, out);
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ((*stored)[0].Mode, Mode::Unchanged);
@@ -233,13 +236,120 @@ TEST_F(PlanTest, AntigravityVariablesFromTheStoreOrTheEnvironment) {
   auto failed = plan({}, {}, {}, false, {}, out);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().Message(), "读取用户环境变量 AGY_LLM_GATEWAY_URL 失败：access denied");
+}
 
-  env.UserEnv = nullptr;
+// Without a store nothing can be written: a variable that is not already
+// right is skipped with a note that shows it, the key masked, so that the
+// rest of the run still applies.
+TEST_F(PlanTest, WithoutAStoreTheVariablesAreSkippedWithTheirValuesShown) {
+  auto out = gen::GenerateAntigravity(in);
+  const std::string url = out.Env[0].Value;
+  const std::string head = "用户环境变量只能在 Windows 上写入（用 --home 指定用户目录时也不写），这次没有改动；需要时请自己设置 ";
+
+  auto none = plan({}, {}, {}, false, {}, out);
+  ASSERT_TRUE(none.has_value());
+  ASSERT_EQ(none->size(), 2u);
+  for (const auto& c : *none) {
+    EXPECT_EQ(c.Mode, Mode::Skip) << c.EnvName;
+    EXPECT_FALSE(c.Writes());
+    EXPECT_TRUE(c.After.empty());
+    ASSERT_FALSE(c.Notes.empty());
+  }
+  EXPECT_EQ((*none)[0].Notes[0], head + "AGY_LLM_GATEWAY_URL=" + url);
+  EXPECT_EQ((*none)[1].Notes, std::vector<std::string>{head + "AGY_LLM_GATEWAY_API_KEY=sk-pla******6789"});
+
+  // A process variable that already holds the value needs nothing.
   env.Getenv = [&](const std::string& name) { return name == "AGY_LLM_GATEWAY_URL" ? "  " + url + " " : ""; };
   auto fromEnv = plan({}, {}, {}, false, {}, out);
   ASSERT_TRUE(fromEnv.has_value());
   EXPECT_EQ((*fromEnv)[0].Mode, Mode::Unchanged);
-  EXPECT_EQ((*fromEnv)[1].Mode, Mode::Create);
+  EXPECT_TRUE((*fromEnv)[0].Existed);
+  EXPECT_EQ((*fromEnv)[1].Mode, Mode::Skip);
+}
+
+// A file the user made read-only is left alone, whatever its planner would
+// have done; one that needs no change stays "unchanged".
+TEST_F(PlanTest, ReadOnlyFilesAreSkipped) {
+  home.Write(rel(env.CodexConfigPath()), "model = \"old\"\n");                   // would merge
+  home.Write(rel(env.CodexAuthPath()), R"({"auth_mode": "chatgpt"})");            // would replace
+  home.Write(rel(env.ClaudeSettingsPath()), "not json");                          // would rewrite
+  home.Write(rel(env.GeminiSettingsPath()), "{\n  // mine\n}\n");                 // skipped anyway
+  const std::string readOnly[] = {env.CodexConfigPath(), env.CodexAuthPath(), env.ClaudeSettingsPath(),
+                                  env.GeminiSettingsPath()};
+  for (const auto& p : readOnly) ASSERT_TRUE(platform::SetFilePerms(p, 0444).has_value()) << p;
+
+  auto changes = plan(codex(), gen::GenerateClaude(in), {}, false, gemini());
+  for (const auto& p : readOnly) (void)platform::SetFilePerms(p, 0644);
+  ASSERT_TRUE(changes.has_value()) << changes.error().Message();
+  std::map<std::string, const FileChange*> by;
+  for (const auto& c : *changes) by[c.Path] = &c;
+  for (const auto& p : {env.CodexConfigPath(), env.CodexAuthPath(), env.ClaudeSettingsPath()}) {
+    const FileChange& c = *by[p];
+    EXPECT_EQ(c.Mode, Mode::Skip) << p;
+    EXPECT_EQ(c.Notes, std::vector<std::string>{"文件是只读的，没有改动（去掉只读属性后重新运行）"}) << p;
+    EXPECT_TRUE(c.After.empty()) << p;
+    EXPECT_TRUE(c.Existed) << p;
+  }
+  EXPECT_EQ(by[env.GeminiSettingsPath()]->Notes[0].rfind("文件无法按 JSON 解析", 0), 0u);
+  EXPECT_EQ(by[env.CodexCatalogPath()]->Mode, Mode::Create);  // not there: nothing read-only about it
+
+  // Already as wanted: nothing to write, so nothing to refuse either.
+  auto once = plan(codex());
+  ASSERT_TRUE(once.has_value());
+  home.Write(rel(env.CodexCatalogPath()), (*once)[2].After);
+  ASSERT_TRUE(platform::SetFilePerms(env.CodexCatalogPath(), 0444).has_value());
+  auto again = plan(codex());
+  (void)platform::SetFilePerms(env.CodexCatalogPath(), 0644);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ((*again)[2].Mode, Mode::Unchanged);
+  EXPECT_TRUE((*again)[2].Notes.empty());
+}
+
+// Two clients whose files are one file: each merge starts from the same
+// present text, so writing both would drop one client's settings. The plan
+// refuses and names the file.
+TEST_F(PlanTest, TwoClientsWritingOneFileAreRefused) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> vars;  // relative to the home folder
+    std::string present;                      // the shared settings.json, "" for none
+    std::string path;                         // the file named, relative
+  };
+  const Case cases[] = {
+      {"pi in the Gemini folder", {{"PI_CODING_AGENT_DIR", ".gemini"}}, "", ".gemini/settings.json"},
+      {"pi in the Gemini folder, present", {{"PI_CODING_AGENT_DIR", ".gemini/"}}, "{}", ".gemini/settings.json"},
+      {"Claude in the pi folder", {{"CLAUDE_CONFIG_DIR", "p"}, {"PI_CODING_AGENT_DIR", "p/."}}, "{}",
+       "p/settings.json"},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempDir h;
+    Env e;
+    e.Home = h.Str();
+    auto vars = c.vars;
+    e.Getenv = [&](const std::string& name) {
+      auto it = vars.find(name);
+      return it == vars.end() ? std::string() : platform::JoinPath({h.Str(), it->second});
+    };
+    if (!c.present.empty()) h.Write(c.path, c.present);
+    auto changes = Plan(e, {}, gen::GenerateClaude(in), {}, false, gemini(), {}, pi());
+    ASSERT_FALSE(changes.has_value()) << c.name;
+    const std::string msg = changes.error().Message();
+    EXPECT_NE(msg.find("是同一个文件 " + platform::JoinPath({h.Str(), c.path})), std::string::npos)
+        << c.name << ": " << msg;
+    EXPECT_EQ(msg.rfind("「", 0), 0u) << msg;
+  }
+
+  // Only one of them picked: no conflict.
+  testsupport::TempDir h;
+  Env e;
+  e.Home = h.Str();
+  e.Getenv = [&](const std::string& name) {
+    return name == "PI_CODING_AGENT_DIR" ? platform::JoinPath({h.Str(), ".gemini"}) : std::string();
+  };
+  EXPECT_TRUE(Plan(e, {}, {}, {}, false, {}, {}, pi()).has_value());
+  // Both picked, but one of them writes nothing (a file it cannot parse).
+  h.Write(".gemini/settings.json", "{ // mine\n}");
+  EXPECT_TRUE(Plan(e, {}, {}, {}, false, gemini(), {}, pi()).has_value());
 }
 
 TEST_F(PlanTest, AFileThatCannotBeReadStopsThePlan) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apply/apply_test_fakes.hpp"
 #include "cli/choice.hpp"
 #include "core/utf.hpp"
 #include "gen/catalog.hpp"
@@ -95,6 +96,7 @@ TEST(PrintPlan, MasksTheKeyInEveryFormTheWritersUse) {
       testsupport::TempDir home;
       apply::Env env;
       env.Home = home.Str();
+      env.UserEnv = std::make_shared<apply::testing::RecordingStore>();
       setup::Choice c;
       c.Key = key;
       c.Platform = platform;

@@ -1,0 +1,39 @@
+#include "apply/plan_guards.hpp"
+
+#include "apply/same_file.hpp"
+#include "platform/files.hpp"
+
+namespace apply {
+
+std::string noteReadOnly() { return "文件是只读的，没有改动（去掉只读属性后重新运行）"; }
+
+void keepReadOnly(FileChange& change) {
+  if (change.Kind != ChangeKind::File || !change.Existed || !change.Writes()) return;
+  auto perms = platform::FilePerms(change.Path);
+  // Without the owner's write bit the file is read-only (on Windows: the
+  // read-only attribute). A file whose bits cannot be read is left to the
+  // write, which reports its own error.
+  if (!perms || (*perms & 0200) != 0) return;
+  change.Mode = Mode::Skip;
+  change.Notes = {noteReadOnly()};
+  change.After.clear();
+}
+
+core::Status refuseSharedFiles(const std::vector<FileChange>& changes) {
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const FileChange& a = changes[i];
+    if (a.Kind != ChangeKind::File || !a.Writes()) continue;
+    for (size_t j = i + 1; j < changes.size(); ++j) {
+      const FileChange& b = changes[j];
+      if (b.Kind != ChangeKind::File || !b.Writes() || !SameFile(a.Path, b.Path)) continue;
+      std::string where = a.Path == b.Path ? a.Path : a.Path + " 和 " + b.Path;
+      return core::Fail("「" + a.Label + "」和「" + b.Label + "」是同一个文件 " + where +
+                        "，同时写入会丢掉其中一份设置，所以什么都没有写；请让两个客户端各用自己的目录（检查 "
+                        "CODEX_HOME、CLAUDE_CONFIG_DIR、GEMINI_CLI_HOME、PI_CODING_AGENT_DIR 或文件链接），"
+                        "或者一次只配置其中一个");
+    }
+  }
+  return {};
+}
+
+}  // namespace apply

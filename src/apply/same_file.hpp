@@ -1,0 +1,12 @@
+// Whether two paths name one file: the same text after cleaning (letter case
+// ignored where the file system ignores it), the same existing file reached
+// through links, or a file not there yet in folders that are one.
+#pragma once
+
+#include <string>
+
+namespace apply {
+
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace apply
