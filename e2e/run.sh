@@ -16,6 +16,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 e2e=$root/e2e
 KEY=sk-demo-0123456789abcdef
 export LC_ALL=C.UTF-8
+# Keys that every writer escapes its own way (@KEY:NAME@ in e2e/cases.txt):
+# quotes, a backslash, HTML-sensitive characters, a tab, and non-ASCII text
+# where the mask's two ends would cut a character in two.
+declare -A KEYS=(
+  [hostile]=$'sk-\u00e9\u5bc6"q\\<&>\t0123456789\u00e9\ud0a4'
+)
 
 platforms=("$@")
 if [ ${#platforms[@]} -eq 0 ]; then
@@ -241,6 +247,30 @@ compare_golden() {
   fi
 }
 
+# key_forms KEY: the key as each writer of the generated files spells it
+# (raw; JSON strings with and without the HTML-safe escapes; TOML basic
+# strings; dotenv with escaped line breaks), each followed by a NUL.
+key_forms() {
+  K=$1 perl -CO -MEncode -e '
+    my $k = decode("UTF-8", $ENV{K});
+    sub json { my ($s, $html) = @_; join "", map {
+        my $o = ord;
+        $_ eq "\"" ? "\\\"" : $_ eq "\\" ? "\\\\" : $_ eq "\b" ? "\\b" : $_ eq "\f" ? "\\f" :
+        $_ eq "\n" ? "\\n" : $_ eq "\r" ? "\\r" : $_ eq "\t" ? "\\t" :
+        ($o < 0x20 || $o == 0x2028 || $o == 0x2029 || ($html && /[<>&]/)) ? sprintf("\\u%04x", $o) : $_
+      } split //, $s }
+    sub toml { join "", map {
+        my $o = ord;
+        $_ eq "\\" ? "\\\\" : $_ eq "\"" ? "\\\"" : $_ eq "\b" ? "\\b" : $_ eq "\n" ? "\\n" :
+        $_ eq "\f" ? "\\f" : $_ eq "\r" ? "\\r" :
+        (($o < 0x20 && $_ ne "\t") || $o == 0x7f) ? sprintf("\\u%04X", $o) : $_
+      } split //, $_[0] }
+    (my $env = $k) =~ s/\n/\\n/g; $env =~ s/\r/\\r/g; $env =~ tr/"/\x27/;
+    my %seen;
+    print "$_\0" for grep { !$seen{$_}++ } $k, json($k, 1), json($k, 0), toml($k), $env;
+  '
+}
+
 # ---------------------------------------------------------------- one step
 
 declare -A homes=()
@@ -277,10 +307,17 @@ run_step() {
     relay_line_vars=${relay_env[$scenario]}
   fi
 
-  local args_sub=${args_text//@KEY@/$KEY}
-  args_sub=${args_sub//@FIXTURES@/$(host_path "$e2e/fixtures")}
+  # Words first, then the placeholders: a key may hold a tab.
   local -a args
-  read -r -a args <<<"$args_sub"
+  read -r -a args <<<"$args_text"
+  # (Quoted replacements: an unquoted "&" would stand for the match.)
+  local w name fixtures
+  fixtures=$(host_path "$e2e/fixtures")
+  for w in "${!args[@]}"; do
+    args[w]=${args[w]//"@KEY@"/"$KEY"}
+    args[w]=${args[w]//"@FIXTURES@"/"$fixtures"}
+    for name in "${!KEYS[@]}"; do args[w]=${args[w]//"@KEY:$name@"/"${KEYS[$name]}"}; done
+  done
   # Leading NAME=VALUE words set the run's environment, as in a shell.
   step_env=()
   while [ ${#args[@]} -gt 0 ] && [[ ${args[0]} =~ ^[A-Z_]+= ]]; do
@@ -299,11 +336,20 @@ run_step() {
   fi
 
   # The key never shows in clear, with one exception: --show-key plan bodies.
+  # Every key the step hands over counts: after --key (any number of
+  # hyphens, "=" or the next word) and in QUELTO_KEY.
   local -a keys=("$KEY")
   local i
-  for ((i = 0; i < ${#args[@]} - 1; i++)); do
-    [ "${args[i]}" = --key ] && [ "${args[i + 1]}" != "$KEY" ] && keys+=("${args[i + 1]}")
+  for ((i = 0; i < ${#args[@]}; i++)); do
+    if [[ ${args[i]} =~ ^-+key$ ]] && [ $((i + 1)) -lt ${#args[@]} ]; then
+      keys+=("${args[i + 1]}")
+    elif [[ ${args[i]} =~ ^-+key=(.*)$ ]]; then
+      keys+=("${BASH_REMATCH[1]}")
+    fi
   done
+  for w in "${step_env[@]}"; do [[ $w == QUELTO_KEY=* ]] && keys+=("${w#QUELTO_KEY=}"); done
+  perl -MEncode -e 'local $/; decode("UTF-8", <STDIN>, Encode::FB_CROAK); 1' <"$out" 2>/dev/null ||
+    problems+=("the output is not valid UTF-8")
   local checks=" $checks_text "
   if [[ $checks == *" showkey "* ]]; then
     grep -qF -- "$KEY" "$out" || problems+=("--show-key did not show the key")
@@ -312,8 +358,12 @@ run_step() {
       problems+=("the key shows outside a plan body")
     fi
   else
+    local form
     for k in "${keys[@]}"; do
-      [ ${#k} -gt 7 ] && grep -qF -- "$k" "$out" && problems+=("the key $k shows in clear")
+      [ "$(printf '%s' "$k" | wc -c)" -gt 7 ] || continue
+      while IFS= read -r -d '' form; do
+        grep -qF -- "$form" "$out" && problems+=("the key $k shows in clear as [$form]")
+      done < <(key_forms "$k")
     done
   fi
 
