@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   check(core::ValidUtf8(d.text));
+  check(d.text.find('\0') == std::string::npos);  // UTF-16 without a mark is refused
   const std::string encoded = merge::Encode(d.text, d.usesCRLF);
   check(core::ValidUtf8(encoded));
   // A text without a CRLF pair left in it survives a second round unchanged

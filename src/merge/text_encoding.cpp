@@ -58,7 +58,9 @@ DecodedText Decode(std::string_view bytes) {
     converted = decodeUTF16(bytes.substr(2), bytes[0] == '\xFE');
     text = converted;
   }
-  if (!core::ValidUtf8(text)) {
+  // A NUL byte never belongs to a configuration text; it marks UTF-16
+  // without a byte-order mark, which line editors would corrupt.
+  if (!core::ValidUtf8(text) || text.find('\0') != std::string_view::npos) {
     out.error = ErrNotUTF8();
     return out;
   }

@@ -23,7 +23,8 @@ struct DecodedText {
   /// The file began with a UTF-8 or UTF-16 byte-order mark: writing it back
   /// changes its encoding.
   bool hadBOM = false;
-  /// ErrNotUTF8() when the content is not valid UTF-8; text is then empty
+  /// ErrNotUTF8() when the content is not valid UTF-8 or holds a NUL byte
+  /// (UTF-16 without a byte-order mark); text is then empty
   /// and usesCRLF false, while hadBOM still tells what was found.
   std::optional<core::Error> error;
 };
