@@ -1,6 +1,8 @@
 // Fuzzes MergeDotenv with the Gemini CLI variables: the result ends with a
 // line feed, merges again to itself, holds each variable once, and keeps
-// every line that is not an assignment of those variables, in order.
+// every line that is not an assignment of those variables, in order. The
+// bytes before a first NUL, if any, are the model value; its line reads back
+// as that value.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +15,7 @@
 
 namespace {
 
-const gen::KVList kPairs = {
+gen::KVList kPairs = {
     {"GOOGLE_GEMINI_BASE_URL", "https://relay.example"},
     {"GEMINI_API_KEY", "sk-fuzz"},
     {"GEMINI_MODEL", "gemini-3-pro"},
@@ -48,12 +50,73 @@ std::vector<std::string> foreignLines(const std::vector<std::string>& lines, std
   return out;
 }
 
+// The value an entry's text holds, read as a dotenv reader does: a value in
+// matching quotes loses them (double quotes turn \n and \r into breaks), a
+// bare one loses the blanks around it.
+std::string readValue(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.size() < 2 || text.front() != text.back() || std::string_view("'\"`").find(text[0]) == text.npos) {
+    return std::string(text);
+  }
+  std::string inner(text.substr(1, text.size() - 2));
+  if (text[0] != '"') return inner;
+  std::string out;
+  for (size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] == '\\' && i + 1 < inner.size() && (inner[i + 1] == 'n' || inner[i + 1] == 'r')) {
+      out += inner[++i] == 'n' ? '\n' : '\r';
+    } else {
+      out += inner[i];
+    }
+  }
+  return out;
+}
+
+// A value over several lines may hold a line that reads as an assignment,
+// which then is an entry of its own.
+bool staysOwnEntry(std::string_view v) {
+  return v.find('\n') == v.npos;
+}
+
+// Whether DotenvValue has a form that reads back as v: not when every quote
+// kind occurs (double quotes then become single ones), not with a carriage
+// return (readers take it for a line break), and not for a quoted value that
+// ends in a backslash, whose end depends on the lines after it.
+bool representable(std::string_view v) {
+  auto has = [&](std::string_view what) { return v.find(what) != v.npos; };
+  bool noDoubleQuotes = has("\"") || has("\n") || has("\r") || has("\\n") || has("\\r");
+  if ((noDoubleQuotes && has("'") && has("`")) || has("\r")) return false;
+  std::string written = merge::DotenvValue(v);
+  return !(v.ends_with('\\') && !written.empty() && std::string_view("'\"`").find(written[0]) != v.npos);
+}
+
+void checkReadsBack(const std::vector<std::string>& lines, const std::string& key, const std::string& value) {
+  for (const auto& e : merge::scanDotenv(lines)) {
+    if (e.key != key) continue;
+    std::vector<std::string> own(lines.begin() + e.start, lines.begin() + e.end + 1);
+    std::string text = core::Join(own, "\n");
+    auto assign = merge::parseDotenvAssign(text);
+    check(assign.has_value());
+    check(readValue(std::string_view(text).substr(assign->valuePos)) == value);
+    return;
+  }
+  check(false);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view present(reinterpret_cast<const char*>(data), size);
+  std::string& model = kPairs[2].Value;
+  model = "gemini-3-pro";
+  if (size_t nul = present.find('\0'); nul != present.npos) {
+    model.assign(present.substr(0, nul));
+    present.remove_prefix(nul + 1);
+  }
   auto merged = merge::MergeDotenv(present, kPairs);
   check(!merged.Text.empty() && merged.Text.back() == '\n');
+  if (!staysOwnEntry(model)) return 0;
 
   auto again = merge::MergeDotenv(merged.Text, kPairs);
   check(again.Text == merged.Text && again.Notes.empty());
@@ -62,5 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(foreignLines(splitText(present), before) == foreignLines(splitText(merged.Text), after));
   check(std::all_of(after.begin(), after.end(), [](int n) { return n == 1; }));
   check(merged.Notes.empty() == std::all_of(before.begin(), before.end(), [](int n) { return n <= 1; }));
+  if (representable(model)) checkReadsBack(splitText(merged.Text), "GEMINI_MODEL", model);
   return 0;
 }

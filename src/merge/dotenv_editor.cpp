@@ -2,6 +2,7 @@
 #include "merge/dotenv_editor.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/text.hpp"
 
@@ -22,31 +23,55 @@ size_t skipBlanks(std::string_view s, size_t i) {
   return i;
 }
 
-// The index of the closing quote q at or after `from`; a backslash right
-// before a quote escapes it. npos when there is none.
-size_t closeQuote(std::string_view s, size_t from, char q) {
-  for (size_t i = from; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == q) {
-      ++i;
-    } else if (s[i] == q) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
+// Whether only blanks, or blanks and a comment, follow index `i`.
+bool valueEndsAt(std::string_view s, size_t i) {
+  size_t j = skipBlanks(s, i);
+  return j >= s.size() || s[j] == '#' || (s[j] == '\r' && j + 1 == s.size());
 }
 
-// The last line of an entry starting at lines[start] whose value begins at valuePos.
+bool isComment(std::string_view line) {
+  size_t i = skipBlanks(line, 0);
+  return i < line.size() && line[i] == '#';
+}
+
+// The last line of an entry starting at lines[start] whose value begins at
+// valuePos. A quoted value ends where a dotenv reader ends it: at the first
+// quote of its kind that no backslash escapes, when only blanks or a comment
+// follow it on its line; failing that, at the last escaped quote before that
+// point that is so followed (a value ending in a backslash, "a b\"), which on
+// the opening line itself always ends the value there. It never runs over a
+// line that is an assignment or a comment of its own: such lines are the
+// user's, and the lines we write must stay entries of their own. A value
+// without such a quote is unterminated and takes only its own line.
 int entryEnd(const std::vector<std::string>& lines, int start, size_t valuePos) {
   std::string_view first = lines[start];
   size_t v = skipBlanks(first, valuePos);
   if (v >= first.size()) return start;
   char q = first[v];
   if (q != '\'' && q != '"' && q != '`') return start;
-  if (closeQuote(first, v + 1, q) != std::string_view::npos) return start;
-  for (int n = start + 1; n < static_cast<int>(lines.size()); ++n) {
-    if (closeQuote(lines[n], 0, q) != std::string_view::npos) return n;
+  std::vector<std::pair<int, size_t>> escaped;  // line and index of each quote a backslash escapes
+  auto lastEscapedClose = [&] {
+    for (auto e = escaped.rbegin(); e != escaped.rend(); ++e) {
+      if (valueEndsAt(lines[e->first], e->second + 1)) return e->first;
+    }
+    return start;
+  };
+  for (int n = start; n < static_cast<int>(lines.size()); ++n) {
+    std::string_view s = lines[n];
+    if (n > start && (isComment(s) || parseDotenvAssign(s))) break;
+    for (size_t i = n == start ? v + 1 : 0; i < s.size(); ++i) {
+      if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == q) {
+        escaped.emplace_back(n, ++i);
+      } else if (s[i] == q) {
+        return valueEndsAt(s, i + 1) ? n : lastEscapedClose();
+      }
+    }
+    if (n != start) continue;
+    for (const auto& e : escaped) {
+      if (valueEndsAt(s, e.second + 1)) return start;
+    }
   }
-  return start;  // unterminated: the quote affects only its own line
+  return lastEscapedClose();
 }
 
 bool contains(std::string_view s, std::string_view any) {
@@ -98,6 +123,10 @@ std::vector<dotenvEntry> scanDotenv(const std::vector<std::string>& lines) {
 std::string DotenvValue(std::string_view v) {
   std::string s(v);
   if (!contains(v, std::string_view(" \t#'\"`\n\r", 8))) return s;
+  // In quotes a final backslash would escape the closing quote. Bare, the
+  // value reads back the same when it has no leading blank, no comment
+  // sign, no line break and does not start with a quote.
+  if (v.back() == '\\' && !contains(v, "#\n\r") && !contains(v.substr(0, 1), " \t'\"`")) return s;
   bool hasEscapes = v.find("\\n") != std::string_view::npos || v.find("\\r") != std::string_view::npos;
   if (!contains(v, "\"\n\r") && !hasEscapes) return "\"" + s + "\"";
   if (!contains(v, "'")) return "'" + s + "'";

@@ -46,27 +46,55 @@ TEST(DotenvAssign, RecognisesAssignmentForms) {
   }
 }
 
-TEST(DotenvScan, QuotedValuesMaySpanLines) {
-  std::vector<std::string> lines = {
-      "A=\"one",      // 0: runs to line 2
-      "B=inside",     // 1
-      "two\"",        // 2
-      "C='x\\'y'",    // 3: closed on its line
-      "D=`open",      // 4: never closed: only its line
-      "E=1",          // 5
-      "F=\"esc\\\"",  // 6: the escaped quote does not close...
-      "G=\"",         // 7: ...this line's quote does
-  };
-  auto got = scanDotenv(lines);
-  ASSERT_EQ(got.size(), 5u);
-  struct Want {
+TEST(DotenvScan, QuotedValuesEndWhereAReaderEndsThem) {
+  struct Entry {
     int start, end;
     std::string key;
-  } want[] = {{0, 2, "A"}, {3, 3, "C"}, {4, 4, "D"}, {5, 5, "E"}, {6, 7, "F"}};
-  for (size_t i = 0; i < got.size(); ++i) {
-    EXPECT_EQ(got[i].start, want[i].start) << i;
-    EXPECT_EQ(got[i].end, want[i].end) << i;
-    EXPECT_EQ(got[i].key, want[i].key) << i;
+    bool operator==(const Entry&) const = default;
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::vector<Entry> want;
+  } cases[] = {
+      {"a value over three lines",
+       {"A=\"one", "  two", "three\"", "C=1"},
+       {{0, 2, "A"}, {3, 3, "C"}}},
+      {"an assignment is never part of a value",
+       {"A=\"one", "B=inside", "two\"", "C=1"},
+       {{0, 0, "A"}, {1, 1, "B"}, {3, 3, "C"}}},
+      {"closed on its line, an escaped quote inside",
+       {"C='x\\'y'", "D=2"},
+       {{0, 0, "C"}, {1, 1, "D"}}},
+      {"never closed: only its line",
+       {"D=`open", "E=1"},
+       {{0, 0, "D"}, {1, 1, "E"}}},
+      {"an escaped quote ending the line ends the value",
+       {"F=\"esc\\\"", "\"", "G=\"\\\" # c", "H=1"},
+       {{0, 0, "F"}, {2, 2, "G"}, {3, 3, "H"}}},
+      {"a later close after an escaped quote",
+       {"F=\"a\\\"b", "c\"", "H=1"},
+       {{0, 1, "F"}, {2, 2, "H"}}},
+      {"a value ending in a backslash keeps to its line",
+       {"GEMINI_MODEL=\"a b\\\"", "OTHER=1", "NAME=\"x\"", "LAST=\"y\""},
+       {{0, 0, "GEMINI_MODEL"}, {1, 1, "OTHER"}, {2, 2, "NAME"}, {3, 3, "LAST"}}},
+      {"an unterminated quote takes no later line",
+       {"GEMINI_MODEL=\"gemini", "OTHER=1", "NAME=x\"", "TAIL='t'"},
+       {{0, 0, "GEMINI_MODEL"}, {1, 1, "OTHER"}, {2, 2, "NAME"}, {3, 3, "TAIL"}}},
+      {"nor a comment line",
+       {"GEMINI_MODEL='gemini", "# it's", "x'", "TAIL=1"},
+       {{0, 0, "GEMINI_MODEL"}, {3, 3, "TAIL"}}},
+      {"a close followed by a comment",
+       {"M=\"a", "b\"  # note", "N=1"},
+       {{0, 1, "M"}, {2, 2, "N"}}},
+      {"text after the first quote: unterminated",
+       {"M='a", "b'c", "N='n'"},
+       {{0, 0, "M"}, {2, 2, "N"}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Entry> got;
+    for (const auto& e : scanDotenv(c.lines)) got.push_back({e.start, e.end, e.key});
+    EXPECT_EQ(got, c.want) << c.name;
   }
 }
 
@@ -84,6 +112,10 @@ TEST(DotenvValue, QuotesOnlyWhenNeeded) {
       {"line\nbreak", "'line\nbreak'"},
       {"'\"", "`'\"`"},
       {"'\"`\n\r", "\"''`\\n\\r\""},
+      {"x\\", "x\\"},
+      {"a b\\", "a b\\"},          // bare: in quotes the backslash would escape the closing one
+      {"say \"hi\" \\", "say \"hi\" \\"},
+      {" lead\\", "\" lead\\\""},  // a bare form would lose the blank
   };
   for (const auto& c : cases) EXPECT_EQ(DotenvValue(c.in), c.want) << c.in;
   EXPECT_EQ(dotenvLine(true, "K", "a b"), "export K=\"a b\"");
@@ -106,7 +138,7 @@ TEST(MergeDotenv, ReplacesInPlaceAndKeepsEverythingElse) {
       "  OTHER = 'keep me' # mine\n"
       "GEMINI_MODEL: gemini-2.5-pro\n"
       "MULTI=\"line one\n"
-      "GEMINI_MODEL=not an entry\n"
+      "GEMINI_MODEL mentioned inside\n"
       "line three\"\n"
       "export PATH_EXTRA=/opt/bin\n"
       "KEY:value\n"
@@ -122,7 +154,7 @@ TEST(MergeDotenv, ReplacesInPlaceAndKeepsEverythingElse) {
             "  OTHER = 'keep me' # mine\n"
             "GEMINI_MODEL=gemini-3-pro\n"
             "MULTI=\"line one\n"
-            "GEMINI_MODEL=not an entry\n"
+            "GEMINI_MODEL mentioned inside\n"
             "line three\"\n"
             "export PATH_EXTRA=/opt/bin\n"
             "KEY:value\n"
@@ -146,6 +178,18 @@ TEST(MergeDotenv, KeepsOnlyTheFirstOfRepeatedVariables) {
   auto again = MergeDotenv(got.Text, kGemini);
   EXPECT_EQ(again.Text, got.Text);
   EXPECT_TRUE(again.Notes.empty());
+}
+
+TEST(MergeDotenv, AValueEndingInABackslashReadsBackOnTheNextRun) {
+  const gen::KVList model = {{"GEMINI_MODEL", "my model\\"}};
+  const std::string rest = "OTHER=1\nNAME=\"x\"\nMULTI=\"\nline\n\"\n";
+  auto first = MergeDotenv("GEMINI_MODEL=old\n" + rest, model);
+  EXPECT_EQ(first.Text, "GEMINI_MODEL=my model\\\n" + rest);
+  EXPECT_EQ(MergeDotenv(first.Text, model).Text, first.Text);
+  // A file written quoted by an earlier version keeps its other lines.
+  auto old = MergeDotenv("GEMINI_MODEL=\"my model\\\"\n" + rest, model);
+  EXPECT_EQ(old.Text, first.Text);
+  EXPECT_TRUE(old.Notes.empty());
 }
 
 TEST(MergeDotenv, LineFeedOnlyTextsKeepTheirBlankLine) {
