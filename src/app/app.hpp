@@ -1,0 +1,118 @@
+// App: the object the wizard page talks to.
+//
+// It holds the state of one pass through the wizard (the key, what
+// identification learned, detected clients, the prepared plan, the last
+// write and a log of steps for the diagnostics report) and answers each
+// operation with a flat view record (views.hpp). Operations never fail
+// towards the page: failures are views with ok false and the error text,
+// except CopyText and CopyDiagnostics, whose error is the page's rejection.
+//
+// Threads: the host runs each call on a thread of its own. Identify,
+// RunningApps, Prepare, Apply, Restore and Diagnostics (so CopyDiagnostics)
+// hold the lock for their whole run, network, process listing and file
+// writing included. DetectClients detects without the lock and takes it only
+// to read the platform and to store its list. Init, ReadClipboardKey,
+// OpenURL, CopyText and HasBackup take no lock: they read only what NewApp
+// set. See capabilities.hpp for building one for real.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "app/capabilities.hpp"
+#include "app/views.hpp"
+#include "apply/apply.hpp"
+#include "apply/env.hpp"
+#include "core/context.hpp"
+#include "core/error.hpp"
+#include "detect/client_info.hpp"
+#include "detect/codex_version.hpp"
+#include "detect/env.hpp"
+#include "detect/env_conflicts.hpp"
+#include "diag/step.hpp"
+#include "setup/identify.hpp"
+#include "setup/lines.hpp"
+#include "setup/prepare.hpp"
+
+namespace app {
+
+class App {
+ public:
+  /// Use NewApp.
+  explicit App(Capabilities caps);
+
+  /// Stores the host's context, the parent of every service call.
+  void startup(core::Context ctx);
+
+  InitInfo Init();
+  /// A key found on the clipboard (normalised), or empty.
+  std::string ReadClipboardKey();
+  /// Opens http:// and https:// URLs (case-sensitive) in the browser; ignores anything else.
+  void OpenURL(const std::string& url);
+  /// Fails with "复制失败：" and the host's reason.
+  core::Status CopyText(const std::string& text);
+
+  IdentifyView Identify(const std::string& key);
+  /// [codex, claude, desktop], and for a gemini key also gemini, antigravity and pi.
+  std::vector<detect::ClientInfo> DetectClients();
+  /// The display names of running desktop applications that would block
+  /// writing the prepared plan.
+  std::vector<std::string> RunningApps();
+
+  PrepareView Prepare(const std::vector<std::string>& clients, const std::string& line,
+                      const std::string& model);
+  ApplyView Apply();
+  bool HasBackup();
+  RestoreView Restore();
+
+  /// The diagnostics report, the key masked.
+  std::string Diagnostics();
+  /// Diagnostics() onto the clipboard; fails with "复制失败：" and the reason.
+  core::Status CopyDiagnostics();
+
+  /// The step log since the last Identify (a copy).
+  std::vector<diag::Step> Steps();
+
+ private:
+  core::Context context();
+  detect::Env detectEnv() const;
+  void step(diag::Step s);
+  std::vector<std::string> runningApps(const std::vector<std::string>& paths);
+  std::vector<std::string> preparedPaths() const;
+  LineView lineView(const setup::LineOption& o) const;
+  void prepareGemini(PrepareView& view);
+  void prepareCodexCheck(PrepareView& view);
+
+  Capabilities caps_;
+
+  // Set by startup; its own small lock because the host may hand it over
+  // while the first calls already run.
+  std::mutex ctxMu_;
+  core::Context ctx_ = core::Context::Background();
+
+  apply::Env env_;
+  std::optional<core::Error> envErr_;
+  api::Client client_;
+
+  // mu_ guards every member below.
+  std::mutex mu_;
+  std::string key_;
+  std::optional<setup::Identity> identity_;
+  std::optional<setup::LineOption> line_;
+  std::vector<detect::ClientInfo> clients_;
+  std::optional<setup::Prepared> prepared_;
+  std::vector<detect::EnvConflict> conflicts_;
+  detect::CodexVersionCheckResult codexVerCheck_;
+  std::optional<apply::Result> result_;
+  std::vector<diag::Step> steps_;
+};
+
+/// Builds the App: takes the environment record (its error becomes the home
+/// error) and makes the service client with the program's User-Agent.
+std::shared_ptr<App> NewApp(Capabilities caps);
+
+}  // namespace app

@@ -1,0 +1,25 @@
+// The words the wizard shows for clients, plan modes and running
+// applications.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+/// The display name of a client identifier ("codex" -> "Codex", "desktop" ->
+/// "Claude 桌面版", ...); empty for an unknown identifier.
+std::string clientName(std::string_view id);
+
+/// The words for a plan mode identifier; an unknown identifier as it is.
+std::string modeText(std::string_view mode);
+
+/// The display names of the two desktop applications that block writing.
+inline constexpr std::string_view kDesktopAppName = "Claude 桌面版";
+inline constexpr std::string_view kCodexAppName = "Codex 桌面应用";
+
+/// Asks the user to quit the running applications `names` first.
+std::string runningMessage(const std::vector<std::string>& names);
+
+}  // namespace app

@@ -1,0 +1,118 @@
+// Prepare: the user's pick of clients, line and model becomes a plan.
+#include "api/key_text.hpp"
+#include "app/app.hpp"
+#include "app/names.hpp"
+#include "core/text.hpp"
+
+namespace app {
+
+PrepareView App::Prepare(const std::vector<std::string>& clients, const std::string& line,
+                         const std::string& model) {
+  std::lock_guard lock(mu_);
+  PrepareView view;
+  if (!identity_) {
+    view.error = "请先完成识别";
+    return view;
+  }
+  if (envErr_) {
+    view.error = "无法确定用户目录：" + envErr_->Message();
+    return view;
+  }
+  if (identity_->Clients.empty()) {
+    view.error = identity_->UnsupportedReason;
+    return view;
+  }
+  auto picked = identity_->PickLine(line);
+  if (!picked) {
+    view.error = picked.error().Message();
+    step({"选择线路", false, view.error, ""});
+    return view;
+  }
+  line_ = *picked;
+  prepared_.reset();
+  conflicts_.clear();
+  codexVerCheck_ = {};
+  step({"选择线路", true,
+        core::Sprintf("%s %s，%s", picked->Line.Name.c_str(), picked->Line.BaseURL.c_str(),
+                      picked->MarkupDiag().c_str()),
+        ""});
+
+  setup::Choice choice;
+  choice.Key = key_;
+  choice.Platform = identity_->Platform;
+  choice.BaseURL = picked->Line.BaseURL;
+  choice.Clients = clients;
+  choice.Onboarding = true;
+  choice.GeminiModel = model;
+  choice.GeminiModels = identity_->GeminiModels;
+  auto prepared = setup::Prepare(context(), &client_, env_, choice);
+  if (!prepared) {
+    view.error = api::Scrub(prepared.error().Message(), key_);
+    step({"生成配置", false, view.error, ""});
+    return view;
+  }
+  prepared_ = std::move(*prepared);
+  view.ok = true;
+  view.backupRoot = env_.BackupRoot();
+  std::vector<std::string> names;
+  for (const auto& c : clients) names.push_back(clientName(c));
+  step({"选择客户端", true, core::Join(names, "、"), ""});
+
+  const setup::Prepared& p = *prepared_;
+  if (identity_->Platform == gen::kGemini && (p.Gemini || p.Codex || p.Pi)) {
+    view.model = p.Choice.GeminiModel;
+    std::string detail = view.model;
+    if (p.Codex && p.Codex->Model != view.model) {
+      detail += core::Sprintf("（不在 Codex 模型目录里，Codex 用 %s）", p.Codex->Model.c_str());
+    }
+    step({"选择默认模型", true, detail, ""});
+  }
+  if (p.Gemini) prepareGemini(view);
+  if (p.CodexCatalog) prepareCodexCheck(view);
+  for (const auto& c : p.Changes) {
+    std::string mode(apply::ModeName(c.Mode));
+    view.changes.push_back({c.Path, c.Label, c.Client, mode, modeText(mode), c.Notes});
+  }
+  return view;
+}
+
+// The variables set elsewhere that would override Gemini CLI's settings.
+void App::prepareGemini(PrepareView& view) {
+  gen::NamedValues values = gen::EnvValues(*prepared_->Gemini);
+  conflicts_ = detect::EnvConflicts(detectEnv(), values.Names, values.Values);
+  view.envWarning = detect::EnvConflictMessage(conflicts_);
+  std::vector<std::string> diags;
+  for (const auto& c : conflicts_) {
+    view.envConflicts.push_back(c.Name);
+    diags.push_back(c.Diag());
+  }
+  if (!conflicts_.empty()) {
+    step({"检查环境变量", false, "会让 Gemini CLI 配置不生效：" + core::Join(diags, "；"), "ENV_CONFLICT"});
+  } else {
+    step({"检查环境变量", true, "没有冲突的 Gemini 环境变量", ""});
+  }
+}
+
+// Whether the detected Codex is new enough for the catalog's models.
+void App::prepareCodexCheck(PrepareView& view) {
+  std::optional<detect::ClientInfo> codex;
+  for (const auto& c : clients_) {
+    if (c.ID == gen::kClientCodex) codex = c;
+  }
+  std::vector<detect::CodexModelRequirement> requirements;
+  for (const auto& m : prepared_->CodexCatalog->Models)
+    requirements.push_back({m.Slug, m.MinimalClientVersion});
+  codexVerCheck_ = detect::CheckCodexVersion(codex, requirements);
+  const auto& check = codexVerCheck_;
+  view.codexVersionWarning = check.Warning;
+  view.codexUpgradeCommand = check.UpgradeCommand;
+  view.codexDesktopUpgradeHint = check.DesktopHint;
+  view.codexStoreURL = check.StoreURL;
+  if (!check.Warning.empty()) {
+    step({"检查 Codex 版本", false, check.Warning, "CODEX_VERSION_TOO_OLD"});
+  } else if (!check.CLIVersion.empty()) {
+    step({"检查 Codex 版本", true, "Codex 命令行 " + check.CLIVersion + " 满足目录要求", ""});
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,119 @@
+// The flat view records the wizard operations answer the page with, and
+// their JSON forms. Keys are lower camel case exactly as the page reads
+// them; absent texts are empty strings and lists are always present.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "version/check.hpp"
+
+namespace app {
+
+struct InitInfo {
+  std::string version;
+  std::string keysPageURL;
+  std::string clipboardKey;
+  bool hasBackup = false;
+  std::string homeError;
+  version::Update update;
+};
+
+struct LineView {
+  std::string key;
+  std::string name;
+  std::string url;
+  bool available = false;
+  bool denied = false;
+  std::string pricing;
+  bool plus = false;
+  std::string tip;
+  std::string latency;
+};
+
+struct ProbeView {
+  std::string name;
+  bool ok = false;
+  std::string summary;
+  std::string error;
+};
+
+struct ClientOption {
+  std::string id;
+  std::string name;
+};
+
+struct IdentifyView {
+  bool ok = false;
+  std::string error;
+  std::vector<LineView> lines;
+  std::string selectedLine;
+  bool lineChoice = false;
+  std::string lineNote;
+  std::string platform;
+  int modelCount = 0;
+  std::string balance;
+  std::vector<ClientOption> clients;
+  std::string group;
+  std::string groupText;
+  std::string unsupportedReason;
+  std::vector<std::string> warnings;
+  std::vector<ProbeView> probes;
+  std::vector<std::string> geminiModels;
+  std::string geminiDefault;
+};
+
+struct ChangeView {
+  std::string path;
+  std::string label;
+  std::string client;
+  std::string mode;
+  std::string modeText;
+  std::vector<std::string> notes;
+};
+
+struct PrepareView {
+  bool ok = false;
+  std::string error;
+  std::vector<ChangeView> changes;
+  std::string backupRoot;
+  std::string model;
+  std::vector<std::string> envConflicts;
+  std::string envWarning;
+  std::string codexVersionWarning;
+  std::string codexUpgradeCommand;
+  std::string codexDesktopUpgradeHint;
+  std::string codexStoreURL;
+};
+
+struct ApplyView {
+  bool ok = false;
+  std::string error;
+  std::string backupDir;
+  std::vector<std::string> written;
+  std::vector<std::string> runningApps;
+};
+
+struct RestoreView {
+  bool ok = false;
+  std::string error;
+  std::string when;
+  std::vector<std::string> restored;
+  std::vector<std::string> removed;
+  bool more = false;
+  std::vector<std::string> runningApps;
+};
+
+void to_json(nlohmann::json& j, const InitInfo& v);
+void to_json(nlohmann::json& j, const LineView& v);
+void to_json(nlohmann::json& j, const ProbeView& v);
+void to_json(nlohmann::json& j, const ClientOption& v);
+void to_json(nlohmann::json& j, const IdentifyView& v);
+void to_json(nlohmann::json& j, const ChangeView& v);
+void to_json(nlohmann::json& j, const PrepareView& v);
+void to_json(nlohmann::json& j, const ApplyView& v);
+void to_json(nlohmann::json& j, const RestoreView& v);
+
+}  // namespace app
