@@ -44,6 +44,9 @@ struct Fixture {
   bool clipboardFails = false;
   std::vector<std::string> opened;
 
+  /// Called at every process listing of detection (outside `mu`).
+  std::function<void()> onProcesses;
+
   bool homeUnknown = false;
   std::chrono::milliseconds lineTimeout{10000};
   std::atomic<int> ticks{0};
@@ -104,12 +107,24 @@ struct Fixture {
       return l;
     };
     c.detection = sys.MakeEnv();
+    // The process list as it is at each call, so a test can start and quit
+    // applications (under `mu`).
+    c.detection.Processes = [this]() -> core::Result<std::vector<platform::Process>> {
+      if (onProcesses) onProcesses();
+      std::lock_guard lock(mu);
+      return sys.processes;
+    };
     c.now = [this] {
       // 2025-03-01 06:05:09 UTC, one second later at every reading.
       return apply::TimePoint(std::chrono::seconds(1740809109 + ticks++));
     };
     c.osVersion = [] { return std::string("Windows 10 10.0.19045 amd64"); };
     return c;
+  }
+
+  void SetProcesses(std::vector<platform::Process> processes) {
+    std::lock_guard lock(mu);
+    sys.processes = std::move(processes);
   }
 
   std::vector<std::string> Opened() {

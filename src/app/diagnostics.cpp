@@ -49,6 +49,7 @@ std::string App::Diagnostics() {
                         core::Join(processes, "；"));
   }
 
+  r.Steps = steps_;
   if (result_) {
     r.BackupDir = result_->BackupDir;
     for (const auto& c : result_->Written)

@@ -1,0 +1,281 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/app_fixture_test.hpp"
+#include "app/names.hpp"
+
+namespace app {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::Fixture;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::kKey;
+using ::testing::StartsWith;
+using testing::stepOutline;
+
+const platform::Process kDesktopProcess{
+    "claude.exe", "C:\\Users\\u\\AppData\\Local\\AnthropicClaude\\app-1.0.0\\claude.exe"};
+const platform::Process kCodexAppProcess{
+    "Codex.exe", "C:\\Program Files\\WindowsApps\\OpenAI.Codex_26.1.2_x64\\app\\Codex.exe"};
+
+// An anthropic key without client restrictions: both Claude clients.
+void anthropicBoth(Fixture& f) {
+  f.relay.Set("default", fakerelay::Endpoint::Models, fakerelay::Models({"claude-sonnet-4-5"}));
+  f.relay.Set("cn", fakerelay::Endpoint::Models, fakerelay::Models({"claude-sonnet-4-5"}));
+  fakerelay::UsageSpec u;
+  u.remaining = 3;
+  u.platform = "anthropic";
+  f.relay.Set("default", fakerelay::Endpoint::Usage, fakerelay::Usage(u));
+  f.Start();
+}
+
+std::vector<std::string> paths(const PrepareView& v) {
+  std::vector<std::string> out;
+  for (const auto& c : v.changes) out.push_back(c.path);
+  return out;
+}
+
+TEST(AppPrepare, RefusesWithoutIdentityOrHome) {
+  Fixture f;
+  f.homeUnknown = true;
+  f.Start("openai");
+  EXPECT_EQ(f.A().Prepare({"codex"}, "default", "").error, "请先完成识别");
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  PrepareView v = f.A().Prepare({"codex"}, "default", "");
+  EXPECT_FALSE(v.ok);
+  EXPECT_EQ(v.error, "无法确定用户目录：没有 HOME");
+  EXPECT_THAT(v.changes, IsEmpty());
+  EXPECT_EQ(f.A().Restore().error, "无法确定用户目录：没有 HOME")
+      << "no restoring relative to the working folder";
+}
+
+TEST(AppPrepare, OpenAIPlanFieldByField) {
+  Fixture f;
+  f.Start("openai");
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  PrepareView v = f.A().Prepare({"codex"}, "cn", "");
+  ASSERT_TRUE(v.ok) << v.error;
+  EXPECT_EQ(v.error, "");
+  EXPECT_EQ(v.backupRoot, (f.sys.home.Path() / ".quelto-setup" / "backups").string());
+  EXPECT_EQ(v.model, "") << "not a gemini key";
+  EXPECT_THAT(v.envConflicts, IsEmpty());
+  ASSERT_EQ(v.changes.size(), 3u);
+  for (const auto& c : v.changes) {
+    EXPECT_EQ(c.client, "codex");
+    EXPECT_EQ(c.mode, "create");
+    EXPECT_EQ(c.modeText, "新建");
+    EXPECT_NE(c.label, "");
+    EXPECT_THAT(c.path, StartsWith(f.sys.home.Str()));
+  }
+  auto steps = f.A().Steps();
+  ASSERT_GE(steps.size(), 5u);
+  EXPECT_EQ(steps[3].Name, "选择线路");
+  EXPECT_THAT(steps[3].Detail, StartsWith("国内专线 " + f.relay.BaseURL("cn") + "，"));
+  EXPECT_EQ(steps[4].Name, "选择客户端");
+  EXPECT_EQ(steps[4].Detail, "Codex");
+}
+
+TEST(AppPrepare, ADownLineKeepsTheEarlierPlan) {
+  Fixture f;
+  f.Start("default-down");
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  PrepareView first = f.A().Prepare({"codex"}, "cn", "");
+  ASSERT_TRUE(first.ok) << first.error;
+  PrepareView refused = f.A().Prepare({"codex"}, "default", "");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error, "");
+  EXPECT_THAT(refused.changes, IsEmpty());
+  auto steps = f.A().Steps();
+  EXPECT_EQ(stepOutline(steps).back(), "选择线路 failed");
+  EXPECT_EQ(steps.back().Detail, refused.error);
+
+  ApplyView written = f.A().Apply();
+  ASSERT_TRUE(written.ok) << written.error;
+  EXPECT_EQ(written.written, paths(first));
+  EXPECT_THAT(f.sys.home.Read(".codex/config.toml"), HasSubstr(f.relay.BaseURL("cn")));
+}
+
+TEST(AppPrepare, GeminiKeyWithOnlyAntigravityNeedsNoModel) {
+  Fixture f;
+  f.Start("gemini");
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  PrepareView v = f.A().Prepare({"antigravity"}, "default", "");
+  ASSERT_TRUE(v.ok) << v.error;
+  EXPECT_EQ(v.model, "");
+  for (const auto& s : f.A().Steps()) EXPECT_NE(s.Name, "选择默认模型");
+  ASSERT_EQ(v.changes.size(), 2u);
+  EXPECT_EQ(v.changes[0].client, "antigravity");
+}
+
+TEST(AppApply, NothingPreparedNothingWritten) {
+  Fixture f;
+  f.Start("openai");
+  EXPECT_EQ(f.A().Apply().error, "请先生成配置");
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  ApplyView v = f.A().Apply();
+  EXPECT_FALSE(v.ok);
+  EXPECT_EQ(v.error, "请先生成配置");
+  EXPECT_FALSE(f.sys.home.Exists(".quelto-setup"));
+}
+
+TEST(AppApply, AllUnchangedWritesNothing) {
+  Fixture f;
+  f.Start("openai");
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  ASSERT_TRUE(f.A().Prepare({"codex"}, "default", "").ok);
+  ApplyView first = f.A().Apply();
+  ASSERT_TRUE(first.ok) << first.error;
+  EXPECT_EQ(first.written.size(), 3u);
+  EXPECT_NE(first.backupDir, "");
+
+  PrepareView again = f.A().Prepare({"codex"}, "default", "");
+  ASSERT_TRUE(again.ok) << again.error;
+  for (const auto& c : again.changes) EXPECT_EQ(c.modeText, "已是最新，不改动") << c.path;
+  ApplyView second = f.A().Apply();
+  ASSERT_TRUE(second.ok) << second.error;
+  EXPECT_THAT(second.written, IsEmpty());
+  EXPECT_EQ(second.backupDir, "");
+  auto steps = f.A().Steps();
+  EXPECT_EQ(steps.back().Name, "写入");
+  EXPECT_EQ(steps.back().Detail, "0 项配置");
+}
+
+TEST(AppApply, RefusesAFileChangedAfterPlanning) {
+  Fixture f;
+  f.Start("openai");
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  ASSERT_TRUE(f.A().Prepare({"codex"}, "default", "").ok);
+  f.sys.home.Write(".codex/config.toml", "model = \"mine\"\n");
+  ApplyView v = f.A().Apply();
+  EXPECT_FALSE(v.ok);
+  EXPECT_THAT(v.error, HasSubstr("在生成配置之后被改动过"));
+  EXPECT_THAT(v.written, IsEmpty());
+  EXPECT_EQ(f.sys.home.Read(".codex/config.toml"), "model = \"mine\"\n");
+  EXPECT_EQ(stepOutline(f.A().Steps()).back(), "写入 failed");
+}
+
+// Only the files of a running application block writing them.
+TEST(AppApply, RunningApplicationsBlockOnlyTheirOwnFiles) {
+  struct Case {
+    std::string name;
+    std::string scenario;  // empty: an anthropic key for both Claude clients
+    std::vector<std::string> clients;
+    std::vector<platform::Process> processes;
+    std::vector<std::string> blocking;
+    std::string step;
+  } cases[] = {
+      {"Claude Code files while Claude Desktop runs",
+       "",
+       {"claude"},
+       {kDesktopProcess, kCodexAppProcess},
+       {},
+       ""},
+      {"Claude Desktop files while it runs",
+       "",
+       {"desktop"},
+       {kDesktopProcess},
+       {"Claude 桌面版"},
+       "检测Claude 桌面版运行状态 failed DESKTOP_RUNNING"},
+      {"Codex files while the Codex app runs",
+       "openai",
+       {"codex"},
+       {kCodexAppProcess, kDesktopProcess},
+       {"Codex 桌面应用"},
+       "检测Codex 桌面应用运行状态 failed CODEX_APP_RUNNING"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.sys.processes = c.processes;
+    if (c.scenario.empty()) {
+      anthropicBoth(f);
+    } else {
+      f.Start(c.scenario);
+    }
+    ASSERT_TRUE(f.A().Identify(kKey).ok);
+    ASSERT_TRUE(f.A().Prepare(c.clients, "default", "").ok);
+    EXPECT_EQ(f.A().RunningApps(), c.blocking);
+    ApplyView v = f.A().Apply();
+    if (c.blocking.empty()) {
+      EXPECT_TRUE(v.ok) << v.error;
+      continue;
+    }
+    EXPECT_FALSE(v.ok);
+    EXPECT_EQ(v.error, runningMessage(c.blocking));
+    EXPECT_EQ(v.runningApps, c.blocking);
+    EXPECT_THAT(v.written, IsEmpty());
+    EXPECT_FALSE(f.sys.home.Exists(".quelto-setup/backups"));
+    auto steps = f.A().Steps();
+    EXPECT_EQ(stepOutline(steps).back(), c.step);
+    EXPECT_EQ(steps.back().Detail, "正在运行：" + c.processes[0].Path);
+  }
+}
+
+TEST(AppRestore, NoBackupAtAll) {
+  Fixture f;
+  RestoreView v = f.A().Restore();
+  EXPECT_FALSE(v.ok);
+  EXPECT_EQ(v.error, "没有可以恢复的备份");
+  EXPECT_FALSE(f.A().HasBackup());
+  EXPECT_THAT(stepOutline(f.A().Steps()), ElementsAre("恢复原配置 failed"));
+}
+
+TEST(AppRestore, TwoWritesBackOneByOne) {
+  Fixture f;
+  anthropicBoth(f);
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  ASSERT_TRUE(f.A().Prepare({"claude"}, "default", "").ok);
+  ApplyView first = f.A().Apply();
+  ASSERT_TRUE(first.ok) << first.error;
+  ASSERT_TRUE(f.A().Prepare({"claude"}, "cn", "").ok);
+  ApplyView second = f.A().Apply();
+  ASSERT_TRUE(second.ok) << second.error;
+  ASSERT_FALSE(second.written.empty());
+  EXPECT_TRUE(f.A().HasBackup());
+
+  RestoreView newer = f.A().Restore();
+  ASSERT_TRUE(newer.ok) << newer.error;
+  EXPECT_TRUE(newer.more);
+  EXPECT_EQ(newer.restored, second.written) << "the second write replaced files of the first";
+  EXPECT_THAT(newer.removed, IsEmpty());
+  EXPECT_THAT(newer.when, ::testing::MatchesRegex(R"(2025-0[23]-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2})"));
+  const std::string settings = f.sys.home.Read(".claude/settings.json");
+  EXPECT_THAT(settings, HasSubstr(":" + std::to_string(f.relay.Port()) + "/default"));
+  EXPECT_THAT(settings, ::testing::Not(HasSubstr("/cn")));
+
+  RestoreView older = f.A().Restore();
+  ASSERT_TRUE(older.ok) << older.error;
+  EXPECT_FALSE(older.more);
+  EXPECT_THAT(older.restored, IsEmpty());
+  EXPECT_EQ(older.removed, first.written) << "the first write created every file";
+  EXPECT_FALSE(f.sys.home.Exists(".claude/settings.json"));
+  EXPECT_FALSE(f.A().HasBackup());
+
+  RestoreView none = f.A().Restore();
+  EXPECT_EQ(none.error, "没有可以恢复的备份");
+  auto steps = f.A().Steps();
+  ASSERT_GE(steps.size(), 3u);
+  EXPECT_EQ(steps[steps.size() - 3].Detail, "备份时间 " + newer.when);
+  EXPECT_EQ(stepOutline(steps).back(), "恢复原配置 failed");
+}
+
+TEST(AppRestore, WaitsForTheApplicationsItWouldOverwrite) {
+  Fixture f;
+  anthropicBoth(f);
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  ASSERT_TRUE(f.A().Prepare({"desktop"}, "default", "").ok);
+  ASSERT_TRUE(f.A().Apply().ok);
+  f.SetProcesses({kDesktopProcess});
+  RestoreView v = f.A().Restore();
+  EXPECT_FALSE(v.ok);
+  EXPECT_EQ(v.runningApps, std::vector<std::string>{"Claude 桌面版"});
+  EXPECT_EQ(v.error, runningMessage(v.runningApps));
+  EXPECT_TRUE(f.A().HasBackup()) << "nothing was restored";
+  f.SetProcesses({});
+  EXPECT_TRUE(f.A().Restore().ok);
+}
+
+}  // namespace
+}  // namespace app
