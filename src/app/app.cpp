@@ -60,8 +60,8 @@ InitInfo App::Init() {
 }
 
 std::string App::ReadClipboardKey() {
-  if (!caps_.readClipboard) return "";
-  core::Result<std::string> text = caps_.readClipboard();
+  if (!caps_.clipboard.readText) return "";
+  core::Result<std::string> text = caps_.clipboard.readText();
   if (!text) return "";
   std::string key = api::NormalizeKey(*text);
   return api::LooksLikeKey(key) ? key : "";
@@ -69,11 +69,13 @@ std::string App::ReadClipboardKey() {
 
 void App::OpenURL(const std::string& url) {
   if (!url.starts_with("https://") && !url.starts_with("http://")) return;
-  if (caps_.openURL) caps_.openURL(url);
+  // The page is told nothing either way.
+  if (caps_.openURL) (void)caps_.openURL(url);
 }
 
 core::Status App::CopyText(const std::string& text) {
-  core::Status written = caps_.writeClipboard ? caps_.writeClipboard(text) : core::Fail("没有可用的剪贴板");
+  core::Status written =
+      caps_.clipboard.writeText ? caps_.clipboard.writeText(text) : core::Fail("没有可用的剪贴板");
   if (!written) return core::Fail(core::Error::Wrap("复制失败：", written.error()));
   return {};
 }

@@ -70,20 +70,21 @@ struct Fixture {
 
   Capabilities Caps() {
     Capabilities c;
-    c.readClipboard = [this]() -> core::Result<std::string> {
+    c.clipboard.readText = [this]() -> core::Result<std::string> {
       std::lock_guard lock(mu);
       if (clipboardFails) return core::Fail("剪贴板被别的程序占用");
       return clipboard;
     };
-    c.writeClipboard = [this](const std::string& text) -> core::Status {
+    c.clipboard.writeText = [this](const std::string& text) -> core::Status {
       std::lock_guard lock(mu);
       if (clipboardFails) return core::Fail("剪贴板被别的程序占用");
       clipboard = text;
       return {};
     };
-    c.openURL = [this](const std::string& url) {
+    c.openURL = [this](const std::string& url) -> core::Status {
       std::lock_guard lock(mu);
       opened.push_back(url);
+      return {};
     };
     c.systemEnv = [this]() -> core::Result<apply::Env> {
       if (homeUnknown) return core::Fail("没有 HOME");

@@ -96,11 +96,10 @@ TEST(AppLock, SixteenOperationsAtOnce) {
   auto a = NewApp(f.Caps());
   auto table = Operations(a);
   auto op = [&](const std::string& name) {
-    for (const auto& [n, fn] : table) {
-      if (n == name) return fn;
-    }
+    auto it = table.find(name);
+    if (it != table.end()) return it->second;
     ADD_FAILURE() << "no operation " << name;
-    return Operation();
+    return host::Operation();
   };
   const std::vector<std::pair<std::string, nlohmann::json>> calls = {
       {"Identify", {kKey}},
@@ -126,7 +125,7 @@ TEST(AppLock, SixteenOperationsAtOnce) {
   std::vector<core::Result<nlohmann::json>> results(calls.size(), nlohmann::json());
   for (size_t i = 0; i < calls.size(); ++i) {
     threads.emplace_back([&, i] {
-      Operation fn = op(calls[i].first);
+      host::Operation fn = op(calls[i].first);
       start.arrive_and_wait();
       results[i] = fn(calls[i].second);
     });

@@ -4,13 +4,10 @@
 // so tests hand in fakes (a throwaway home, the fake relay, a fake system).
 //
 // To build an App for real (window mode):
-//   app::Capabilities caps = app::SystemCapabilities();
-//   caps.readClipboard  = <the host's clipboard read>;
-//   caps.writeClipboard = <the host's clipboard write>;
-//   caps.openURL        = <the host's "open in the system browser">;
-//   auto a = app::NewApp(std::move(caps));
-//   host.Bind(app::Operations(a));            // the operation table
-//   on start-up: a->startup(hostContext);
+//   auto a = app::NewApp(app::SystemCapabilities());
+//   host::Settings settings;                  // title, size, user-data folder, ...
+//   settings.onStartup = [a](core::Context ctx) { a->startup(ctx); };
+//   host::Run(settings, app::Operations(a));
 #pragma once
 
 #include <functional>
@@ -21,18 +18,18 @@
 #include "apply/manifest.hpp"
 #include "core/error.hpp"
 #include "detect/env.hpp"
+#include "platform/clipboard.hpp"
 #include "platform/http.hpp"
+#include "platform/open_url.hpp"
 #include "setup/lines.hpp"
 
 namespace app {
 
 struct Capabilities {
-  /// The clipboard's text. Absent: the clipboard reads as failing.
-  std::function<core::Result<std::string>()> readClipboard;
-  /// Puts text on the clipboard. Absent: every copy fails.
-  std::function<core::Status(const std::string&)> writeClipboard;
+  /// The clipboard. An absent function reads as failing, or fails to copy.
+  platform::Clipboard clipboard;
   /// Opens a URL in the system browser. Absent: nothing opens.
-  std::function<void(const std::string&)> openURL;
+  platform::UrlOpener openURL;
 
   /// The environment record (home folder, environment lookup, user variable
   /// store); its error becomes the App's home error. Absent: an error.
@@ -54,10 +51,9 @@ struct Capabilities {
   std::function<std::string()> osVersion;
 };
 
-/// Everything of the real system except the clipboard and the browser,
-/// which belong to the window host: apply::SystemEnv, the system HTTP
-/// transports, the configured lines and update address, detect::SystemEnv's
-/// capabilities, the system clock and diag::OSVersion.
+/// The real system: its clipboard and browser, apply::SystemEnv, the system
+/// HTTP transports, the configured lines and update address,
+/// detect::SystemEnv's capabilities, the system clock and diag::OSVersion.
 Capabilities SystemCapabilities();
 
 }  // namespace app

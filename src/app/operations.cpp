@@ -41,38 +41,38 @@ core::Result<json> statusJSON(const core::Status& s) {
 
 }  // namespace
 
-OperationTable Operations(std::shared_ptr<App> app) {
-  OperationTable t;
-  t.emplace_back("Init", [app](const json&) -> core::Result<json> { return json(app->Init()); });
-  t.emplace_back("ReadClipboardKey",
-                 [app](const json&) -> core::Result<json> { return json(app->ReadClipboardKey()); });
-  t.emplace_back("OpenURL", [app](const json& args) -> core::Result<json> {
+host::Operations Operations(std::shared_ptr<App> app) {
+  host::Operations t;
+  t.emplace("Init", [app](const json&) -> core::Result<json> { return json(app->Init()); });
+  t.emplace("ReadClipboardKey",
+            [app](const json&) -> core::Result<json> { return json(app->ReadClipboardKey()); });
+  t.emplace("OpenURL", [app](const json& args) -> core::Result<json> {
     auto url = textArg(args, 0);
     if (!url) return core::Fail(url.error());
     app->OpenURL(*url);
     return json(nullptr);
   });
-  t.emplace_back("CopyText", [app](const json& args) -> core::Result<json> {
+  t.emplace("CopyText", [app](const json& args) -> core::Result<json> {
     auto text = textArg(args, 0);
     if (!text) return core::Fail(text.error());
     return statusJSON(app->CopyText(*text));
   });
-  t.emplace_back("Identify", [app](const json& args) -> core::Result<json> {
+  t.emplace("Identify", [app](const json& args) -> core::Result<json> {
     auto key = textArg(args, 0);
     if (!key) return core::Fail(key.error());
     return json(app->Identify(*key));
   });
-  t.emplace_back("DetectClients", [app](const json&) -> core::Result<json> {
+  t.emplace("DetectClients", [app](const json&) -> core::Result<json> {
     json list = json::array();
     for (const auto& c : app->DetectClients()) list.push_back(c);
     return list;
   });
-  t.emplace_back("RunningApps", [app](const json&) -> core::Result<json> {
+  t.emplace("RunningApps", [app](const json&) -> core::Result<json> {
     json list = json::array();
     for (const auto& n : app->RunningApps()) list.push_back(n);
     return list;
   });
-  t.emplace_back("Prepare", [app](const json& args) -> core::Result<json> {
+  t.emplace("Prepare", [app](const json& args) -> core::Result<json> {
     auto clients = listArg(args, 0);
     if (!clients) return core::Fail(clients.error());
     auto line = textArg(args, 1);
@@ -81,13 +81,12 @@ OperationTable Operations(std::shared_ptr<App> app) {
     if (!model) return core::Fail(model.error());
     return json(app->Prepare(*clients, *line, *model));
   });
-  t.emplace_back("Apply", [app](const json&) -> core::Result<json> { return json(app->Apply()); });
-  t.emplace_back("HasBackup", [app](const json&) -> core::Result<json> { return json(app->HasBackup()); });
-  t.emplace_back("Restore", [app](const json&) -> core::Result<json> { return json(app->Restore()); });
-  t.emplace_back("Diagnostics",
-                 [app](const json&) -> core::Result<json> { return json(app->Diagnostics()); });
-  t.emplace_back("CopyDiagnostics",
-                 [app](const json&) -> core::Result<json> { return statusJSON(app->CopyDiagnostics()); });
+  t.emplace("Apply", [app](const json&) -> core::Result<json> { return json(app->Apply()); });
+  t.emplace("HasBackup", [app](const json&) -> core::Result<json> { return json(app->HasBackup()); });
+  t.emplace("Restore", [app](const json&) -> core::Result<json> { return json(app->Restore()); });
+  t.emplace("Diagnostics", [app](const json&) -> core::Result<json> { return json(app->Diagnostics()); });
+  t.emplace("CopyDiagnostics",
+            [app](const json&) -> core::Result<json> { return statusJSON(app->CopyDiagnostics()); });
   return t;
 }
 

@@ -9,6 +9,8 @@ namespace app {
 
 Capabilities SystemCapabilities() {
   Capabilities caps;
+  caps.clipboard = platform::SystemClipboard();
+  caps.openURL = platform::OpenURL;
   caps.systemEnv = apply::SystemEnv;
   caps.serviceHTTP = platform::NewSystemHttpTransport(api::kClientTimeout);
   caps.updateHTTP = version::NewCheckTransport();
