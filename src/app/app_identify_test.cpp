@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <nlohmann/json.hpp>
 
 #include "app/app_fixture_test.hpp"
@@ -116,7 +118,7 @@ TEST(AppIdentify, OpenAIKeyFieldByField) {
   EXPECT_FALSE(v.lines[0].denied);
   EXPECT_EQ(v.lines[0].pricing, "按分组倍率计费，不加价");
   EXPECT_FALSE(v.lines[0].plus);
-  EXPECT_THAT(v.lines[0].latency, ::testing::MatchesRegex(R"([0-9]+\.[0-9] 秒)"));
+  EXPECT_TRUE(std::regex_match(v.lines[0].latency, std::regex(R"([0-9]+\.[0-9] 秒)"))) << v.lines[0].latency;
   EXPECT_EQ(v.lines[1].key, "cn");
   EXPECT_EQ(v.lines[1].pricing, "倍率 +0.05");
   EXPECT_TRUE(v.lines[1].plus);

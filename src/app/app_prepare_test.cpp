@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "app/app_fixture_test.hpp"
 #include "app/names.hpp"
 
@@ -240,7 +242,8 @@ TEST(AppRestore, TwoWritesBackOneByOne) {
   EXPECT_TRUE(newer.more);
   EXPECT_EQ(newer.restored, second.written) << "the second write replaced files of the first";
   EXPECT_THAT(newer.removed, IsEmpty());
-  EXPECT_THAT(newer.when, ::testing::MatchesRegex(R"(2025-0[23]-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2})"));
+  EXPECT_TRUE(std::regex_match(newer.when, std::regex(R"(2025-0[23]-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2})")))
+      << newer.when;
   const std::string settings = f.sys.home.Read(".claude/settings.json");
   EXPECT_THAT(settings, HasSubstr(":" + std::to_string(f.relay.Port()) + "/default"));
   EXPECT_THAT(settings, ::testing::Not(HasSubstr("/cn")));
