@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto parsed = merge::parseTomlTable(*merged);
   check(parsed.has_value());
-  check(merge::verifyToml(*merged, out.ConfigTOML, out.Edits.RootKeys, out.Edits.RemoveKeys, out.Edits.Tables,
+  check(merge::verifyToml(*merged, out.ConfigTOML, present, out.Edits.RootKeys, out.Edits.RemoveKeys, out.Edits.Tables,
                           out.Edits.TableKeys)
             .has_value());
 

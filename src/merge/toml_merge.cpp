@@ -40,7 +40,7 @@ core::Result<std::string> MergeToml(std::string_view present, std::string_view c
   if (!doc) return core::Fail(doc.error());
   if (auto st = applyEdits(*doc, rootKeys, removeKeys, tables, tableKeys); !st) return core::Fail(st.error());
   std::string merged = doc->String();
-  if (auto st = verifyToml(merged, configToml, rootKeys, removeKeys, tables, tableKeys); !st) {
+  if (auto st = verifyToml(merged, configToml, present, rootKeys, removeKeys, tables, tableKeys); !st) {
     return core::Fail(st.error());
   }
   return merged;

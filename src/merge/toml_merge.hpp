@@ -35,9 +35,12 @@ core::Result<std::string> MergeToml(std::string_view present, std::string_view c
                                     const gen::TomlEdits& edits);
 
 /// Checks that `merged` parses and holds, for every edit, the value that the
-/// generated `configToml` holds (compared as parsed values, not as text).
-core::Status verifyToml(std::string_view merged, std::string_view configToml, const gen::KVList& rootKeys,
-                        const std::vector<std::string>& removeKeys, const std::vector<gen::TomlTable>& tables,
-                        const TomlTableKeys& tableKeys);
+/// generated `configToml` holds, and that every value of `present` the edits
+/// do not own is unchanged (compared as parsed values, not as text). A
+/// replaced table holds our members, may lose the others of its old body, and
+/// keeps whatever else it still has (its sub-tables) as it was.
+core::Status verifyToml(std::string_view merged, std::string_view configToml, std::string_view present,
+                        const gen::KVList& rootKeys, const std::vector<std::string>& removeKeys,
+                        const std::vector<gen::TomlTable>& tables, const TomlTableKeys& tableKeys);
 
 }  // namespace merge

@@ -240,15 +240,6 @@ TEST(MergeToml, ReportsEachFailureWithItsMessage) {
        "合并校验失败：model",
        false},
       {"dotted root key is not removed", "a.b = 1\n", "", {}, {"a"}, {}, {}, "合并校验失败：a 未删除", false},
-      {"table keeps a sub-table",
-       "[p.o]\nx = 1\n[p.o.extra]\ny = 2\n",
-       "[p.o]\nx = 2",
-       {},
-       {},
-       {{"p.o", {"x = 2"}}},
-       {},
-       "合并校验失败：[p.o]",
-       false},
       {"table key differs",
        "",
        "[features]\ngoals = false",
@@ -268,11 +259,57 @@ TEST(MergeToml, ReportsEachFailureWithItsMessage) {
   }
 }
 
+TEST(VerifyToml, OurKeysHaveOurValuesAndEveryOtherValueIsUnchanged) {
+  const std::string config = "model = \"m\"\n[p.o]\nx = 2\n[features]\ngoals = true";
+  const gen::KVList root = {{"model", "\"m\""}};
+  const std::vector<gen::TomlTable> tables = {{"p.o", {"x = 2"}}};
+  const TomlTableKeys keys = {{"features", {{"goals", "true"}}}};
+  const std::string present =
+      "model = \"old\"\n[p.o]\nx = 1\nold = true\n[p.o.extra]\ny = 2\n[mcp.docs]\ncmd = \"npx\"\n";
+  struct Case {
+    std::string name, merged, error;  // error "" for a merge that verifies
+  } cases[] = {
+      {"sub-table kept, old body member gone",
+       "model = \"m\"\n[p.o]\nx = 2\n[p.o.extra]\ny = 2\n[mcp.docs]\ncmd = \"npx\"\n[features]\ngoals = true\n", ""},
+      {"features as an inline table",
+       "model = \"m\"\nfeatures = { goals = true }\n[p.o]\nx = 2\n[p.o.extra]\ny = 2\n[mcp.docs]\ncmd = \"npx\"\n", ""},
+      {"a server lost",
+       "model = \"m\"\n[p.o]\nx = 2\n[p.o.extra]\ny = 2\n[features]\ngoals = true\n", "合并校验失败：mcp 被改动"},
+      {"a sub-table changed",
+       "model = \"m\"\n[p.o]\nx = 2\n[p.o.extra]\ny = 3\n[mcp.docs]\ncmd = \"npx\"\n[features]\ngoals = true\n",
+       "合并校验失败：p.o.extra.y 被改动"},
+      {"a stray member in our table",
+       "model = \"m\"\n[p.o]\nx = 2\nz = 1\n[p.o.extra]\ny = 2\n[mcp.docs]\ncmd = \"npx\"\n[features]\ngoals = true\n",
+       "合并校验失败：p.o.z 被改动"},
+      {"a new user-looking key",
+       "model = \"m\"\nx = 1\n[p.o]\nx = 2\n[mcp.docs]\ncmd = \"npx\"\n[features]\ngoals = true\n",
+       "合并校验失败：x 被改动"},
+      {"our table key missing",
+       "model = \"m\"\n[p.o]\nx = 2\n[mcp.docs]\ncmd = \"npx\"\n", "合并校验失败：[features] goals"},
+  };
+  for (const auto& c : cases) {
+    auto got = verifyToml(c.merged, config, present, root, {}, tables, keys);
+    EXPECT_EQ(got ? std::string() : got.error().Message(), c.error) << c.name;
+  }
+}
+
 TEST(MergeToml, ParserErrorsNameTheirLine) {
   auto got = MergeToml("a = 1\nb = \n", "", {}, {}, {}, {});
   ASSERT_FALSE(got.has_value());
   EXPECT_NE(got.error().Message().find("第 2 行"), std::string::npos) << got.error().Message();
   ASSERT_NE(got.error().Cause(), nullptr);
+
+  // Columns count the characters of the line as the user wrote it.
+  for (const auto& [text, where] : std::vector<std::pair<std::string, std::string>>{
+           {"a = \"ab\" x\n", "（第 1 行第 10 列）"},
+           {"a = \"жж\" x\n", "（第 1 行第 10 列）"},
+           {"a = 1\n# Привет\nb = \"é ё\" x\n", "（第 3 行第 11 列）"},
+           {"a = \"中\U0001F600\" x\n", "（第 1 行第 10 列）"},
+       }) {
+    auto bad = MergeToml(text, "", {}, {}, {}, {});
+    ASSERT_FALSE(bad.has_value()) << text;
+    EXPECT_TRUE(bad.error().Message().ends_with(where)) << bad.error().Message();
+  }
 }
 
 TEST(MergeToml, StructureErrorsPassThroughUnchanged) {

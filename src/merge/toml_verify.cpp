@@ -47,6 +47,30 @@ std::string avoidBlankCheckBug(std::string_view text) {
   return out;
 }
 
+// The column in the original text of the character at `column` (counted in
+// characters from 1) of line `line` of the rewritten text: every character
+// avoidBlankCheckBug doubled counts once.
+size_t originalColumn(std::string_view text, size_t line, size_t column) {
+  size_t start = 0;
+  for (size_t n = 1; n < line; ++n) {
+    size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos) return column;
+    start = feed + 1;
+  }
+  size_t rewritten = 1;
+  size_t original = 1;
+  for (size_t i = start; i < text.size() && text[i] != '\n';) {
+    size_t len = 1;
+    char32_t c = static_cast<unsigned char>(text[i]) < 0x80 ? text[i] : core::DecodeUtf8At(text, i, len);
+    size_t width = c == kEscape || tripsBlankCheck(c) ? 2 : 1;
+    if (rewritten + width > column) break;
+    rewritten += width;
+    ++original;
+    i += len;
+  }
+  return original;
+}
+
 }  // namespace
 
 core::Result<toml::table> parseTomlTable(std::string_view text) {
@@ -54,9 +78,9 @@ core::Result<toml::table> parseTomlTable(std::string_view text) {
     return toml::parse(avoidBlankCheckBug(text));
   } catch (const toml::parse_error& e) {
     const auto& at = e.source().begin;
-    return core::Fail(core::Sprintf("%.*s（第 %u 行第 %u 列）", static_cast<int>(e.description().size()),
-                                    e.description().data(), static_cast<unsigned>(at.line),
-                                    static_cast<unsigned>(at.column)));
+    size_t column = originalColumn(text, at.line, at.column);
+    return core::Fail(core::Sprintf("%.*s（第 %u 行第 %zu 列）", static_cast<int>(e.description().size()),
+                                    e.description().data(), static_cast<unsigned>(at.line), column));
   } catch (const std::exception& e) {
     return core::Fail(std::string(e.what()));
   }
@@ -84,15 +108,111 @@ const toml::node* member(const toml::node* table, std::string_view key) {
   return table->as_table()->get(key);
 }
 
+std::vector<std::string> pathParts(std::string_view dotted) {
+  return core::Split(dotted, ".");
+}
+
+// Removes the member at `parts` and then every table on the way that this
+// leaves empty, so that a table the merge created only to hold our keys
+// compares equal to its absence.
+void erasePath(toml::table& root, const std::vector<std::string>& parts) {
+  std::vector<toml::table*> chain{&root};
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    toml::table* next = chain.back()->get_as<toml::table>(parts[i]);
+    if (next == nullptr) return;
+    chain.push_back(next);
+  }
+  chain.back()->erase(parts.back());
+  for (size_t i = chain.size() - 1; i > 0; --i) {
+    if (!chain[i]->empty()) break;
+    chain[i - 1]->erase(parts[i - 1]);
+  }
+}
+
+toml::table* tableAt(toml::table& root, const std::vector<std::string>& parts) {
+  toml::table* at = &root;
+  for (const auto& part : parts) {
+    at = at->get_as<toml::table>(part);
+    if (at == nullptr) return nullptr;
+  }
+  return at;
+}
+
+// The dotted path of the first value that differs between a and b, or "".
+std::string firstDifference(const toml::table& a, const toml::table& b, const std::string& prefix) {
+  auto name = [&](std::string_view key) { return prefix.empty() ? std::string(key) : prefix + "." + std::string(key); };
+  for (const auto& [key, value] : a) {
+    const toml::node* other = b.get(key.str());
+    if (other != nullptr && value.is_table() && other->is_table()) {
+      std::string inner = firstDifference(*value.as_table(), *other->as_table(), name(key.str()));
+      if (!inner.empty()) return inner;
+    } else if (!sameValue(&value, other)) {
+      return name(key.str());
+    }
+  }
+  for (const auto& [key, value] : b) {
+    if (!a.contains(key.str())) return name(key.str());
+  }
+  return {};
+}
+
+// Drops from both documents what the edits own: our root keys and the keys
+// to remove, the members our replaced tables define (a replaced table may
+// lose members that the merged text no longer has, its old body), and our
+// table keys. What is left must be equal.
+void dropOwned(toml::table& before, toml::table& after, const toml::table& want, const gen::KVList& rootKeys,
+               const std::vector<std::string>& removeKeys, const std::vector<gen::TomlTable>& tables,
+               const TomlTableKeys& tableKeys) {
+  for (const auto& kv : rootKeys) {
+    before.erase(kv.Key);
+    after.erase(kv.Key);
+  }
+  for (const auto& key : removeKeys) before.erase(key);
+  for (const auto& table : tables) {
+    auto parts = pathParts(table.Name);
+    if (const toml::node* ours = lookup(want, table.Name); ours != nullptr && ours->is_table()) {
+      for (const auto& [key, value] : *ours->as_table()) {
+        parts.push_back(std::string(key.str()));
+        erasePath(before, parts);
+        erasePath(after, parts);
+        parts.pop_back();
+      }
+    }
+    if (toml::table* old = tableAt(before, parts)) {
+      toml::table* now = tableAt(after, parts);
+      std::vector<std::string> gone;
+      for (const auto& [key, value] : *old) {
+        if (now == nullptr || !now->contains(key.str())) gone.emplace_back(key.str());
+      }
+      for (const auto& key : gone) {
+        parts.push_back(key);
+        erasePath(before, parts);
+        parts.pop_back();
+      }
+    }
+  }
+  for (const auto& [name, pairs] : tableKeys) {
+    auto parts = pathParts(name);
+    for (const auto& kv : pairs) {
+      parts.push_back(kv.Key);
+      erasePath(before, parts);
+      erasePath(after, parts);
+      parts.pop_back();
+    }
+  }
+}
+
 }  // namespace
 
-core::Status verifyToml(std::string_view merged, std::string_view configToml, const gen::KVList& rootKeys,
-                        const std::vector<std::string>& removeKeys, const std::vector<gen::TomlTable>& tables,
-                        const TomlTableKeys& tableKeys) {
+core::Status verifyToml(std::string_view merged, std::string_view configToml, std::string_view present,
+                        const gen::KVList& rootKeys, const std::vector<std::string>& removeKeys,
+                        const std::vector<gen::TomlTable>& tables, const TomlTableKeys& tableKeys) {
   auto got = parseTomlTable(merged);
   if (!got) return core::Fail(core::Error::Wrap("合并后的 config.toml 无法解析：", got.error()));
   auto want = parseTomlTable(configToml);
   if (!want) return core::Fail(core::Error::Wrap("生成的模板无法解析：", want.error()));
+  auto before = parseTomlTable(present);
+  if (!before) return core::Fail(core::Error::Wrap("原 config.toml 不是合法的 TOML：", before.error()));
 
   for (const auto& kv : rootKeys) {
     if (!sameValue(got->get(kv.Key), want->get(kv.Key))) {
@@ -103,9 +223,13 @@ core::Status verifyToml(std::string_view merged, std::string_view configToml, co
     if (got->contains(key)) return core::Fail(core::Sprintf("合并校验失败：%s 未删除", key.c_str()));
   }
   for (const auto& table : tables) {
-    if (!sameValue(lookup(*got, table.Name), lookup(*want, table.Name))) {
-      return core::Fail(core::Sprintf("合并校验失败：[%s]", table.Name.c_str()));
+    const toml::node* gotTable = lookup(*got, table.Name);
+    const toml::node* wantTable = lookup(*want, table.Name);
+    bool ok = gotTable != nullptr && gotTable->is_table() && wantTable != nullptr && wantTable->is_table();
+    for (const auto& [key, value] : ok ? *wantTable->as_table() : toml::table{}) {
+      ok = ok && sameValue(member(gotTable, key.str()), &value);
     }
+    if (!ok) return core::Fail(core::Sprintf("合并校验失败：[%s]", table.Name.c_str()));
   }
   for (const auto& [name, pairs] : tableKeys) {
     const toml::node* gotTable = lookup(*got, name);
@@ -115,6 +239,11 @@ core::Status verifyToml(std::string_view merged, std::string_view configToml, co
                 sameValue(member(gotTable, kv.Key), member(wantTable, kv.Key));
       if (!ok) return core::Fail(core::Sprintf("合并校验失败：[%s] %s", name.c_str(), kv.Key.c_str()));
     }
+  }
+  // Everything the edits do not own is as it was.
+  dropOwned(*before, *got, *want, rootKeys, removeKeys, tables, tableKeys);
+  if (std::string changed = firstDifference(*before, *got, ""); !changed.empty()) {
+    return core::Fail(core::Sprintf("合并校验失败：%s 被改动", changed.c_str()));
   }
   return {};
 }
