@@ -151,6 +151,7 @@ core::Status tomlDoc::setKey(std::string_view table, std::string_view key, std::
     int at = sectionKVEnd(*header);
     return replaceLines(at, at, {line});
   }
+  if (auto done = editUnheadedTable(table, {std::string(key)}, value, nullptr)) return *done;
   return appendTable(table, {line});
 }
 
@@ -162,8 +163,103 @@ core::Status tomlDoc::removeRootKey(std::string_view key) {
 
 core::Status tomlDoc::replaceTable(std::string_view table, const std::vector<std::string>& body) {
   const stmt* header = findHeader(table);
-  if (header == nullptr) return appendTable(table, body);
-  return replaceLines(header->end, sectionKVEnd(*header), body);
+  if (header != nullptr) return replaceLines(header->end, sectionKVEnd(*header), body);
+  if (auto done = editUnheadedTable(table, {}, "", &body)) return *done;
+  return appendTable(table, body);
+}
+
+std::vector<tomlDoc::placedKV> tomlDoc::placedKVs() const {
+  std::vector<placedKV> out;
+  for (const auto& s : stmts_) {
+    if (s.kind != stmtKV || startsWith(s.owner, "[[")) continue;
+    out.push_back({&s, s.owner.empty() ? s.key : s.owner + "." + s.key});
+  }
+  return out;
+}
+
+std::pair<std::string, size_t> tomlDoc::statementText(const stmt& s) const {
+  std::vector<std::string> own(lines_.begin() + s.start, lines_.begin() + s.end);
+  std::string text = core::Join(own, "\n");
+  std::string_view first = lines_[s.start];
+  size_t at = leadingBlanks(first).size();
+  auto path = parseKeyPath(first.substr(at));
+  if (!path) return {text, std::string::npos};
+  at = static_cast<size_t>(path->rest.data() - first.data());
+  while (at < first.size() && (first[at] == ' ' || first[at] == '\t')) ++at;
+  if (at >= first.size() || first[at] != '=') return {text, std::string::npos};
+  ++at;
+  while (at < first.size() && (first[at] == ' ' || first[at] == '\t')) ++at;
+  return {text, at};
+}
+
+// Tables that users write without a header of their own: `features = { ... }`,
+// `features.goals = true`, or `OpenAI = { ... }` and `OpenAI.base_url = ...`
+// under [model_providers]. The edit goes where the table is defined, in the
+// same shape, so that the file stays valid and every other line stays.
+std::optional<core::Status> tomlDoc::editUnheadedTable(std::string_view table, const std::vector<std::string>& path,
+                                                       std::string_view value,
+                                                       const std::vector<std::string>* body) {
+  const std::string name(table);
+  std::string target = name;
+  for (const auto& p : path) target += "." + p;
+  std::string inlineBody;
+  if (body != nullptr) {
+    inlineBody = body->empty() ? "{}" : "{ " + core::Join(*body, ", ") + " }";
+    value = inlineBody;
+  }
+  auto kvs = placedKVs();
+
+  // A statement holding the target itself, or an enclosing table inline.
+  for (const auto& kv : kvs) {
+    const stmt& s = *kv.s;
+    if (kv.path == target) {
+      auto [text, at] = statementText(s);
+      if (at == std::string::npos) return std::nullopt;
+      std::string line = lines_[s.start].substr(0, at) + std::string(value);
+      return replaceLines(s.start, s.end, {line});
+    }
+    if (startsWith(target, kv.path + ".")) {
+      auto [text, at] = statementText(s);
+      if (at == std::string::npos || at >= text.size() || text[at] != '{') continue;
+      auto rest = core::Split(std::string_view(target).substr(kv.path.size() + 1), ".");
+      auto edited = setInlineMember(text, at, rest, value);
+      if (!edited) return core::Fail(lineError(s.start));
+      return replaceLines(s.start, s.end, {*edited});
+    }
+  }
+
+  // Dotted keys that define the table's members in some section.
+  // (Key/values under a header of a sub-table, [table.sub], are not among them.)
+  auto isMember = [&](const placedKV& kv) {
+    return startsWith(kv.path, name + ".") && kv.s->owner.size() < name.size();
+  };
+  std::vector<const stmt*> members;
+  for (const auto& kv : kvs) {
+    if (isMember(kv)) members.push_back(kv.s);
+  }
+  if (members.empty()) return std::nullopt;
+  const stmt& last = *members.back();
+  const std::string& owner = last.owner;
+  std::string relative = owner.empty() ? name : name.substr(owner.size() + 1);
+  std::string indent(leadingBlanks(lines_[last.start]));
+  std::string prefix = renderKeyPath(core::Split(relative, ".")) + ".";
+  if (body == nullptr) {
+    std::string line = indent + prefix + renderKeyPath(path) + " = " + std::string(value);
+    return replaceLines(last.end, last.end, {line});
+  }
+  std::vector<std::string> lines;
+  for (const auto& b : *body) lines.push_back(indent + prefix + b);
+  // Replace the old members, last first so earlier indexes stay valid; the
+  // new ones go where the first old one was.
+  for (size_t k = members.size(); k-- > 1;) {
+    if (auto st = replaceLines(members[k]->start, members[k]->end, {}); !st) return st;
+    members = {};
+    for (const auto& kv : placedKVs()) {
+      if (isMember(kv)) members.push_back(kv.s);
+    }
+    if (members.size() != k) return core::Fail(lineError(0));
+  }
+  return replaceLines(members[0]->start, members[0]->end, lines);
 }
 
 core::Status tomlDoc::appendTable(std::string_view table, const std::vector<std::string>& body) {

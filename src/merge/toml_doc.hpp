@@ -8,6 +8,7 @@
 // does not validate TOML; MergeToml checks input and output with a parser.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,18 @@ core::Result<keyPath> parseKeyPath(std::string_view text);
 /// braces inside strings and comments do not count.
 core::Result<int> scanValueEnd(const std::vector<std::string>& lines, int start, std::string_view value);
 
+/// The key path as it is written in a file: bare parts as they are, any
+/// other part in double quotes.
+std::string renderKeyPath(const std::vector<std::string>& parts);
+
+/// The text with the member at `path` of the inline table whose `{` is at
+/// text[open] set to `value` (TOML text): its value replaced in place, or the
+/// member appended last; a member on the way that holds an inline table is
+/// edited inside. nullopt when the inline table cannot be read or the path is
+/// spread over dotted members.
+std::optional<std::string> setInlineMember(std::string_view text, size_t open,
+                                           const std::vector<std::string>& path, std::string_view value);
+
 class tomlDoc {
  public:
   const std::vector<std::string>& lines() const { return lines_; }
@@ -89,6 +102,22 @@ class tomlDoc {
   std::string String() const;
 
  private:
+  /// A key/value outside array tables, with its full dotted path.
+  struct placedKV {
+    const stmt* s;
+    std::string path;
+  };
+  std::vector<placedKV> placedKVs() const;
+  /// Where a table without a header of its own is defined: by a key/value
+  /// holding it or an enclosing table inline, or by dotted keys of a section.
+  /// Sets `path` (relative to the table) in it to `value`, or, with
+  /// `wholeTable`, replaces the table's members by `body`. nullopt when no
+  /// statement defines the table.
+  std::optional<core::Status> editUnheadedTable(std::string_view table, const std::vector<std::string>& path,
+                                                std::string_view value, const std::vector<std::string>* body);
+  /// The text of a key/value statement and the index in it where its value starts.
+  std::pair<std::string, size_t> statementText(const stmt& s) const;
+
   friend core::Result<tomlDoc> parseTomlDoc(std::string_view text);
 
   std::vector<std::string> lines_;

@@ -222,7 +222,7 @@ TEST(MergeToml, ReportsEachFailureWithItsMessage) {
        true},
       {"template does not parse", "a = 1\n", "b = ", {{"b", "1"}}, {}, {}, {}, "生成的模板无法解析：", false},
       {"merged text does not parse",
-       "features = { goals = false }\n",
+       "features = 1\n",
        "[features]\ngoals = true",
        {},
        {},
@@ -257,6 +257,65 @@ TEST(MergeToml, ReportsEachFailureWithItsMessage) {
     EXPECT_TRUE(msg.starts_with(c.prefix)) << c.name << ": " << msg;
     EXPECT_EQ(got.error().Is(ErrTomlStructure()), c.structural) << c.name;
   }
+}
+
+TEST(MergeToml, EditsTablesInTheShapeTheUserWroteThem) {
+  const std::string config = "[p.o]\nname = \"O\"\nurl = \"u\"\n[features]\ngoals = true";
+  const std::vector<gen::TomlTable> tables = {{"p.o", {"name = \"O\"", "url = \"u\""}}};
+  const TomlTableKeys keys = {{"features", {{"goals", "true"}}}};
+  struct Case {
+    std::string name, present, want;
+  } cases[] = {
+      {"a sub-table of a replaced table stays",
+       "[p.o]\nname = \"old\"\nenv_key = \"K\"\n\n[p.o.query_params]\napi-version = \"1\"\n\n[mcp.docs]\ncmd = \"x\"\n",
+       "[p.o]\nname = \"O\"\nurl = \"u\"\n\n[p.o.query_params]\napi-version = \"1\"\n\n[mcp.docs]\ncmd = \"x\"\n"
+       "\n[features]\ngoals = true\n"},
+      {"only the sub-table has a header",
+       "[p.o.query_params]\nv = 1\n",
+       "[p.o.query_params]\nv = 1\n\n[p.o]\nname = \"O\"\nurl = \"u\"\n\n[features]\ngoals = true\n"},
+      {"dotted keys at the top level",
+       "features.goals = false # off\nfeatures.web = true\np.o.name = \"old\"\np.o.extra.v = 1\np.x = 2\n",
+       "features.goals = true\nfeatures.web = true\np.o.name = \"O\"\np.o.url = \"u\"\np.x = 2\n"},
+      {"dotted keys under the parent's header",
+       "[p]\n  o.name = \"old\" # mine\n  x = 1\n  o.url = \"old\"\n[features]\nweb = true\n",
+       "[p]\n  o.name = \"O\"\n  o.url = \"u\"\n  x = 1\n[features]\nweb = true\ngoals = true\n"},
+      {"a new key beside dotted ones",
+       "features.web = true\n[p.o]\nname = \"x\"\n",
+       "features.web = true\nfeatures.goals = true\n[p.o]\nname = \"O\"\nurl = \"u\"\n"},
+      {"inline tables",
+       "features = { web = true } # mine\n[p]\no = { name = \"old\", extra = { v = 1 } }\nx = 1\n",
+       "features = { web = true, goals = true } # mine\n[p]\no = { name = \"O\", url = \"u\" }\nx = 1\n"},
+      {"inline tables inside inline tables",
+       "p = { o = { name = \"old\" }, x = { y = \"}\" } }\nfeatures = {}\n",
+       "p = { o = { name = \"O\", url = \"u\" }, x = { y = \"}\" } }\nfeatures = { goals = true }\n"},
+      {"an inline parent without the table",
+       "p = { x = [1, { y = 2 }] }\nfeatures = { goals = false, web = 'a,b' }\n",
+       "p = { x = [1, { y = 2 }], o = { name = \"O\", url = \"u\" } }\nfeatures = { goals = true, web = 'a,b' }\n"},
+  };
+  for (const auto& c : cases) {
+    auto got = MergeToml(c.present, config, {}, {}, tables, keys);
+    ASSERT_TRUE(got.has_value()) << c.name << ": " << got.error().Message();
+    EXPECT_EQ(*got, c.want) << c.name;
+    auto again = MergeToml(*got, config, {}, {}, tables, keys);
+    EXPECT_EQ(again.value_or("<failed>"), *got) << c.name;
+  }
+}
+
+TEST(MergeToml, RealConfigWithQueryParamsAndDottedFeaturesKeepsEveryUserTable) {
+  const std::string present =
+      "model = \"o3\"\nfeatures.web_search = true\n\n"
+      "[model_providers.OpenAI]\nname = \"Azure\"\nbase_url = \"https://me.openai.azure.com/openai\"\n\n"
+      "[model_providers.OpenAI.query_params]\napi-version = \"2025-04-01-preview\"\n\n"
+      "[mcp_servers.docs]\ncommand = \"npx\"\n\n[profiles.fast]\nmodel = \"gpt-fast\"\n";
+  auto out = codexFor("openai");
+  auto got = merge(present, out);
+  ASSERT_TRUE(got.has_value()) << got.error().Message();
+  for (const char* kept : {"features.web_search = true\nfeatures.goals = true\n",
+                           "[model_providers.OpenAI.query_params]\napi-version = \"2025-04-01-preview\"\n",
+                           "[mcp_servers.docs]\ncommand = \"npx\"\n", "[profiles.fast]\nmodel = \"gpt-fast\"\n"}) {
+    EXPECT_NE(got->find(kept), std::string::npos) << kept << "\n" << *got;
+  }
+  EXPECT_EQ(got->find("[features]"), std::string::npos) << *got;
 }
 
 TEST(VerifyToml, OurKeysHaveOurValuesAndEveryOtherValueIsUnchanged) {
