@@ -26,7 +26,8 @@ core::Result<setup::Prepared> prepareOffline(const apply::Env& env, const std::s
                                              setup::Choice choice) {
   if (choice.Has(gen::kClientCodex)) {
     if (catalogPath.empty()) return core::Fail("离线配置 Codex 需要 --catalog");
-    auto bytes = platform::ReadFile(catalogPath);
+    // The same bound as a downloaded catalog.
+    auto bytes = platform::ReadFile(catalogPath, api::kMaxBodyBytes);
     if (!bytes) return core::Fail(core::Error::Wrap("读取 " + catalogPath + " 失败：", bytes.error()));
     auto catalog = gen::ParseCatalogResponse(*bytes);
     if (!catalog) return core::Fail(catalog.error());

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "platform/files.hpp"
 
 namespace detect {
 
@@ -62,10 +62,12 @@ std::vector<DirEntry> listDir(const std::string& dir) {
 }
 
 bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(u8(path), std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  // Small settings files only: a pipe or a device in their place is passed
+  // over instead of waited on.
+  auto bytes = platform::ReadFile(path, std::size_t{1} << 20);
+  if (!bytes) return false;
+  out = std::move(*bytes);
+  return true;
 }
 
 }  // namespace detect

@@ -2,12 +2,21 @@
 // disk live in posix/files_posix.cpp and win32/files_win32.cpp.
 #include "platform/files.hpp"
 
+#include "core/text.hpp"
 #include "platform/paths.hpp"
 
 namespace platform {
 
 std::string ParentPath(const std::string& path) {
   return PathToUtf8(PathFromUtf8(path).parent_path());
+}
+
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  constexpr std::size_t kGiB = std::size_t{1} << 30;
+  if (bytes >= kGiB && bytes % kGiB == 0) return core::Sprintf("%llu GiB", static_cast<unsigned long long>(bytes / kGiB));
+  if (bytes >= kMiB && bytes % kMiB == 0) return core::Sprintf("%llu MiB", static_cast<unsigned long long>(bytes / kMiB));
+  return core::Sprintf("%llu 字节", static_cast<unsigned long long>(bytes));
 }
 
 std::string BaseName(const std::string& path) {

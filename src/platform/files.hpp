@@ -6,8 +6,13 @@
 // Failures are core::Error values whose message reads "<operation> <path>:
 // <reason>"; a missing file or folder has ErrorKind::NotFound and a name
 // that is taken has ErrorKind::AlreadyExists.
+//
+// When the program runs as root (the sudo case on Linux), every file and
+// folder these operations create gets the owner and group of the folder it
+// is created in, so a user's home never fills with root's files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +21,14 @@
 
 namespace platform {
 
-/// The whole content of a file. NotFound when the file does not exist.
-core::Result<std::string> ReadFile(const std::string& path);
+/// The bound of ReadFile when the caller names none: 1 GiB.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
+
+/// The whole content of a regular file (links followed). NotFound when the
+/// file does not exist. Anything else in its place (a folder, a pipe, a
+/// device) is refused without reading or waiting, and so is a file of more
+/// than `maxBytes` bytes: nothing read can hang or grow without bound.
+core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes = kMaxReadBytes);
 
 /// Creates `path`, which must not exist yet (AlreadyExists otherwise), writes
 /// all of `bytes` and closes it. `perms` are the POSIX permission bits of the
@@ -47,6 +58,21 @@ core::Result<unsigned> FilePerms(const std::string& path);
 /// Sets the permission bits of a file (on Windows only the read-only attribute).
 core::Status SetFilePerms(const std::string& path, unsigned perms);
 
+/// True when the user made the file read-only: no owner-write bit on POSIX
+/// (whoever runs the program, root included), the read-only attribute on
+/// Windows. Links are followed. NotFound when there is no file.
+core::Result<bool> IsReadOnly(const std::string& path);
+
+/// The file that writing `path` really changes: symbolic links (on Windows
+/// also junctions) in its final element followed to the end, a relative
+/// link read against the link's own folder. `path` itself when it is no
+/// link. The result may not exist yet (a dangling link).
+core::Result<std::string> FinalTarget(const std::string& path);
+
+/// Gives `to` the owner and group of `from` when the program runs as root
+/// (POSIX); nothing to do otherwise and on Windows.
+core::Status CopyOwner(const std::string& from, const std::string& to);
+
 /// The names of the entries of `dir` that are folders, in no particular
 /// order. NotFound when `dir` does not exist.
 core::Result<std::vector<std::string>> ListFolders(const std::string& dir);
@@ -55,5 +81,8 @@ core::Result<std::vector<std::string>> ListFolders(const std::string& dir);
 std::string ParentPath(const std::string& path);
 /// The final element of a path.
 std::string BaseName(const std::string& path);
+
+/// A byte count for messages: "1 GiB", "32 MiB", else "N 字节".
+std::string SizeText(std::size_t bytes);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 
@@ -36,12 +37,63 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+core::Error notRegular(const std::string& path) {
+  return core::Error("read " + path + ": 不是普通文件（是文件夹、管道或设备），没有读取");
+}
+
+core::Error tooLarge(const std::string& path, std::size_t maxBytes) {
+  return core::Error("read " + path + ": 文件大于 " + SizeText(maxBytes) + "，没有读取");
+}
+
+std::string folderOf(const std::string& path) {
+  std::string dir = ParentPath(path);
+  return dir.empty() ? "." : dir;
+}
+
+// Run as root, a new file or folder takes the owner and group of the folder
+// it was created in; otherwise the system's choice stands. Gives 0 or errno.
+int adoptFolderOwner(const std::string& path, int fd) {
+  if (::geteuid() != 0) return 0;
+  struct stat dir;
+  struct stat self;
+  if (::stat(folderOf(path).c_str(), &dir) != 0) return errno;
+  if ((fd >= 0 ? ::fstat(fd, &self) : ::lstat(path.c_str(), &self)) != 0) return errno;
+  if (self.st_uid == dir.st_uid && self.st_gid == dir.st_gid) return 0;
+  int rc = fd >= 0 ? ::fchown(fd, dir.st_uid, dir.st_gid) : ::lchown(path.c_str(), dir.st_uid, dir.st_gid);
+  return rc == 0 ? 0 : errno;
+}
+
+// mkdir with the folder owner adopted; a folder that cannot get it is removed.
+int makeOneDir(const std::string& path, unsigned perms) {
+  if (::mkdir(path.c_str(), static_cast<mode_t>(perms)) != 0) return errno;
+  if (int err = adoptFolderOwner(path, -1); err != 0) {
+    ::rmdir(path.c_str());
+    return err;
+  }
+  return 0;
+}
+
 }  // namespace
 
-core::Result<std::string> ReadFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
+  // Look before opening: opening a device or a pipe can wait or have effects.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return core::Fail(sysError("open", path, errno));
+  if (!S_ISREG(st.st_mode)) return core::Fail(notRegular(path));
+  // O_NONBLOCK: should a pipe have taken the file's place since, opening it
+  // does not wait for a writer; fstat below then refuses it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return core::Fail(sysError("open", path, errno));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return core::Fail(notRegular(path));
+  }
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return core::Fail(tooLarge(path, maxBytes));
+  }
   std::string out;
+  out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -52,6 +104,12 @@ core::Result<std::string> ReadFile(const std::string& path) {
       return core::Fail(sysError("read", path, err));
     }
     if (n == 0) break;
+    // The size said at the start is no promise: a file that grows while it
+    // is read is bounded all the same.
+    if (out.size() + static_cast<size_t>(n) > maxBytes) {
+      ::close(fd);
+      return core::Fail(tooLarge(path, maxBytes));
+    }
     out.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
@@ -61,6 +119,11 @@ core::Result<std::string> ReadFile(const std::string& path) {
 core::Status WriteNewFile(const std::string& path, std::string_view bytes, unsigned perms) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(perms));
   if (fd < 0) return core::Fail(sysError("open", path, errno));
+  if (int err = adoptFolderOwner(path, fd); err != 0) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return core::Fail(sysError("chown", path, err));
+  }
   if (!writeAll(fd, bytes)) {
     int err = errno;
     ::close(fd);
@@ -86,8 +149,7 @@ core::Status RemoveFile(const std::string& path) {
 }
 
 core::Status MakeDir(const std::string& path, unsigned perms) {
-  if (::mkdir(path.c_str(), static_cast<mode_t>(perms)) != 0)
-    return core::Fail(sysError("mkdir", path, errno));
+  if (int err = makeOneDir(path, perms); err != 0) return core::Fail(sysError("mkdir", path, err));
   return {};
 }
 
@@ -101,8 +163,7 @@ core::Status MakeDirs(const std::string& path, unsigned perms) {
   if (!parent.empty() && parent != path) {
     if (auto made = MakeDirs(parent, perms); !made) return made;
   }
-  if (::mkdir(path.c_str(), static_cast<mode_t>(perms)) != 0) {
-    int err = errno;
+  if (int err = makeOneDir(path, perms); err != 0) {
     // Another process may have made it in the meantime.
     if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
     return core::Fail(sysError("mkdir", path, err));
@@ -119,6 +180,46 @@ core::Result<unsigned> FilePerms(const std::string& path) {
 core::Status SetFilePerms(const std::string& path, unsigned perms) {
   if (::chmod(path.c_str(), static_cast<mode_t>(perms)) != 0)
     return core::Fail(sysError("chmod", path, errno));
+  return {};
+}
+
+core::Result<bool> IsReadOnly(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return core::Fail(sysError("stat", path, errno));
+  return (st.st_mode & S_IWUSR) == 0;
+}
+
+core::Result<std::string> FinalTarget(const std::string& path) {
+  std::string at = path;
+  // The kernel's own limit on links followed in one lookup.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0) {
+      if (errno == ENOENT) return at;  // nothing there yet: writing creates it
+      return core::Fail(sysError("lstat", at, errno));
+    }
+    if (!S_ISLNK(st.st_mode)) return at;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n < 0) return core::Fail(sysError("readlink", at, errno));
+    if (static_cast<size_t>(n) >= target.size()) return core::Fail(sysError("readlink", at, ENAMETOOLONG));
+    target.resize(static_cast<size_t>(n));
+    // Joined as text, not cleaned: ".." must climb from where the kernel
+    // stands, which a lexical clean would get wrong under a linked folder.
+    std::string dir = ParentPath(at);
+    at = target.starts_with('/') || dir.empty() ? target : dir + "/" + target;
+  }
+  return core::Fail(sysError("readlink", path, ELOOP));
+}
+
+core::Status CopyOwner(const std::string& from, const std::string& to) {
+  if (::geteuid() != 0) return {};
+  struct stat src;
+  struct stat dst;
+  if (::stat(from.c_str(), &src) != 0) return core::Fail(sysError("stat", from, errno));
+  if (::stat(to.c_str(), &dst) != 0) return core::Fail(sysError("stat", to, errno));
+  if (src.st_uid == dst.st_uid && src.st_gid == dst.st_gid) return {};
+  if (::chown(to.c_str(), src.st_uid, src.st_gid) != 0) return core::Fail(sysError("chown", to, errno));
   return {};
 }
 

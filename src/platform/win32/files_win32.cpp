@@ -1,6 +1,11 @@
 // File operations on Windows over the wide Win32 calls, so that user folders
 // with non-ASCII names work and exclusive creation is really exclusive.
 #include <windows.h>
+#include <winioctl.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "core/text.hpp"
 #include "core/utf.hpp"
@@ -34,14 +39,128 @@ bool isFolder(const std::wstring& path) {
   return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+core::Error notRegular(const std::string& path) {
+  return core::Error("read " + path + ": 不是普通文件（是文件夹、管道或设备），没有读取");
+}
+
+core::Error tooLarge(const std::string& path, std::size_t maxBytes) {
+  return core::Error("read " + path + ": 文件大于 " + SizeText(maxBytes) + "，没有读取");
+}
+
+// The reparse data of symbolic links and junctions, as FSCTL_GET_REPARSE_POINT
+// gives it (the SDK declares it only in the driver kit's headers).
+struct ReparseData {
+  ULONG tag;
+  USHORT dataLength;
+  USHORT reserved;
+  USHORT substituteOffset;
+  USHORT substituteLength;
+  USHORT printOffset;
+  USHORT printLength;
+  // Symbolic links have a flags word here; junctions start their names.
+};
+constexpr ULONG kSymlinkRelative = 1;
+
+// Where the symbolic link or junction at `path` points. `isLink` stays false
+// for other reparse points (cloud files and the like are the file itself).
+core::Status readLink(const std::string& path, bool& isLink, std::string& target, bool& relative) {
+  isLink = false;
+  HANDLE h = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
+  std::vector<unsigned char> buf(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD got = 0;
+  BOOL ok = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buf.data(), static_cast<DWORD>(buf.size()),
+                            &got, nullptr);
+  DWORD code = GetLastError();
+  CloseHandle(h);
+  if (!ok) {
+    if (code == ERROR_NOT_A_REPARSE_POINT) return {};
+    return core::Fail(sysError("readlink", path, code));
+  }
+  if (got < sizeof(ReparseData)) return {};
+  ReparseData head;
+  std::memcpy(&head, buf.data(), sizeof head);
+  size_t names = sizeof head;
+  if (head.tag == IO_REPARSE_TAG_SYMLINK) {
+    ULONG flags = 0;
+    if (got < names + sizeof flags) return {};
+    std::memcpy(&flags, buf.data() + names, sizeof flags);
+    names += sizeof flags;
+    relative = (flags & kSymlinkRelative) != 0;
+  } else if (head.tag == IO_REPARSE_TAG_MOUNT_POINT) {
+    relative = false;
+  } else {
+    return {};
+  }
+  auto name = [&](USHORT offset, USHORT length) -> std::wstring {
+    if (names + offset + length > got) return {};
+    std::wstring w(length / sizeof(wchar_t), L'\0');
+    std::memcpy(w.data(), buf.data() + names + offset, w.size() * sizeof(wchar_t));
+    return w;
+  };
+  std::wstring w = name(head.substituteOffset, head.substituteLength);
+  // "\??\C:\x" is the native form of "C:\x", "\??\UNC\srv\x" of "\\srv\x".
+  if (w.starts_with(L"\\??\\UNC\\")) {
+    w = L"\\\\" + w.substr(8);
+  } else if (w.starts_with(L"\\??\\")) {
+    w = w.substr(4);
+  }
+  if (w.empty()) w = name(head.printOffset, head.printLength);
+  if (w.empty()) return {};
+  isLink = true;
+  target = platform::win32::Narrow(w);
+  return {};
+}
+
+// The path the system itself reached for an existing file: links it keeps
+// out of sight (Wine shows the host's symbolic links as plain files) show
+// here. `path` itself when that path is only another spelling of it.
+std::string resolvedByHandle(const std::string& path) {
+  HANDLE h = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return path;
+  std::wstring buf(1024, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+  if (n >= buf.size()) {
+    buf.assign(n + 1, L'\0');
+    n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(h);
+  if (n == 0 || n >= buf.size()) return path;
+  buf.resize(n);
+  if (buf.starts_with(L"\\\\?\\UNC\\")) {
+    buf = L"\\\\" + buf.substr(8);
+  } else if (buf.starts_with(L"\\\\?\\")) {
+    buf = buf.substr(4);
+  }
+  std::string final = platform::win32::Narrow(buf);
+  if (WindowsPathRules().sameName(CleanPath(final), CleanPath(path))) return path;
+  return final;
+}
+
 }  // namespace
 
-core::Result<std::string> ReadFile(const std::string& path) {
-  HANDLE h =
-      CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
+  std::wstring wpath = Widen(path);
+  DWORD attrs = GetFileAttributesW(wpath.c_str());
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return core::Fail(notRegular(path));
+  HANDLE h = CreateFileW(wpath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
+  // Pipes and devices (a named pipe, NUL, CON) are never read: they can
+  // wait for ever or never end.
+  LARGE_INTEGER size;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size)) {
+    CloseHandle(h);
+    return core::Fail(notRegular(path));
+  }
+  if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
+    CloseHandle(h);
+    return core::Fail(tooLarge(path, maxBytes));
+  }
   std::string out;
+  out.reserve(static_cast<size_t>(size.QuadPart));
   char buf[65536];
   for (;;) {
     DWORD n = 0;
@@ -51,6 +170,10 @@ core::Result<std::string> ReadFile(const std::string& path) {
       return core::Fail(sysError("read", path, code));
     }
     if (n == 0) break;
+    if (out.size() + n > maxBytes) {
+      CloseHandle(h);
+      return core::Fail(tooLarge(path, maxBytes));
+    }
     out.append(buf, n);
   }
   CloseHandle(h);
@@ -148,6 +271,38 @@ core::Status SetFilePerms(const std::string& path, unsigned perms) {
   }
   return {};
 }
+
+core::Result<bool> IsReadOnly(const std::string& path) {
+  auto target = FinalTarget(path);
+  if (!target) return core::Fail(target.error());
+  DWORD attrs = GetFileAttributesW(Widen(*target).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return core::Fail(sysError("stat", path, GetLastError()));
+  return (attrs & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+core::Result<std::string> FinalTarget(const std::string& path) {
+  std::string at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    DWORD attrs = GetFileAttributesW(Widen(at).c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES) {
+      DWORD code = GetLastError();
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return at;
+      return core::Fail(sysError("stat", at, code));
+    }
+    if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) return resolvedByHandle(at);
+    bool isLink = false;
+    bool relative = false;
+    std::string target;
+    if (auto read = readLink(at, isLink, target, relative); !read) return core::Fail(read.error());
+    if (!isLink) return at;
+    // Joined as text: ".." climbs from where the system stands.
+    std::string dir = ParentPath(at);
+    at = relative && !dir.empty() ? dir + "\\" + target : target;
+  }
+  return core::Fail(sysError("readlink", path, ERROR_CANT_RESOLVE_FILENAME));
+}
+
+core::Status CopyOwner(const std::string&, const std::string&) { return {}; }
 
 core::Result<std::vector<std::string>> ListFolders(const std::string& dir) {
   WIN32_FIND_DATAW data;
