@@ -437,4 +437,6 @@ run_suite() {
 
 for p in "${platforms[@]}"; do run_suite "$p"; done
 echo "$passed passed, $failed failed"
+# The real-machine situations: links, owners, read-only files, bounded reads.
+bash "$e2e/machine/run.sh" "${platforms[@]}" || failed=$((failed + 1))
 [ "$failed" -eq 0 ]

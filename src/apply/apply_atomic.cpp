@@ -15,17 +15,35 @@ unsigned long long randomNumber() {
   return gen() % 10000000000ULL;
 }
 
+core::Status refuseReadOnly(const std::string& target) {
+  auto readOnly = platform::IsReadOnly(target);
+  if (readOnly && *readOnly) return core::Fail(readOnlyError());
+  return {};
+}
+
 }  // namespace
 
+core::Error readOnlyError() { return core::Error("文件是只读的，不能改动（去掉只读属性后重新运行）"); }
+
 core::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
-  std::string dir = platform::ParentPath(path);
-  if (!dir.empty()) {
+  auto final = platform::FinalTarget(path);
+  if (!final) return core::Fail(final.error());
+  const std::string& target = *final;
+  const bool throughLink = target != path;
+  std::string dir = platform::ParentPath(target);
+  // Folders are made for a plain path only (a new ".codex"); the far end of
+  // a link is the user's own arrangement.
+  if (!throughLink && !dir.empty()) {
     if (auto made = platform::MakeDirs(dir, 0700); !made) return made;
   }
   unsigned perms = 0600;
-  if (auto present = platform::FilePerms(path)) perms = *present;
+  auto present = platform::FilePerms(target);
+  if (present) {
+    perms = *present;
+    if (auto writable = refuseReadOnly(target); !writable) return writable;
+  }
 
-  std::string name = platform::BaseName(path);
+  std::string name = platform::BaseName(target);
   std::string tmp;
   core::Status created = core::Fail("no temporary file");
   // A taken name only means another writer chose the same number: draw again.
@@ -34,10 +52,21 @@ core::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
     created = platform::WriteNewFile(tmp, bytes, 0600);
     if (created || created.error().Kind() != core::ErrorKind::AlreadyExists) break;
   }
-  if (!created) return created;
+  if (!created) {
+    if (throughLink && created.error().Kind() == core::ErrorKind::NotFound) {
+      return core::Fail(path + " 是指向 " + platform::CleanPath(target) + " 的链接，链接目标所在的文件夹不存在");
+    }
+    return created;
+  }
 
+  if (present) {
+    if (auto owned = platform::CopyOwner(target, tmp); !owned) {
+      (void)platform::RemoveFile(tmp);
+      return owned;
+    }
+  }
   (void)platform::SetFilePerms(tmp, perms);
-  if (auto renamed = platform::RenameReplace(tmp, path); !renamed) {
+  if (auto renamed = platform::RenameReplace(tmp, target); !renamed) {
     // The temporary file may be read-only now; deleting it still works on
     // POSIX, and on Windows we clear the attribute first.
     (void)platform::SetFilePerms(tmp, 0600);
@@ -45,6 +74,13 @@ core::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
     return renamed;
   }
   return {};
+}
+
+core::Status removeFile(const std::string& path) {
+  auto final = platform::FinalTarget(path);
+  if (!final) return core::Fail(final.error());
+  if (auto writable = refuseReadOnly(*final); !writable) return writable;
+  return platform::RemoveFile(*final);
 }
 
 }  // namespace apply

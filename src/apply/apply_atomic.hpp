@@ -1,6 +1,11 @@
 // Atomic replacement of one file: the new bytes go to a fresh temporary file
 // beside the target, which then takes the target's place in one rename, so a
 // reader sees either the old content or the new one, never a mixture.
+//
+// Both operations work on what the path finally names: a symbolic link (on
+// Windows also a junction), as dotfile managers make them, stays a link and
+// the file it points to is changed. A file the user made read-only is never
+// replaced or deleted.
 #pragma once
 
 #include <string>
@@ -10,11 +15,21 @@
 
 namespace apply {
 
-/// Writes `bytes` to `path`, creating its folder and missing parents (0700).
-/// The new file keeps the permission bits of the present one (0600 when there
-/// is none). The temporary file is named "." + file name + ".quelto-" +
-/// a random number + ".tmp" and created exclusively. On failure the target
-/// is as it was and no temporary file is left.
+/// Writes `bytes` to the file `path` finally names, creating the folder of a
+/// plain path and its missing parents (0700). A link whose target is missing
+/// gets the target created when the target's folder exists, else an error.
+/// The new file keeps the permission bits, owner and group of the present one
+/// (0600 and the folder's owner when there is none). A read-only file is
+/// refused. The temporary file is named "." + file name + ".quelto-" +
+/// a random number + ".tmp", created exclusively beside the final target. On
+/// failure the target is as it was and no temporary file is left.
 core::Status writeFileAtomic(const std::string& path, std::string_view bytes);
+
+/// Deletes the file `path` finally names; a link itself stays. A read-only
+/// file is refused. NotFound when there is nothing to delete.
+core::Status removeFile(const std::string& path);
+
+/// The error for a file the user made read-only.
+core::Error readOnlyError();
 
 }  // namespace apply

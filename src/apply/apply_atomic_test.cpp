@@ -43,5 +43,29 @@ TEST(WriteFileAtomicTest, LeavesNoTemporaryFileWhenTheRenameFails) {
   EXPECT_EQ(files, 0u);
 }
 
+// A file the user made read-only is neither replaced nor deleted, even where
+// the folder would let a rename or an unlink through.
+TEST(WriteFileAtomicTest, ReadOnlyFilesAreNeverReplacedOrDeleted) {
+  testsupport::TempDir home;
+  home.Write("settings.json", "mine");
+  const std::string target = platform::JoinPath({home.Str(), "settings.json"});
+  ASSERT_TRUE(platform::SetFilePerms(target, 0444));
+  auto written = writeFileAtomic(target, "ours");
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error().Message(), readOnlyError().Message());
+  auto removed = removeFile(target);
+  ASSERT_FALSE(removed.has_value());
+  EXPECT_EQ(removed.error().Message(), readOnlyError().Message());
+  EXPECT_EQ(platform::ReadFile(target).value_or(""), "mine");
+  EXPECT_EQ(platform::IsReadOnly(target).value_or(false), true);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(home.Path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);
+
+  ASSERT_TRUE(platform::SetFilePerms(target, 0600));
+  ASSERT_TRUE(removeFile(target));
+  EXPECT_EQ(removeFile(target).error().Kind(), core::ErrorKind::NotFound);
+}
+
 }  // namespace
 }  // namespace apply

@@ -33,7 +33,7 @@ std::string restoreEntry(const Env& env, const std::string& dir, const ManifestE
     if (auto written = writeFileAtomic(path, *old); !written) return path + "：" + written.error().Message();
     return "";
   }
-  auto removed = platform::RemoveFile(path);
+  auto removed = removeFile(path);
   if (!removed && removed.error().Kind() != core::ErrorKind::NotFound) {
     return path + "：删除失败 " + removed.error().Message();
   }

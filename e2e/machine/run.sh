@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The real-machine suite: situations of real machines (links made by dotfile
+# managers, a run as root on a user's home, read-only files, pipes and
+# devices where files should be) set up in throwaway homes, the real program
+# run on them, and what it left checked byte by byte. One script per theme
+# (e2e/machine/*.sh besides run.sh and lib.sh); cases that need root run only
+# as root.
+#
+#   bash e2e/machine/run.sh [linux] [asan] [wine]     (none named: linux)
+#   E2E_KEEP=1 ...                                    keep the scratch folder
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+machine=$root/e2e/machine
+export LC_ALL=C.UTF-8
+
+platforms=("$@")
+[ ${#platforms[@]} -eq 0 ] && platforms=(linux)
+
+work=$(mktemp -d /tmp/quelto-machine.XXXXXX)
+# The throwaway homes may belong to another user; they must reach them.
+chmod 755 "$work"
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && declare -F wine_prefix_stop >/dev/null && wine_prefix_stop
+  if [ -n "${E2E_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+# shellcheck source=e2e/machine/lib.sh
+source "$machine/lib.sh"
+
+build() {
+  local preset=$1
+  if [ ! -f "$root/build/$preset/build.ninja" ]; then
+    (cd "$root" && cmake --preset "$preset" >/dev/null) || return 1
+  fi
+  cmake --build "$root/build/$preset" -j "${E2E_JOBS:-4}" --target quelto-setup >/dev/null || return 1
+}
+
+setup_platform() {
+  case $platform in
+    linux) build linux-debug && program=$root/build/linux-debug/src/program/quelto-setup ;;
+    asan)
+      build linux-asan && program=$root/build/linux-asan/src/program/quelto-setup
+      export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+      ;;
+    wine)
+      command -v wine >/dev/null || { echo "wine is not installed" >&2; return 1; }
+      build windows || return 1
+      program=$root/build/windows/src/program/quelto-setup.exe
+      # shellcheck source=/dev/null
+      source "$root/scripts/wine-prefix.sh"
+      local user_dir
+      user_dir=$(ls -d "$WINEPREFIX/drive_c/users/"* | grep -v '/Public$' | head -1)
+      wine_output=$user_dir/.quelto-setup/cli-output.txt
+      ;;
+    *) echo "unknown platform $platform" >&2; return 1 ;;
+  esac
+}
+
+for platform in "${platforms[@]}"; do
+  echo "=== real machine: $platform"
+  mkdir -p "$work/$platform" "$work/real-home"
+  chmod 755 "$work/$platform"
+  if ! setup_platform; then
+    machine_failed=$((machine_failed + 1))
+    echo "FAIL  $platform setup"
+    continue
+  fi
+  for theme in "$machine"/*.sh; do
+    case $(basename "$theme") in run.sh | lib.sh) continue ;; esac
+    # shellcheck source=/dev/null
+    source "$theme"
+  done
+  [ "$platform" = wine ] && wine_prefix_stop
+done
+echo "real machine: $machine_passed passed, $machine_failed failed, $machine_skipped skipped"
+[ "$machine_failed" -eq 0 ]
