@@ -367,6 +367,7 @@ describe('step 3', () => {
     // Only Antigravity: no default model, the /model hint instead.
     await page.getByLabel('Gemini CLI').uncheck();
     await page.getByText('所以这里不写默认模型').waitFor();
+    assert.equal(await page.locator('details[data-help="pi"]').getAttribute('open'), '', 'opened help stays open');
     await page.getByLabel('Gemini CLI').check();
     assert.equal(await page.locator('#model').inputValue(), 'gemini-2.5-pro');
     await button(page, '下一步').click();

@@ -48,6 +48,8 @@
   };
 
   const root = document.getElementById('root');
+  // Install-help sections the user opened; kept open across re-renders.
+  const openHelp = new Set();
 
   // ------------------------------------------------------------ helpers
 
@@ -474,7 +476,8 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
     const tip = info && info.install_tip ? `<p>${esc(info.install_tip)}</p>` : '';
     const link = info && info.install_url
       ? button('open', '打开官方安装说明', { link: true, url: info.install_url, always: true }) : '';
-    return `<details class="install"><summary>还没装 ${esc(name)}？查看安装方法</summary>
+    const id = info ? info.id : name;
+    return `<details class="install" data-help="${esc(id)}"${openHelp.has(id) ? ' open' : ''}><summary id="help-${esc(id)}">还没装 ${esc(name)}？查看安装方法</summary>
 ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置照样生效。</p></details>`;
   }
 
@@ -739,6 +742,14 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
       if (!state.busy) perform('identify');
     }
   });
+
+  // "toggle" does not bubble.
+  root.addEventListener('toggle', (event) => {
+    const d = event.target;
+    if (!d.hasAttribute || !d.hasAttribute('data-help')) return;
+    if (d.open) openHelp.add(d.getAttribute('data-help'));
+    else openHelp.delete(d.getAttribute('data-help'));
+  }, true);
 
   root.addEventListener('change', (event) => {
     const t = event.target;
