@@ -111,6 +111,30 @@ TEST(AppPrepare, GeminiKeyWithOnlyAntigravityNeedsNoModel) {
   EXPECT_EQ(v.changes[0].client, "antigravity");
 }
 
+// Without a user variable store Antigravity's variables are skip rows that
+// tell the user what to set; writing them writes nothing.
+TEST(AppPrepare, SkipRowsWithoutAStore) {
+  Fixture f;
+  f.store = nullptr;
+  f.Start("gemini");
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  PrepareView v = f.A().Prepare({"antigravity"}, "default", "");
+  ASSERT_TRUE(v.ok) << v.error;
+  ASSERT_EQ(v.changes.size(), 2u);
+  for (const auto& c : v.changes) {
+    EXPECT_EQ(c.mode, "skip");
+    EXPECT_EQ(c.modeText, "跳过");
+    ASSERT_FALSE(c.notes.empty());
+    EXPECT_THAT(c.notes[0], HasSubstr("需要时请自己设置 " + c.path.substr(c.path.find('\\') + 1)));
+    for (const auto& n : c.notes) EXPECT_EQ(n.find(kKey), std::string::npos) << n;
+  }
+  EXPECT_THAT(f.A().RunningApps(), IsEmpty());
+  ApplyView a = f.A().Apply();
+  ASSERT_TRUE(a.ok) << a.error;
+  EXPECT_THAT(a.written, IsEmpty());
+  EXPECT_EQ(f.A().Steps().back().Detail, "0 项配置");
+}
+
 TEST(AppApply, NothingPreparedNothingWritten) {
   Fixture f;
   f.Start("openai");

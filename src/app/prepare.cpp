@@ -71,7 +71,10 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
   if (p.CodexCatalog) prepareCodexCheck(view);
   for (const auto& c : p.Changes) {
     std::string mode(apply::ModeName(c.Mode));
-    view.changes.push_back({c.Path, c.Label, c.Client, mode, modeText(mode), c.Notes});
+    // A note may quote a value the user must set by hand.
+    std::vector<std::string> notes;
+    for (const auto& n : c.Notes) notes.push_back(api::Scrub(n, key_));
+    view.changes.push_back({c.Path, c.Label, c.Client, mode, modeText(mode), std::move(notes)});
   }
   return view;
 }
