@@ -1,11 +1,13 @@
-// Fuzzes MergeToml with the Codex edits of both shapes. A merge may fail, but
-// a text it returns must parse, verify, merge again to itself, and hold every
-// value of the input that the edits do not own.
+// Fuzzes MergeToml with the Codex edits of both shapes. A merge of valid TOML
+// fails only when the editor cannot classify a line or the file gives our
+// keys other types; a text it returns must parse, verify, merge again to
+// itself, and hold every value of the input that the edits do not own.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "core/text.hpp"
 #include "gen/codex.hpp"
 #include "merge/toml_doc.hpp"
 #include "merge/toml_lookup.hpp"
@@ -84,6 +86,36 @@ void checkEdits(std::string_view present, const gen::TomlEdits& e) {
   same();
 }
 
+// Whether the present document gives one of our paths a type our edits
+// cannot take without changing the user's value: an enclosing table that is
+// no table (or an array of tables), or a table where we set a plain value.
+bool conflictsWithOurPaths(const toml::table& present, const gen::TomlEdits& e) {
+  auto blocked = [&](const std::string& dotted, bool wantTable) {
+    const toml::node* at = &present;
+    auto parts = core::Split(dotted, ".");
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const toml::table* t = at->as_table();
+      if (t == nullptr) return true;
+      at = t->get(parts[i]);
+      if (at == nullptr) return false;
+    }
+    return wantTable ? !at->is_table() : at->is_table() || at->is_array_of_tables();
+  };
+  for (const auto& kv : e.RootKeys) {
+    if (blocked(kv.Key, false)) return true;
+  }
+  for (const auto& t : e.Tables) {
+    if (blocked(t.Name, true)) return true;
+  }
+  for (const auto& [name, pairs] : e.TableKeys) {
+    if (blocked(name, true)) return true;
+    for (const auto& kv : pairs) {
+      if (blocked(name + "." + kv.Key, false)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -92,7 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view present(reinterpret_cast<const char*>(data) + 1, size - 1);
   checkEdits(present, out.Edits);
   auto merged = merge::MergeToml(present, out.ConfigTOML, out.Edits);
-  if (!merged) return 0;
+  if (!merged) {
+    // A file that parses is merged whatever the shape of its tables, unless
+    // the editor cannot classify its lines or it gives our paths other types.
+    auto valid = merge::parseTomlTable(present);
+    if (valid && !merged.error().Is(merge::ErrTomlStructure()) && !conflictsWithOurPaths(*valid, out.Edits)) {
+      std::abort();
+    }
+    return 0;
+  }
 
   auto parsed = merge::parseTomlTable(*merged);
   check(parsed.has_value());

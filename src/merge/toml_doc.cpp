@@ -13,8 +13,10 @@ core::Error lineError(int index) {
   return core::Error::Wrap("", ErrTomlStructure(), core::Sprintf(": 第 %d 行", index + 1));
 }
 
+// Parts joined with "."; a part that is no bare key keeps its quotes, so
+// that "a.b" (one part) never reads as the path a.b.
 std::string joinPath(const std::vector<std::string>& parts) {
-  return core::Join(parts, ".");
+  return renderKeyPath(parts);
 }
 
 bool startsWith(std::string_view s, std::string_view p) {

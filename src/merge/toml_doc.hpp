@@ -31,11 +31,12 @@ struct stmt {
   stmtKind kind = stmtBlank;
   int start = 0;  ///< index of its first line
   int end = 0;    ///< index one past its last line
-  /// Headers: the table's key path, unquoted parts joined with ".".
+  /// Headers: the table's key path, unquoted parts joined with "." (a part
+  /// that is no bare key stays quoted).
   std::string table;
   /// Headers: true for an array-of-tables header.
   bool isArray = false;
-  /// Key/values: the key path, unquoted parts joined with ".".
+  /// Key/values: the key path, joined as `table` is.
   std::string key;
   /// Key/values: "" for the root, the table name under [t], "[[t]]" under [[t]].
   std::string owner;
