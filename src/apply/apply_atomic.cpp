@@ -21,6 +21,21 @@ core::Status refuseReadOnly(const std::string& target) {
   return {};
 }
 
+// The first folder on the way up from `dir` that is a link to nothing: its
+// name explains a failed mkdir better than "File exists" does.
+core::Status explainDanglingFolder(const std::string& dir, core::Status made) {
+  for (std::string at = dir; !at.empty();) {
+    auto final = platform::FinalTarget(at);
+    if (final && *final != at && !platform::FilePerms(*final)) {
+      return core::Fail(at + " 是指向 " + platform::CleanPath(*final) + " 的链接，链接目标不存在");
+    }
+    std::string up = platform::ParentPath(at);
+    if (up == at) break;
+    at = up;
+  }
+  return made;
+}
+
 }  // namespace
 
 core::Error readOnlyError() { return core::Error("文件是只读的，不能改动（去掉只读属性后重新运行）"); }
@@ -34,7 +49,7 @@ core::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   // Folders are made for a plain path only (a new ".codex"); the far end of
   // a link is the user's own arrangement.
   if (!throughLink && !dir.empty()) {
-    if (auto made = platform::MakeDirs(dir, 0700); !made) return made;
+    if (auto made = platform::MakeDirs(dir, 0700); !made) return explainDanglingFolder(dir, made);
   }
   unsigned perms = 0600;
   auto present = platform::FilePerms(target);

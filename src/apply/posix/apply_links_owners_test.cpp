@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "apply/apply.hpp"
+#include "apply/apply_atomic.hpp"
 #include "apply/restore.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -121,6 +122,16 @@ TEST_F(ApplyLinksTest, ALinkIntoAMissingFolderIsAClearErrorAndTheRunIsUndone) {
   EXPECT_FALSE(platform::ReadFile(home(".claude/CLAUDE.md")).has_value());
   EXPECT_FALSE(platform::FilePerms(dot("gone")).has_value());
   EXPECT_EQ(linkTarget(home(".claude/settings.json")), dot("gone/settings.json"));
+}
+
+// A client folder that links to nothing (".pi" -> missing/pi): the error
+// names the link instead of saying that ".pi" already exists.
+TEST_F(ApplyLinksTest, AFolderLinkToNothingIsNamed) {
+  link("missing/pi", home(".pi"));
+  auto written = writeFileAtomic(home(".pi/agent/models.json"), "{}\n");
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error().Message(), home(".pi") + " 是指向 " + home("missing/pi") + " 的链接，链接目标不存在");
+  EXPECT_FALSE(platform::FilePerms(home("missing")).has_value());
 }
 
 struct Owner {
