@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "core/context.hpp"
@@ -65,7 +65,7 @@ struct Settings {
   int minHeight = 560;
   Colour background{248, 250, 252, 1};
   bool lightFrame = true;
-  /// The browser's user-data folder (created when missing); empty: the
+  /// The browser's user-data folder (the browser creates it); empty: the
   /// browser's own default.
   std::string userDataDir;
   Texts texts;

@@ -1,0 +1,219 @@
+#include "host/bridge.hpp"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "host/bridge_script.hpp"
+#include "host/content_type.hpp"
+#include "host/request_check.hpp"
+#include "platform/random.hpp"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+std::string hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 15]);
+  }
+  return out;
+}
+
+std::string dumpJson(const nlohmann::json& j) {
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void answerError(httplib::Response& res, int status, const std::string& text) {
+  res.status = status;
+  res.set_content(dumpJson(nlohmann::json{{"error", text}}), kJsonType);
+}
+
+// A header as the checks see it: absent, or its one value. A repeated header
+// reads as a value that never matches, so it cannot smuggle a second Host,
+// Origin or token past the checks.
+std::optional<std::string> oneHeader(const httplib::Request& req, const char* name) {
+  size_t n = req.get_header_value_count(name);
+  if (n == 0) return std::nullopt;
+  if (n > 1) return std::string("\n");
+  return req.get_header_value(name);
+}
+
+bool isCallPath(const std::string& path) {
+  return path.rfind("/api/", 0) == 0 || path == "/presence";
+}
+
+std::string securityPolicy(int port) {
+  std::string self = BridgeOrigin(port);
+  return "default-src 'none'; script-src " + self + "; style-src " + self + "; img-src " + self +
+         " data:; font-src " + self + "; connect-src " + self +
+         "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+}
+
+}  // namespace
+
+struct Bridge::Impl {
+  Options options;
+  std::string script;
+  std::string token;
+  int port = -1;
+  httplib::Server server;
+  std::thread listener;
+  std::atomic<bool> listenEnded{false};
+  PagePresence presence;
+  std::mutex mu;
+  std::condition_variable stopping;
+  bool stopped = false;
+
+  const PageFile* findFile(const std::string& path) const {
+    std::string_view rel = path == "/" ? std::string_view("index.html") : std::string_view(path).substr(1);
+    for (const PageFile& f : options.files) {
+      if (f.path == rel) return &f;
+    }
+    return nullptr;
+  }
+
+  // Every request passes here first, before its body is read.
+  httplib::Server::HandlerResponse screen(const httplib::Request& req, httplib::Response& res) {
+    RequestFacts facts{req.method, oneHeader(req, "Host"), oneHeader(req, "Origin"),
+                       oneHeader(req, kTokenHeader)};
+    if (isCallPath(req.path)) {
+      if (MayCall(facts, port, token)) return httplib::Server::HandlerResponse::Unhandled;
+      res.status = 403;
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (!MayReadFile(facts, port)) {
+      res.status = 403;
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.path == "/bridge.js") {
+      res.set_content(script, ContentTypeFor("bridge.js"));
+    } else if (const PageFile* f = findFile(req.path)) {
+      res.set_content(std::string(f->data), ContentTypeFor(f->path));
+    } else {
+      res.status = 404;
+    }
+    if (req.method == "HEAD") res.body.clear();
+    return httplib::Server::HandlerResponse::Handled;
+  }
+
+  void call(const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1];
+    auto op = options.operations.find(name);
+    if (op == options.operations.end()) return answerError(res, 404, "没有这个操作：" + name);
+    nlohmann::json args = nlohmann::json::parse(req.body, nullptr, false);
+    if (args.is_discarded() || !args.is_array()) return answerError(res, 400, "请求内容不是 JSON 数组");
+    core::Result<nlohmann::json> result = core::Fail("操作没有结果");
+    try {
+      result = op->second(args);
+    } catch (const std::exception& e) {
+      result = core::Fail(std::string("内部错误：") + e.what());
+    }
+    if (!result) return answerError(res, 500, result.error().Message());
+    res.set_content(dumpJson(nlohmann::json{{"result", std::move(*result)}}), kJsonType);
+  }
+
+  void presenceStream(httplib::Response& res) {
+    presence.Opened();
+    res.set_chunked_content_provider(
+        "text/plain; charset=utf-8",
+        [this](size_t, httplib::DataSink& sink) {
+          std::unique_lock lock(mu);
+          stopping.wait_for(lock, options.heartbeat, [this] { return stopped; });
+          if (stopped) {
+            sink.done();
+            return true;
+          }
+          lock.unlock();
+          return sink.write("\n", 1);
+        },
+        [this](bool) { presence.Closed(); });
+  }
+};
+
+Bridge::Bridge(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Bridge::~Bridge() {
+  Stop();
+}
+
+core::Result<std::unique_ptr<Bridge>> Bridge::Start(Options options) {
+  auto random = platform::RandomBytes(32);
+  if (!random) return core::Fail(random.error());
+  auto impl = std::make_unique<Impl>();
+  Impl* s = impl.get();
+  s->token = hex(*random);
+  std::vector<std::string> names;
+  for (const auto& [name, op] : options.operations) names.push_back(name);
+  s->script = BridgeScript(names);
+  s->options = std::move(options);
+
+  httplib::Server& server = s->server;
+  int threads = s->options.threads;
+  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  server.set_payload_max_length(kMaxBodyBytes);
+  server.set_pre_routing_handler(
+      [s](const httplib::Request& req, httplib::Response& res) { return s->screen(req, res); });
+  server.Post(R"(/api/([^/]+))", [s](const httplib::Request& req, httplib::Response& res) { s->call(req, res); });
+  server.Post("/presence", [s](const httplib::Request&, httplib::Response& res) { s->presenceStream(res); });
+  server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& res) {
+    if (res.status == 413) {
+      answerError(res, 400, "请求内容超过 1 MiB");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  }));
+
+  s->port = server.bind_to_any_port("127.0.0.1");
+  if (s->port <= 0) return core::Fail("无法在本机 127.0.0.1 上监听端口");
+  server.set_default_headers({
+      {"Cache-Control", "no-store"},
+      {"X-Content-Type-Options", "nosniff"},
+      {"Referrer-Policy", "no-referrer"},
+      {"Content-Security-Policy", securityPolicy(s->port)},
+  });
+  s->listener = std::thread([s] {
+    s->server.listen_after_bind();
+    s->listenEnded = true;
+  });
+  return std::unique_ptr<Bridge>(new Bridge(std::move(impl)));
+}
+
+int Bridge::Port() const {
+  return impl_->port;
+}
+
+std::string Bridge::URL() const {
+  return BridgeOrigin(impl_->port) + "/#" + impl_->token;
+}
+
+const PagePresence& Bridge::Presence() const {
+  return impl_->presence;
+}
+
+void Bridge::Stop() {
+  {
+    std::lock_guard lock(impl_->mu);
+    if (impl_->stopped) return;
+    impl_->stopped = true;
+  }
+  impl_->stopping.notify_all();
+  // stop() does nothing before the listening loop has begun.
+  while (!impl_->server.is_running() && !impl_->listenEnded) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  impl_->server.stop();
+  if (impl_->listener.joinable()) impl_->listener.join();
+}
+
+}  // namespace host

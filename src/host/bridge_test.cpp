@@ -1,0 +1,298 @@
+#include "host/bridge.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host/request_check.hpp"
+#include "testsupport/fake_page.hpp"
+
+namespace host {
+namespace {
+
+using testsupport::FakePage;
+using testsupport::PageAddress;
+
+constexpr PageFile kFiles[] = {
+    {"index.html", "<!DOCTYPE html><title>t</title>"},
+    {"assets/app.js", "console.log(1);"},
+    {"assets/style.css", "body{}"},
+};
+
+struct Started {
+  std::unique_ptr<Bridge> bridge;
+  PageAddress address;
+};
+
+Started start(Operations ops, std::span<const PageFile> files = kFiles) {
+  auto b = Bridge::Start(Bridge::Options{std::move(ops), files, 32, std::chrono::milliseconds(50)});
+  EXPECT_TRUE(b.has_value());
+  Started s{std::move(*b), {}};
+  s.address = PageAddress::Parse(s.bridge->URL());
+  return s;
+}
+
+Operations testObject(std::atomic<int>* calls = nullptr) {
+  Operations ops;
+  ops["Echo"] = [calls](const nlohmann::json& args) -> core::Result<nlohmann::json> {
+    if (calls) ++*calls;
+    return args;
+  };
+  ops["Fail"] = [](const nlohmann::json& args) -> core::Result<nlohmann::json> {
+    return core::Fail("复制失败：" + args.at(0).get<std::string>());
+  };
+  ops["Nothing"] = [](const nlohmann::json&) -> core::Result<nlohmann::json> { return nullptr; };
+  return ops;
+}
+
+TEST(Bridge, UrlCarriesAFreshLongTokenOnLoopback) {
+  Started a = start(testObject());
+  Started b = start(testObject());
+  EXPECT_EQ(a.bridge->URL().rfind("http://127.0.0.1:", 0), 0u);
+  EXPECT_GE(a.address.token.size(), 32u);  // hex of at least 128 bits
+  EXPECT_NE(a.address.token, b.address.token);
+  EXPECT_NE(a.address.port, b.address.port);
+}
+
+TEST(Bridge, CallsAnswerResultsAndRejections) {
+  Started s = start(testObject());
+  FakePage page(s.address);
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string body;
+    int status;
+    std::string answer;
+  };
+  const std::string big(kMaxBodyBytes + 10, ' ');
+  const Case cases[] = {
+      {"result", "Echo", R"(["sk-abc",{"n":1}])", 200, R"({"result":["sk-abc",{"n":1}]})"},
+      {"null result", "Nothing", "[]", 200, R"({"result":null})"},
+      {"rejection carries the text", "Fail", R"(["剪贴板被占用"])", 500, R"({"error":"复制失败：剪贴板被占用"})"},
+      {"unknown operation", "Missing", "[]", 404, R"({"error":"没有这个操作：Missing"})"},
+      {"object body", "Echo", R"({"a":1})", 400, R"({"error":"请求内容不是 JSON 数组"})"},
+      {"not JSON", "Echo", "[1,", 400, R"({"error":"请求内容不是 JSON 数组"})"},
+      {"too large", "Echo", "[" + big + "]", 400, R"({"error":"请求内容超过 1 MiB"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = page.Client().Post(("/api/" + c.path).c_str(), page.Headers(), c.body, "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    EXPECT_EQ(r->body, c.answer);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  }
+}
+
+TEST(Bridge, SlowCallsDoNotWaitForEachOther) {
+  Operations ops;
+  ops["Sleep"] = [](const nlohmann::json&) -> core::Result<nlohmann::json> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return true;
+  };
+  Started s = start(std::move(ops));
+  FakePage page(s.address);
+  auto begin = std::chrono::steady_clock::now();
+  std::vector<std::thread> threads;
+  std::atomic<int> ok{0};
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      auto r = page.Call("Sleep", nlohmann::json::array());
+      if (r && r->status == 200) ++ok;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok, 8);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1500));
+}
+
+TEST(Bridge, SixteenCallsAreInFlightAtOnceAndLaterOnesWait) {
+  // Each call waits until 16 calls have arrived: this only ends if the
+  // bridge runs 16 at once. Four more must wait and still be answered.
+  std::mutex mu;
+  std::condition_variable cv;
+  int arrived = 0;
+  Operations ops;
+  ops["Meet"] = [&](const nlohmann::json&) -> core::Result<nlohmann::json> {
+    std::unique_lock lock(mu);
+    ++arrived;
+    cv.notify_all();
+    bool met = cv.wait_for(lock, std::chrono::seconds(10), [&] { return arrived >= 16; });
+    return met;
+  };
+  Started s = start(std::move(ops));
+  FakePage page(s.address);
+  std::vector<std::thread> threads;
+  std::atomic<int> met{0};
+  for (int i = 0; i < 20; ++i) {
+    threads.emplace_back([&] {
+      auto r = page.Call("Meet", nlohmann::json::array());
+      if (r && r->status == 200 && r->body == R"({"result":true})") ++met;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(met, 20);
+}
+
+TEST(Bridge, RefusesEveryoneButItsPage) {
+  std::atomic<int> calls{0};
+  Started s = start(testObject(&calls));
+  const int port = s.address.port;
+  const std::string own = "http://127.0.0.1:" + std::to_string(port);
+  const std::string host = "127.0.0.1:" + std::to_string(port);
+  const std::string token = s.address.token;
+  struct Case {
+    const char* name;
+    std::string method;
+    std::string path;
+    httplib::Headers headers;
+  };
+  const Case cases[] = {
+      {"another local program without the token", "POST", "/api/Echo", {}},
+      {"no token, own origin", "POST", "/api/Echo", {{"Origin", own}}},
+      {"wrong token", "POST", "/api/Echo", {{kTokenHeader, std::string(token.size(), 'a')}}},
+      {"token prefix", "POST", "/api/Echo", {{kTokenHeader, token.substr(0, 8)}}},
+      {"empty token", "POST", "/api/Echo", {{kTokenHeader, ""}}},
+      {"token twice", "POST", "/api/Echo", {{kTokenHeader, token}, {kTokenHeader, token}}},
+      {"rebound name as Host", "POST", "/api/Echo", {{kTokenHeader, token}, {"Host", "evil.example:" + std::to_string(port)}}},
+      {"localhost as Host", "POST", "/api/Echo", {{kTokenHeader, token}, {"Host", "localhost:" + std::to_string(port)}}},
+      {"Host without port", "POST", "/api/Echo", {{kTokenHeader, token}, {"Host", "127.0.0.1"}}},
+      {"foreign Origin", "POST", "/api/Echo", {{kTokenHeader, token}, {"Origin", "http://evil.example"}}},
+      {"opaque Origin", "POST", "/api/Echo", {{kTokenHeader, token}, {"Origin", "null"}}},
+      {"Origin on another port", "POST", "/api/Echo", {{kTokenHeader, token}, {"Origin", "http://127.0.0.1:1"}}},
+      {"cross-site simple POST", "POST", "/api/Echo", {{"Origin", "http://evil.example"}, {"Content-Type", "text/plain"}}},
+      {"preflight", "OPTIONS", "/api/Echo",
+       {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "POST"},
+        {"Access-Control-Request-Headers", "x-quelto-token"}}},
+      {"preflight from its own origin", "OPTIONS", "/api/Echo", {{"Origin", own}, {"Access-Control-Request-Method", "POST"}}},
+      {"GET of an operation", "GET", "/api/Echo", {{kTokenHeader, token}}},
+      {"presence without the token", "POST", "/presence", {}},
+      {"page file through a rebound name", "GET", "/", {{"Host", "evil.example:" + std::to_string(port)}}},
+      {"page file for a foreign Origin", "GET", "/bridge.js", {{"Origin", "http://evil.example"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    httplib::Client client("127.0.0.1", port);
+    httplib::Request req;
+    req.method = c.method;
+    req.path = c.path;
+    req.headers = c.headers;
+    if (c.method == "POST") req.body = "[1]";
+    auto r = client.send(req);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 403);
+    EXPECT_EQ(r->body, "");
+    for (const auto& [name, value] : r->headers) {
+      EXPECT_EQ(name.rfind("Access-Control-", 0), std::string::npos) << name;
+    }
+  }
+  EXPECT_EQ(calls, 0);
+  // The same call with the token and the right Host passes.
+  httplib::Client client("127.0.0.1", port);
+  auto r = client.Post("/api/Echo", {{kTokenHeader, token}, {"Host", host}}, "[1]", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Bridge, ServesPageFilesWithTypesAndSafetyHeaders) {
+  Started s = start(testObject());
+  FakePage page(s.address);
+  const std::string own = "http://127.0.0.1:" + std::to_string(s.address.port);
+  struct Case {
+    const char* path;
+    int status;
+    const char* type;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"/", 200, "text/html; charset=utf-8", std::string(kFiles[0].data)},
+      {"/index.html", 200, "text/html; charset=utf-8", std::string(kFiles[0].data)},
+      {"/assets/app.js", 200, "text/javascript; charset=utf-8", std::string(kFiles[1].data)},
+      {"/assets/style.css", 200, "text/css; charset=utf-8", std::string(kFiles[2].data)},
+      {"/assets/missing.js", 404, "", ""},
+      {"/../CMakeLists.txt", 404, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto r = page.Client().Get(c.path);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(r->get_header_value("Content-Type"), c.type);
+      EXPECT_EQ(r->body, c.body);
+    }
+    EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
+    EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(r->get_header_value("Referrer-Policy"), "no-referrer");
+    std::string csp = r->get_header_value("Content-Security-Policy");
+    EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << csp;
+    EXPECT_NE(csp.find("script-src " + own + ";"), std::string::npos) << csp;
+    EXPECT_NE(csp.find("connect-src " + own + ";"), std::string::npos) << csp;
+    EXPECT_EQ(csp.find("unsafe"), std::string::npos) << csp;
+    EXPECT_FALSE(r->has_header("Access-Control-Allow-Origin"));
+  }
+}
+
+TEST(Bridge, BridgeScriptBindsEveryOperationAndSendsTheToken) {
+  Started s = start(testObject());
+  FakePage page(s.address);
+  auto r = page.Client().Get("/bridge.js");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_NE(r->body.find(R"(["Echo","Fail","Nothing"])"), std::string::npos);
+  EXPECT_NE(r->body.find("X-Quelto-Token"), std::string::npos);
+  EXPECT_NE(r->body.find("history.replaceState"), std::string::npos);
+  // The token is handed over only in the URL, never in a served file.
+  EXPECT_EQ(r->body.find(s.address.token), std::string::npos);
+}
+
+TEST(Bridge, EmbedsEveryFileOfTheWizardPage) {
+  const std::filesystem::path dist = std::filesystem::path(QUELTO_SOURCE_DIR) / "frontend" / "dist";
+  std::vector<std::string> onDisk;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dist)) {
+    if (e.is_regular_file()) onDisk.push_back(e.path().lexically_relative(dist).generic_string());
+  }
+  std::sort(onDisk.begin(), onDisk.end());
+  std::vector<std::string> embedded;
+  for (const PageFile& f : EmbeddedPage()) {
+    embedded.emplace_back(f.path);
+    std::ifstream in(dist / std::filesystem::path(std::string(f.path)), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), f.data) << f.path;
+  }
+  EXPECT_EQ(embedded, onDisk);
+  EXPECT_NE(std::find(embedded.begin(), embedded.end(), "index.html"), embedded.end());
+}
+
+TEST(Bridge, PresenceStreamCountsThePageUntilItLeaves) {
+  Started s = start(testObject());
+  FakePage page(s.address);
+  page.Arrive();
+  for (int i = 0; i < 200 && page.HeartbeatBytes() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(page.HeartbeatBytes(), 0u);
+  EXPECT_EQ(s.bridge->Presence().Open(), 1);
+  page.Leave();
+  for (int i = 0; i < 200 && s.bridge->Presence().Open() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(s.bridge->Presence().Open(), 0);
+}
+
+TEST(Bridge, StopEndsOpenStreams) {
+  Started s = start(testObject());
+  FakePage page(s.address);
+  page.Arrive();
+  for (int i = 0; i < 200 && s.bridge->Presence().Open() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  auto begin = std::chrono::steady_clock::now();
+  s.bridge->Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+  page.Leave();
+}
+
+}  // namespace
+}  // namespace host

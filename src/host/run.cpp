@@ -1,0 +1,97 @@
+#include <filesystem>
+#include <system_error>
+
+#include "core/text.hpp"
+#include "host/bridge.hpp"
+#include "host/browser_search.hpp"
+#include "host/run_with.hpp"
+#include "platform/message_box.hpp"
+#include "platform/paths.hpp"
+#include "platform/process_env.hpp"
+#include "platform/program_search.hpp"
+#include "platform/std_streams.hpp"
+
+namespace host {
+
+namespace {
+
+struct Window {
+  std::unique_ptr<platform::StartedProcess> process;  // null when not ours to end
+  std::optional<std::chrono::milliseconds> firstVisit;
+};
+
+// Neither an app window nor the default browser could be started.
+core::Error runtimeMissing(const Settings& settings, const System& system) {
+  const Texts& t = settings.texts;
+  if (system.windows) {
+    if (system.confirm(t.missingTitle, t.downloadPrompt)) (void)system.openDefault(kBrowserDownloadURL);
+  } else {
+    system.confirm(t.missingTitle, "需要 Chromium、Google Chrome 或 Microsoft Edge 浏览器来显示配置向导，"
+                                   "请安装其中一个后重新打开本程序。");
+  }
+  return core::Error(t.installFailed);
+}
+
+core::Result<Window> openWindow(const Settings& settings, const System& system, const std::string& url) {
+  const std::string choice = system.getenv("QUELTO_SETUP_BROWSER");
+  const std::optional<std::chrono::milliseconds> firstVisit = system.firstVisit;
+  if (choice == "none") {
+    system.writeStdout(url + "\n");
+    return Window{nullptr, std::nullopt};
+  }
+  if (!choice.empty()) {
+    auto started = system.start(choice, {url});
+    if (!started) return core::Fail(core::Error::Wrap("无法启动 QUELTO_SETUP_BROWSER 指定的程序：", started.error()));
+    return Window{std::move(*started), firstVisit};
+  }
+  if (auto browser = system.findBrowser()) {
+    auto started = system.start(*browser, AppModeArgs(url, settings.userDataDir, settings.width, settings.height));
+    if (started) return Window{std::move(*started), firstVisit};
+  }
+  if (system.openDefault(url)) return Window{nullptr, firstVisit};
+  return core::Fail(runtimeMissing(settings, system));
+}
+
+bool isFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(platform::PathFromUtf8(path), ec);
+}
+
+}  // namespace
+
+core::Status RunWith(const Settings& settings, Operations operations, core::Context parent,
+                     const System& system) {
+  Bridge::Options options{std::move(operations), EmbeddedPage(), 32, system.heartbeat};
+  auto bridge = Bridge::Start(std::move(options));
+  if (!bridge) return core::Fail(core::Error::Wrap("无法启动配置向导的本机服务：", bridge.error()));
+  core::Context ctx = parent.WithCancel();
+  if (settings.onStartup) settings.onStartup(ctx);
+
+  auto window = openWindow(settings, system, (*bridge)->URL());
+  if (!window) {
+    ctx.Cancel();
+    return core::Fail(window.error());
+  }
+  PagePresence::End end = (*bridge)->Presence().Wait(ctx, system.grace, window->firstVisit);
+  ctx.Cancel();
+  if (window->process && window->process->Running()) window->process->End();
+  (*bridge)->Stop();
+  if (end == PagePresence::End::NeverCame) return core::Fail("配置向导页面没有打开，请重新打开本程序。");
+  return {};
+}
+
+core::Status Run(const Settings& settings, Operations operations, core::Context parent) {
+  System system;
+  system.windows = platform::IsWindows();
+  system.getenv = platform::Getenv;
+  system.writeStdout = platform::WriteStandardOutput;
+  BrowserSearchEnv search{system.windows, platform::Getenv, platform::LookPath, platform::NewSystemRegistry(),
+                          isFile};
+  system.findBrowser = [search] { return FindAppBrowser(search); };
+  system.start = platform::StartProcess;
+  system.openDefault = platform::OpenURL;
+  system.confirm = platform::ConfirmMessage;
+  return RunWith(settings, std::move(operations), parent, system);
+}
+
+}  // namespace host
