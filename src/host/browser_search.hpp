@@ -26,6 +26,9 @@ struct BrowserSearchEnv {
   std::function<bool(const std::string&)> isFile;
 };
 
+/// The search over this system's environment, PATH, registry and files.
+BrowserSearchEnv SystemBrowserSearch();
+
 /// The browser's program, or nullopt when none is installed.
 std::optional<std::string> FindAppBrowser(const BrowserSearchEnv& env);
 

@@ -1,14 +1,11 @@
-#include <filesystem>
-#include <system_error>
-
 #include "core/text.hpp"
 #include "host/bridge.hpp"
 #include "host/browser_search.hpp"
 #include "host/run_with.hpp"
 #include "platform/message_box.hpp"
-#include "platform/paths.hpp"
 #include "platform/process_env.hpp"
 #include "platform/program_search.hpp"
+#include "platform/registry.hpp"
 #include "platform/std_streams.hpp"
 
 namespace host {
@@ -52,11 +49,6 @@ core::Result<Window> openWindow(const Settings& settings, const System& system, 
   return core::Fail(runtimeMissing(settings, system));
 }
 
-bool isFile(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(platform::PathFromUtf8(path), ec);
-}
-
 }  // namespace
 
 core::Status RunWith(const Settings& settings, Operations operations, core::Context parent,
@@ -85,8 +77,7 @@ core::Status Run(const Settings& settings, Operations operations, core::Context 
   system.windows = platform::IsWindows();
   system.getenv = platform::Getenv;
   system.writeStdout = platform::WriteStandardOutput;
-  BrowserSearchEnv search{system.windows, platform::Getenv, platform::LookPath, platform::NewSystemRegistry(),
-                          isFile};
+  BrowserSearchEnv search = SystemBrowserSearch();
   system.findBrowser = [search] { return FindAppBrowser(search); };
   system.start = platform::StartProcess;
   system.openDefault = platform::OpenURL;
