@@ -1,0 +1,39 @@
+#include "window.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "app/app.hpp"
+#include "app/capabilities.hpp"
+#include "app/operations.hpp"
+#include "apply/env.hpp"
+#include "platform/paths.hpp"
+#include "platform/std_streams.hpp"
+
+namespace quelto {
+
+host::Settings WindowSettings(const std::string& home) {
+  host::Settings s;
+  s.title = "quelto 配置助手";
+  s.width = 900;
+  s.height = 680;
+  s.minWidth = 760;
+  s.minHeight = 560;
+  s.background = host::Colour{248, 250, 252, 1};
+  s.lightFrame = true;
+  if (!home.empty()) s.userDataDir = platform::JoinPath({home, ".quelto-setup", "webview"});
+  return s;
+}
+
+int RunWindow() {
+  std::shared_ptr<app::App> a = app::NewApp(app::SystemCapabilities());
+  // The same home folder App finds; unknown, the browser keeps its default.
+  core::Result<apply::Env> env = apply::SystemEnv();
+  host::Settings settings = WindowSettings(env ? env->Home : std::string());
+  settings.onStartup = [a](core::Context ctx) { a->startup(std::move(ctx)); };
+  core::Status ran = host::Run(settings, app::Operations(a));
+  if (!ran) platform::WriteStandardError("Error: " + ran.error().Message() + "\n");
+  return 0;
+}
+
+}  // namespace quelto

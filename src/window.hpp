@@ -1,0 +1,22 @@
+// Window mode: the wizard page in one window, with App bound to it.
+#pragma once
+
+#include <string>
+
+#include "host/host.hpp"
+
+namespace quelto {
+
+/// The window's settings: the title, 900×680 (at least 760×560), the page
+/// background, a light frame, and the browser's user-data folder `webview`
+/// in `.quelto-setup` under `home` (none when the home folder is unknown,
+/// `home` empty, so the browser's default applies).
+host::Settings WindowSettings(const std::string& home);
+
+/// Builds App from the real system, runs the host with App's operations until
+/// the page is gone, and hands the host's context to App on start-up. A host
+/// failure is printed as "Error: " and its text on standard error. Returns
+/// the exit code, 0 either way.
+int RunWindow();
+
+}  // namespace quelto
