@@ -206,6 +206,26 @@ describe('window mode end to end', () => {
     }
   });
 
+  test('the clipboard key fills the field at start and on "从剪贴板粘贴"; the help link opens in the browser', async () => {
+    const s = await session('openai', { setup: (box) => box.setClipboard(`Bearer ${KEY}\n`) });
+    const { page, box } = s;
+    try {
+      assert.equal(await page.locator('#key').inputValue(), KEY);
+      await page.locator('#key').fill('');
+      box.setClipboard('no key here');
+      await button(page, '从剪贴板粘贴').click();
+      await page.locator('.toast', { hasText: '剪贴板里没有找到 Key，请到网站复制后再点' }).waitFor();
+      box.setClipboard(KEY);
+      await button(page, '从剪贴板粘贴').click();
+      await page.waitForFunction((k) => document.getElementById('key').value === k, KEY);
+      await button(page, '打开 quelto 密钥页面').click();
+      for (let i = 0; i < 40 && !box.openedURLs().length; i++) await page.waitForTimeout(50);
+      assert.deepEqual(box.openedURLs(), ['https://quelto.com/keys']);
+    } finally {
+      await s.close();
+    }
+  });
+
   test('a group that supports nothing: the reason, and diagnostics copied with the key masked', async () => {
     const s = await session('unsupported');
     const { page, box } = s;
