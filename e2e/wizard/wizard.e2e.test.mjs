@@ -8,7 +8,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { launch, screenshot, SIZES } from './lib/browser.mjs';
-import { buildProgram, startRelay, startProgram, startWithFakeBrowser, Sandbox } from './lib/program.mjs';
+import { buildProgram, startRelay, startProgram, startWithFakeBrowser, startWineProgram, wineSetup, Sandbox } from './lib/program.mjs';
 
 const KEY = 'sk-demo-0123456789abcdef';
 const MASKED = 'sk-dem******cdef';
@@ -427,6 +427,28 @@ describe('the bridge lets no one else in', () => {
       await s.close();
     }
   });
+});
+
+const wine = wineSetup();
+test('the Windows build under Wine serves the wizard: identify and plan for an OpenAI key', { skip: !wine && 'no Windows build with its Wine prefix' }, async () => {
+  const program = await startWineProgram(wine, await relay('openai'));
+  const context = await browser.newContext({ viewport: { width: 900, height: 680 } });
+  try {
+    const page = await context.newPage();
+    await page.goto(program.url);
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'key');
+    await page.locator('.version', { hasText: 'v0.1.7' }).waitFor();
+    await identify(page);
+    await page.getByRole('heading', { name: '第 2 步：识别成功' }).waitFor();
+    await next(page, '第 3 步：将为你配置 Codex');
+    await next(page, '第 4 步：确认要修改的文件');
+    assert.ok((await page.locator('.panel').innerText()).includes('config.toml'));
+    const r = await fetch(`${new URL(program.url).origin}/api/Init`, { method: 'POST', body: '[]' });
+    assert.equal(r.status, 403);
+  } finally {
+    await context.close();
+    await program.stop();
+  }
 });
 
 test('screenshots of the real program at both window sizes', async () => {

@@ -148,3 +148,37 @@ export async function startWithFakeBrowser(sandbox, relayEnv) {
   const browserPid = Number(fs.readFileSync(pidFile, 'utf8'));
   return { args, browserPid, child, exited, stdout: () => stdout, stop: () => stopChild(child) };
 }
+
+// The Windows build under Wine, in the test prefix that the Windows suite
+// prepares (scripts/wine-prefix.sh); null when that build or prefix is missing.
+export function wineSetup() {
+  const exe = path.join(repoRoot, 'build', 'windows', 'src', 'program', 'quelto-setup.exe');
+  const prefix = path.join(repoRoot, 'build', 'windows', 'wineprefix');
+  if (!fs.existsSync(exe) || !fs.existsSync(path.join(prefix, '.quelto-ready'))) return null;
+  return { exe, prefix };
+}
+
+export async function startWineProgram(wine, relayEnv) {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quelto-wine-home-'));
+  const env = {
+    PATH: process.env.PATH,
+    HOME: home,
+    WINEPREFIX: wine.prefix,
+    WINEARCH: 'win64',
+    WINEDEBUG: '-all',
+    WINEDLLOVERRIDES: 'mscoree,mshtml=',
+    LANG: 'C.UTF-8',
+    QUELTO_SETUP_BROWSER: 'none',
+    ...relayEnv,
+  };
+  const child = spawn('wine', [wine.exe], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const [url] = await firstLines(child.stdout, 1, 60000, 'quelto-setup.exe under Wine');
+  return {
+    url: url.trim(),
+    async stop() {
+      await stopChild(child);
+      try { execFileSync('wineserver', ['-k'], { env, stdio: 'ignore' }); } catch { /* none running */ }
+      fs.rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
