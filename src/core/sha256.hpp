@@ -1,0 +1,18 @@
+// SHA-256 (FIPS 180-4) of a byte string, for recognising the exact bytes the
+// program wrote when it later meets the file again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+/// The 32-byte digest of `bytes`.
+std::array<std::uint8_t, 32> Sha256(std::string_view bytes);
+
+/// The digest as 64 lower-case hexadecimal digits.
+std::string Sha256Hex(std::string_view bytes);
+
+}  // namespace core
