@@ -117,6 +117,30 @@ std::string JoinPath(std::initializer_list<std::string_view> elems, PathStyle st
   return CleanPath(joined, style);
 }
 
+bool IsAbsolutePath(std::string_view path, PathStyle style) {
+  if (style != PathStyle::Windows) return !path.empty() && path[0] == '/';
+  const size_t vol = volumeLength(path, style);
+  if (vol > 2) return true;  // a UNC share or a device path
+  return vol == 2 && path.size() > 2 && isSlash(path[2], style);
+}
+
+std::string MakeAbsolute(std::string_view path, std::string_view base, PathStyle style) {
+  if (IsAbsolutePath(path, style)) return CleanPath(path, style);
+  const size_t vol = volumeLength(path, style);
+  const size_t baseVol = volumeLength(base, style);
+  if (vol == 2) {
+    // "D:x": relative to that drive's folder, which only `base` can tell.
+    if (baseVol == 2 && core::EqualFoldASCII(path.substr(0, 2), base.substr(0, 2)))
+      return JoinPath({base, path.substr(2)}, style);
+    return JoinPath({std::string(path.substr(0, 2)) + "\\", path.substr(2)}, style);
+  }
+  if (!path.empty() && isSlash(path[0], style)) {
+    // "\x" on Windows: rooted on the drive (or share) of `base`.
+    return CleanPath(std::string(base.substr(0, baseVol)) + std::string(path), style);
+  }
+  return JoinPath({base, path}, style);
+}
+
 std::optional<std::string> RelativePath(std::string_view basePath, std::string_view targetPath,
                                         const PathRules& rules) {
   const PathStyle style = rules.style;
@@ -178,6 +202,14 @@ bool IsWithin(std::string_view dir, std::string_view path, const PathRules& rule
   return !(r.size() > 2 && r[0] == '.' && r[1] == '.' && r[2] == PathSeparator(rules.style));
 }
 
+bool IsAbsolutePath(std::string_view path) {
+  return IsAbsolutePath(path, NativePathRules().style);
+}
+
+std::string MakeAbsolute(std::string_view path, std::string_view base) {
+  return MakeAbsolute(path, base, NativePathRules().style);
+}
+
 std::string CleanPath(std::string_view path) {
   return CleanPath(path, NativePathRules().style);
 }
@@ -188,6 +220,13 @@ std::string JoinPath(std::initializer_list<std::string_view> elems) {
 
 bool IsWithin(std::string_view dir, std::string_view path) {
   return IsWithin(dir, path, NativePathRules());
+}
+
+core::Result<std::string> CurrentDir() {
+  std::error_code ec;
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  if (ec) return core::Fail("无法确定当前目录：" + ec.message());
+  return PathToUtf8(cwd);
 }
 
 std::filesystem::path PathFromUtf8(std::string_view utf8) {

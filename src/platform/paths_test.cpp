@@ -85,6 +85,38 @@ TEST(RelativePath, LeadsFromBaseToTarget) {
   EXPECT_EQ(RelativePath("C:\\a", "D:\\a", WindowsPathRules()), std::nullopt);
 }
 
+TEST(MakeAbsolute, ReadsRelativePathsAgainstTheBaseFolder) {
+  struct Case {
+    PathStyle style;
+    const char* path;
+    bool absolute;
+    const char* want;  // against /work/cur or C:\work\cur
+  } cases[] = {
+      {PathStyle::Posix, "/h/u/", true, "/h/u"},
+      {PathStyle::Posix, "h", false, "/work/cur/h"},
+      {PathStyle::Posix, "../h/./x", false, "/work/h/x"},
+      {PathStyle::Posix, "", false, "/work/cur"},
+      {PathStyle::Windows, "D:\\h", true, "D:\\h"},
+      {PathStyle::Windows, "\\\\srv\\share\\h", true, "\\\\srv\\share\\h"},
+      {PathStyle::Windows, "h\\..\\g", false, "C:\\work\\cur\\g"},
+      {PathStyle::Windows, "\\h", false, "C:\\h"},
+      {PathStyle::Windows, "c:h", false, "C:\\work\\cur\\h"},
+      {PathStyle::Windows, "D:h", false, "D:\\h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsAbsolutePath(c.path, c.style), c.absolute);
+    const char* base = c.style == PathStyle::Posix ? "/work/cur" : "C:\\work\\cur";
+    EXPECT_EQ(MakeAbsolute(c.path, base, c.style), c.want);
+  }
+}
+
+TEST(CurrentDir, IsAbsolute) {
+  auto cwd = CurrentDir();
+  ASSERT_TRUE(cwd.has_value()) << cwd.error().Message();
+  EXPECT_TRUE(IsAbsolutePath(*cwd)) << *cwd;
+}
+
 TEST(PathFromUtf8, RoundTripsNonAsciiNames) {
   const std::string name = "用户/Zoë";
   EXPECT_EQ(PathToUtf8(PathFromUtf8(name)), name);
