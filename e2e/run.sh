@@ -166,8 +166,9 @@ setup_platform() {
 
 # ---------------------------------------------------------------- checks
 
-# normalise: ports, latencies, times, the throwaway home and the fixtures
-# folder become fixed words; Windows separators in those paths become "/".
+# normalise: ports, latencies, times, digests in manifests (they cover bytes
+# that name the home), the throwaway home and the fixtures folder become
+# fixed words; Windows separators in those paths become "/".
 # Blanks at line ends go too (goldens carry none; "备份在 " ends in one when a
 # run has nothing to write).
 normalise() {
@@ -181,6 +182,7 @@ normalise() {
     s/（\d+ms）/（Nms）/g;
     s/实测响应 \d+\.\d 秒/实测响应 N 秒/g;
     s/\b\d{8}-\d{6}(-\d+)?\b/<STAMP>/g;
+    s/"sha256": "[0-9a-f]{64}"/"sha256": "<SHA256>"/g;
     s/\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}:\d{2}([.,]\d+)?(Z|[+-]\d{2}:?\d{2})?/<TIME>/g;
   '
 }

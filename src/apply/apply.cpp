@@ -4,7 +4,9 @@
 
 #include "apply/apply_atomic.hpp"
 #include "apply/backup.hpp"
+#include "apply/leftovers.hpp"
 #include "apply/restore.hpp"
+#include "core/sha256.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 
@@ -50,7 +52,7 @@ core::Result<Manifest> backUp(const std::string& dir, const std::vector<FileChan
   manifest.AppVersion = version;
   for (size_t j = 0; j < kept.size(); ++j) {
     const FileChange& c = kept[j];
-    ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, ""};
+    ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, "", core::Sha256Hex(c.After)};
     if (c.Existed) {
       entry.Backup = backupFileName(static_cast<int>(j + 1), c);
       if (auto copied = platform::WriteNewFile(platform::JoinPath({dir, entry.Backup}), c.Before, 0600);
@@ -96,6 +98,14 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
   }
   if (kept.empty()) return Result{};
 
+  // A relative path would land elsewhere when the run is undone or restored
+  // from another folder.
+  for (const FileChange& c : kept) {
+    if (c.Kind != ChangeKind::Env && !platform::IsAbsolutePath(c.Path)) {
+      return core::Fail(c.Path + " 不是绝对路径，没有写入任何文件");
+    }
+  }
+
   // The backup must hold what is really there: a file that a client rewrote
   // after planning would otherwise be overwritten and its new content lost.
   if (auto same = checkUnchanged(env, kept); !same) return core::Fail(same.error());
@@ -107,6 +117,12 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
   if (auto saved = writeManifest(*dir, *manifest); !saved) {
     return core::Fail(core::Error::Wrap("写备份清单失败：", saved.error()));
   }
+
+  std::vector<std::string> targets;
+  for (const FileChange& c : kept) {
+    if (c.Kind != ChangeKind::Env) targets.push_back(c.Path);
+  }
+  removeLeftoverTemps(targets);
 
   Result result;
   result.BackupDir = *dir;

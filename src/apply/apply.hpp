@@ -34,7 +34,11 @@ void to_json(nlohmann::ordered_json& j, const Result& result);
 ///
 /// Before anything is created, every target is read again and compared with
 /// what planning saw; a file or variable that changed since gives
-/// "<path> 在生成配置之后被改动过，请重新生成配置" and nothing is written.
+/// "<path> 在生成配置之后被改动过，请重新生成配置" and nothing is written; so
+/// does a file path that is not absolute ("<path> 不是绝对路径，没有写入任何
+/// 文件"). Each manifest entry records the SHA-256 of the bytes written.
+/// Leftover temporary files of a killed run beside the targets are removed
+/// once the backup is complete.
 /// Other errors: "创建备份目录失败：...", "备份 <path> 失败：...",
 /// "写备份清单失败：..." (client files untouched), and "写入 <path> 失败：..."
 /// ending in "；已把之前改过的配置恢复原样" or "；回滚也失败了：...（备份在 DIR）".

@@ -149,11 +149,16 @@ TEST_F(ApplyTest, BacksUpWhatItReplacesThenWritesEveryChange) {
   EXPECT_EQ(m.CreatedAt, kNow);
   EXPECT_EQ(m.AppVersion, "0.1.7");
   EXPECT_FALSE(m.Restored);
+  // Each entry carries the SHA-256 of the bytes written (sha256sum of After).
   const std::vector<ManifestEntry> want = {
-      {ChangeKind::File, "", plan[0].Path, plan[0].Label, false, ""},
-      {ChangeKind::File, "", plan[1].Path, plan[1].Label, true, "02-settings.json"},
-      {ChangeKind::File, "", plan[3].Path, plan[3].Label, true, "03-models.json"},
-      {ChangeKind::Env, plan[4].EnvName, plan[4].Path, plan[4].Label, true, envCopy},
+      {ChangeKind::File, "", plan[0].Path, plan[0].Label, false, "",
+       "149f9d5c22890e23d2d8ed900480cc6d4e0d44e0ed1b8a83abec71a73eaede1d"},
+      {ChangeKind::File, "", plan[1].Path, plan[1].Label, true, "02-settings.json",
+       "e8d38819d39f705646bfb643368eca78f7db476c16471dbc33b941b27326410d"},
+      {ChangeKind::File, "", plan[3].Path, plan[3].Label, true, "03-models.json",
+       "ca3d163bab055381827226140568f3bef7eaac187cebd76878e0b63e9e442356"},
+      {ChangeKind::Env, plan[4].EnvName, plan[4].Path, plan[4].Label, true, envCopy,
+       "8da9a7efee51ce8615fe40f891bb33ed0da172afab224ae4c3f434dedbdfcfe3"},
   };
   EXPECT_EQ(m.Entries, want);
 }
@@ -181,6 +186,29 @@ TEST_F(ApplyTest, RunsInOneSecondGetNumberedFoldersUpToNinetyNine) {
   ASSERT_FALSE(full.has_value());
   EXPECT_EQ(full.error().Message(), "创建备份目录失败：备份目录重名过多");
   EXPECT_FALSE(home().Exists("three"));
+}
+
+TEST_F(ApplyTest, ARelativeTargetIsRefusedBeforeAnythingIsCreated) {
+  FileChange c = file(".codex/config.toml", Mode::Create, std::nullopt, "x");
+  c.Path = "rel/.codex/config.toml";
+  auto run = Apply(env(), {c}, "0.1.7", kNow);
+  ASSERT_FALSE(run.has_value());
+  EXPECT_EQ(run.error().Message(), "rel/.codex/config.toml 不是绝对路径，没有写入任何文件");
+  EXPECT_FALSE(home().Exists(".quelto-setup"));
+}
+
+TEST_F(ApplyTest, LeftoversOfAKilledRunBesideTheTargetsAreRemoved) {
+  home().Write(".codex/.config.toml.quelto-12345.tmp", "sk-key from a killed run");
+  home().Write(".codex/.auth.json.quelto-7.tmp", "sk-key from a killed run");
+  home().Write(".codex/.config.toml.quelto-1.tmp.keep", "not ours");
+  home().Write(".claude/.settings.json.quelto-3.tmp", "a folder this run does not write");
+  auto run = Apply(env(), {file(".codex/config.toml", Mode::Create, std::nullopt, "x")}, "0.1.7", kNow);
+  ASSERT_TRUE(run.has_value()) << run.error().Message();
+  EXPECT_FALSE(home().Exists(".codex/.config.toml.quelto-12345.tmp"));
+  EXPECT_FALSE(home().Exists(".codex/.auth.json.quelto-7.tmp"));
+  EXPECT_TRUE(home().Exists(".codex/.config.toml.quelto-1.tmp.keep"));
+  EXPECT_TRUE(home().Exists(".claude/.settings.json.quelto-3.tmp"));
+  EXPECT_EQ(home().Read(".codex/config.toml"), "x");
 }
 
 TEST_F(ApplyTest, FailuresBeforeWritingLeaveClientsUntouched) {

@@ -1,6 +1,5 @@
 #include "apply/backup.hpp"
 
-#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -10,10 +9,59 @@
 
 namespace apply {
 
+namespace {
+
+// A folder name cut into its time stamp and the number of its "-N" suffix
+// (0 without one), so that "-10" comes after "-9".
+struct FolderName {
+  std::string stamp;
+  long suffix = 0;
+};
+
+FolderName splitFolderName(const std::string& name) {
+  // "20250301-140509" is 15 characters; a suffix starts with the dash after it.
+  if (name.size() < 17 || name[15] != '-' || name.size() > 24) return FolderName{name, 0};
+  long n = 0;
+  for (size_t i = 16; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return FolderName{name, 0};
+    n = n * 10 + (name[i] - '0');
+  }
+  return FolderName{name.substr(0, 15), n};
+}
+
+// The moment of a run: its manifest's time; without one, the folder name read
+// as local time; without that, before everything else.
+TimePoint runMoment(const std::string& name, const Manifest& m) {
+  if (m.CreatedAt != TimePoint{}) return m.CreatedAt;
+  int v[6];
+  const int widths[6] = {4, 2, 2, 2, 2, 2};
+  size_t at = 0;
+  for (int k = 0; k < 6; ++k) {
+    if (k == 3) {
+      if (at >= name.size() || name[at] != '-') return TimePoint::min();
+      ++at;
+    }
+    v[k] = 0;
+    for (int i = 0; i < widths[k]; ++i, ++at) {
+      if (at >= name.size() || name[at] < '0' || name[at] > '9') return TimePoint::min();
+      v[k] = v[k] * 10 + (name[at] - '0');
+    }
+  }
+  auto t = FromLocalTime(LocalTime{v[0], v[1], v[2], v[3], v[4], v[5], 0});
+  return t ? *t : TimePoint::min();
+}
+
+}  // namespace
+
 void to_json(nlohmann::ordered_json& j, const Backup& backup) {
   j = nlohmann::ordered_json::object();
   j["dir"] = backup.Dir;
   j["manifest"] = backup.Manifest;
+  if (backup.KeptEdits.empty()) return;
+  j["kept_edits"] = nlohmann::ordered_json::array();
+  for (const KeptEdit& k : backup.KeptEdits) {
+    j["kept_edits"].push_back({{"path", k.Path}, {"saved_as", k.SavedAs}});
+  }
 }
 
 core::Result<std::optional<Backup>> LatestBackup(const Env& env) {
@@ -23,19 +71,28 @@ core::Result<std::optional<Backup>> LatestBackup(const Env& env) {
     if (listed.error().Kind() == core::ErrorKind::NotFound) return std::optional<Backup>();
     return core::Fail(listed.error());
   }
-  std::vector<std::string> names = std::move(*listed);
-  // Folder names start with the date and time of the run, so byte order is
-  // time order; suffixes of runs within one second compare as text too.
-  std::sort(names.begin(), names.end());
-  for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    const std::string dir = platform::JoinPath({root, *it});
+  std::optional<Backup> newest;
+  std::string newestName;
+  for (const std::string& name : *listed) {
+    const std::string dir = platform::JoinPath({root, name});
     auto text = platform::ReadFile(platform::JoinPath({dir, "manifest.json"}));
     if (!text) continue;
     auto manifest = ParseManifest(*text);
     if (!manifest || manifest->Restored) continue;
-    return std::optional<Backup>(Backup{dir, std::move(*manifest)});
+    if (newest && !backupIsOlder(newestName, newest->Manifest, name, *manifest)) continue;
+    newest = Backup{dir, std::move(*manifest), {}};
+    newestName = name;
   }
-  return std::optional<Backup>();
+  return newest;
+}
+
+bool backupIsOlder(const std::string& nameA, const Manifest& a, const std::string& nameB, const Manifest& b) {
+  const TimePoint ta = runMoment(nameA, a), tb = runMoment(nameB, b);
+  if (ta != tb) return ta < tb;
+  const FolderName fa = splitFolderName(nameA), fb = splitFolderName(nameB);
+  if (fa.stamp != fb.stamp) return fa.stamp < fb.stamp;
+  if (fa.suffix != fb.suffix) return fa.suffix < fb.suffix;
+  return nameA < nameB;
 }
 
 std::string backupDirName(const LocalTime& t) {

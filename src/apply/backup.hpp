@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -14,21 +15,43 @@
 
 namespace apply {
 
+/// A file (or variable) that was changed after the run wrote it, and where
+/// restoring saved that changed version before putting the old one back.
+struct KeptEdit {
+  /// The entry's path (for a variable its display path).
+  std::string Path;
+  /// Full path of the saved copy, inside the backup folder's "restored-over".
+  std::string SavedAs;
+
+  bool operator==(const KeptEdit&) const = default;
+};
+
 /// One backup folder found on disk.
 struct Backup {
   /// Full path of the folder.
   std::string Dir;
   apply::Manifest Manifest;
+  /// Filled by Restore: the later edits it saved, in the order met.
+  std::vector<KeptEdit> KeptEdits;
 };
 
-/// {"dir": ..., "manifest": {...}}
+/// {"dir": ..., "manifest": {...}}, and "kept_edits": [{"path", "saved_as"}]
+/// when a restore saved any.
 void to_json(nlohmann::ordered_json& j, const Backup& backup);
 
-/// The newest backup whose manifest says it was not restored yet. Folders
-/// without a readable, valid manifest are passed over. No backup root, or no
+/// The newest backup whose manifest says it was not restored yet, "newest"
+/// meaning the latest run instant (backupIsOlder). Folders without a
+/// readable, valid manifest are passed over. No backup root, or no
 /// qualifying folder, gives nothing and no error; other failures to list the
 /// root are errors.
 core::Result<std::optional<Backup>> LatestBackup(const Env& env);
+
+/// Whether backup folder `nameA` with manifest `a` comes from an older run
+/// than `nameB` with `b`. Folder names are local time and go backwards after
+/// a daylight-saving fall-back or a change of time zone, so the manifests'
+/// instants decide; the name (its "-N" suffix as a number) only breaks ties,
+/// and stands in for the time of a manifest that has none readable.
+bool backupIsOlder(const std::string& nameA, const Manifest& a, const std::string& nameB, const Manifest& b);
 
 /// The folder name of a run at local time `t`: "20250301-140509".
 std::string backupDirName(const LocalTime& t);

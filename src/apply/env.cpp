@@ -151,6 +151,33 @@ bool Env::IsDesktopPath(const std::string& path) const {
   return platform::IsWithin(DesktopDir(), path) || platform::IsWithin(Desktop3pDir(), path);
 }
 
+std::vector<std::string> Env::WritableRoots() const {
+  return {Home, CodexDir(), ClaudeDir(), GeminiDir(), PiDir(), LocalAppData()};
+}
+
+const std::vector<std::string>& FolderVariables() {
+  static const std::vector<std::string> names = {"CODEX_HOME", "CLAUDE_CONFIG_DIR", "GEMINI_CLI_HOME",
+                                                 "PI_CODING_AGENT_DIR", "LOCALAPPDATA"};
+  return names;
+}
+
+Env AbsoluteEnv(Env env, const std::string& cwd) {
+  // Values that are absolute already stay exactly as given.
+  if (!platform::IsAbsolutePath(env.Home)) env.Home = platform::MakeAbsolute(env.Home, cwd);
+  if (env.Getenv) {
+    env.Getenv = [read = std::move(env.Getenv), cwd](const std::string& name) -> std::string {
+      std::string value = read(name);
+      const auto& folders = FolderVariables();
+      if (std::find(folders.begin(), folders.end(), name) == folders.end()) return value;
+      std::string_view trimmed = core::TrimSpace(value);
+      // Blank stays blank: it counts as unset.
+      if (trimmed.empty() || platform::IsAbsolutePath(trimmed)) return value;
+      return platform::MakeAbsolute(trimmed, cwd);
+    };
+  }
+  return env;
+}
+
 core::Result<Env> SystemEnv() {
   auto home = platform::HomeDir();
   if (!home) return core::Fail(home.error());
@@ -158,6 +185,9 @@ core::Result<Env> SystemEnv() {
   e.Home = *home;
   e.Getenv = platform::Getenv;
   e.UserEnv = platform::NewSystemUserEnvStore();
+  // Without a current folder only relative values stay relative; writing
+  // refuses those.
+  if (auto cwd = platform::CurrentDir()) e = AbsoluteEnv(std::move(e), *cwd);
   return e;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/error.hpp"
 #include "platform/user_env_store.hpp"
@@ -52,18 +53,34 @@ struct Env {
   /// True when `path` is inside DesktopDir() or Desktop3pDir() (or is one of them).
   bool IsDesktopPath(const std::string& path) const;
 
+  /// The folders the program writes in: the home folder and each client
+  /// folder, as the override variables say now. Every client file path
+  /// above lies inside one of them.
+  std::vector<std::string> WritableRoots() const;
+
   /// The value of process variable `name` with surrounding white space
   /// removed; empty when Getenv is absent or the variable is unset.
   std::string env(const std::string& name) const;
 };
+
+/// The process variables that name client folders.
+const std::vector<std::string>& FolderVariables();
+
+/// `env` with its home folder and the values of FolderVariables() made
+/// absolute against the absolute folder `cwd`, so that every path is the same
+/// whatever the current folder is later (a restore run elsewhere must find
+/// the same files). Other variables read as before; a later change of a
+/// folder variable still takes effect, read against the same `cwd`.
+Env AbsoluteEnv(Env env, const std::string& cwd);
 
 /// The identifier of the program's gateway profile in Claude Desktop's
 /// configuration library (the profile file name without ".json").
 inline constexpr const char* kDesktopProfileID = "7c1e6a52-5b0d-4f3e-9a41-8d2f1c3b6e90";
 
 /// The Env of the real system: the platform's home folder, the process
-/// environment and the system's user variable store (Windows only).
-/// Fails with the platform's error when the home folder cannot be told.
+/// environment and the system's user variable store (Windows only), made
+/// absolute against the current folder (AbsoluteEnv). Fails with the
+/// platform's error when the home folder cannot be told.
 core::Result<Env> SystemEnv();
 
 }  // namespace apply

@@ -154,6 +154,30 @@ TEST(EnvPaths, InsideTests) {
   EXPECT_FALSE(e.IsDesktopPath(platform::JoinPath({h, "AppData", "Local"})));
 }
 
+TEST(AbsoluteEnv, HomeAndFolderVariablesAreReadAgainstTheStartFolder) {
+  testsupport::TempDir start, abs;
+  const std::string cwd = start.Str();
+  Env e = AbsoluteEnv(envWith({{"CODEX_HOME", " rel/codex "},
+                               {"CLAUDE_CONFIG_DIR", "   "},
+                               {"GEMINI_CLI_HOME", abs.Str()},
+                               {"PI_CODING_AGENT_DIR", "../pi"},
+                               {"LOCALAPPDATA", "la"},
+                               {"OTHER", " x y "}},
+                              "home"),
+                      cwd);
+  EXPECT_EQ(e.Home, platform::JoinPath({cwd, "home"}));
+  EXPECT_EQ(e.CodexDir(), platform::JoinPath({cwd, "rel", "codex"}));
+  EXPECT_EQ(e.ClaudeDir(), platform::JoinPath({cwd, "home", ".claude"}));  // blank counts as unset
+  EXPECT_EQ(e.GeminiDir(), platform::JoinPath({abs.Str(), ".gemini"}));
+  EXPECT_EQ(e.PiDir(), platform::JoinPath({cwd, "..", "pi"}));
+  EXPECT_EQ(e.DesktopConfigPath(), platform::JoinPath({cwd, "la", "Claude", "claude_desktop_config.json"}));
+  EXPECT_EQ(e.Getenv("OTHER"), " x y ");
+  for (const std::string& root : e.WritableRoots()) EXPECT_TRUE(platform::IsAbsolutePath(root)) << root;
+
+  // An absolute home stays exactly as given.
+  EXPECT_EQ(AbsoluteEnv(envWith({}, abs.Str() + "/"), cwd).Home, abs.Str() + "/");
+}
+
 TEST(SystemEnv, CarriesTheProcessEnvironment) {
   auto e = SystemEnv();
   ASSERT_TRUE(e.has_value()) << e.error().Message();

@@ -40,6 +40,12 @@ void civilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
   y += m <= 2;
 }
 
+// Serialises our calls into the C library's time-zone conversions.
+std::mutex& timeMutex() {
+  static std::mutex mu;
+  return mu;
+}
+
 long long floorDiv(long long a, long long b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
@@ -80,6 +86,11 @@ void appendEntry(std::string& out, const ManifestEntry& e) {
     out += ",\n";
     appendKey(out, in, "backup");
     appendString(out, e.Backup);
+  }
+  if (!e.Sha256.empty()) {
+    out += ",\n";
+    appendKey(out, in, "sha256");
+    appendString(out, e.Sha256);
   }
   out += "\n    }";
 }
@@ -137,8 +148,7 @@ LocalTime ToLocalTime(TimePoint t) {
   bool ok = false;
   {
     // std::localtime shares one buffer; the lock keeps our own calls apart.
-    static std::mutex mu;
-    std::lock_guard<std::mutex> lock(mu);
+    std::lock_guard<std::mutex> lock(timeMutex());
     if (const std::tm* p = std::localtime(&tt)) {
       tm = *p;
       ok = true;
@@ -172,6 +182,24 @@ LocalTime ToLocalTime(TimePoint t) {
       lt.hour * 3600 + lt.minute * 60 + lt.second;
   lt.offsetSeconds = static_cast<int>(asUTC - secs);
   return lt;
+}
+
+std::optional<TimePoint> FromLocalTime(const LocalTime& t) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;
+  std::time_t tt;
+  {
+    std::lock_guard<std::mutex> lock(timeMutex());
+    tt = std::mktime(&tm);
+  }
+  if (tt == static_cast<std::time_t>(-1)) return std::nullopt;
+  return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::seconds(tt)));
 }
 
 std::string FormatRFC3339Local(TimePoint t) {
@@ -268,11 +296,9 @@ core::Result<Manifest> ParseManifest(std::string_view text) {
       !readMember(doc, "restored", m.Restored)) {
     return core::Fail(badManifest("成员类型不对"));
   }
-  if (!created.empty()) {
-    auto at = ParseRFC3339(created);
-    if (!at) return core::Fail(at.error());
-    m.CreatedAt = *at;
-  }
+  // An unreadable time does not make the entries unusable: restoring then
+  // orders this backup by its folder name.
+  if (auto at = ParseRFC3339(created); at) m.CreatedAt = *at;
   auto entries = doc.find("entries");
   if (entries != doc.end() && !entries->is_null()) {
     if (!entries->is_array()) return core::Fail(badManifest("entries 不是列表"));
@@ -282,7 +308,8 @@ core::Result<Manifest> ParseManifest(std::string_view text) {
       std::string kind;
       if (!readMember(item, "kind", kind) || !readMember(item, "env_name", e.EnvName) ||
           !readMember(item, "path", e.Path) || !readMember(item, "label", e.Label) ||
-          !readMember(item, "existed", e.Existed) || !readMember(item, "backup", e.Backup)) {
+          !readMember(item, "existed", e.Existed) || !readMember(item, "backup", e.Backup) ||
+          !readMember(item, "sha256", e.Sha256)) {
         return core::Fail(badManifest("条目成员类型不对"));
       }
       e.Kind = ParseChangeKind(kind);
@@ -304,6 +331,7 @@ void to_json(nlohmann::ordered_json& j, const ManifestEntry& e) {
   j["label"] = e.Label;
   j["existed"] = e.Existed;
   if (!e.Backup.empty()) j["backup"] = e.Backup;
+  if (!e.Sha256.empty()) j["sha256"] = e.Sha256;
 }
 
 void to_json(nlohmann::ordered_json& j, const Manifest& m) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,16 @@ struct ManifestEntry {
   bool Existed = false;
   /// File name of the backup copy inside the folder; set exactly when Existed.
   std::string Backup;
+  /// SHA-256 (hex) of the bytes the run wrote, so that a restore can tell a
+  /// later edit; empty in manifests of older versions (unknown).
+  std::string Sha256;
 
   bool operator==(const ManifestEntry&) const = default;
 };
 
 struct Manifest {
+  /// The moment of the run; the zero time point when the stored text has no
+  /// readable time.
   TimePoint CreatedAt{};
   std::string AppVersion;
   /// True once the run has been put back, by a restore or by the undo of a failed run.
@@ -52,6 +58,7 @@ std::string ManifestJSON(const Manifest& manifest);
 
 /// Reads a manifest from its JSON text. Unknown keys are ignored; a text that
 /// is not JSON, not an object, or holds a member of the wrong type is an error.
+/// A "created_at" that is not a readable time leaves CreatedAt zero.
 core::Result<Manifest> ParseManifest(std::string_view text);
 
 /// Writes "manifest.json" into `dir` atomically.
@@ -78,6 +85,10 @@ struct LocalTime {
   int offsetSeconds = 0;
 };
 LocalTime ToLocalTime(TimePoint t);
+/// The moment a local calendar time stands for (offsetSeconds is not used;
+/// in a repeated hour the C library picks one of the two). Nothing when the
+/// C library cannot convert it.
+std::optional<TimePoint> FromLocalTime(const LocalTime& t);
 
 /// "2025-03-01 14:05:09": the moment in local time, as messages show times.
 std::string FormatLocalDateTime(TimePoint t);

@@ -57,11 +57,11 @@ Manifest sample() {
   Manifest m;
   m.CreatedAt = march1() + nanoseconds(123456700);
   m.AppVersion = "0.1.7";
-  m.Entries.push_back({ChangeKind::File, "", "/h/.codex/config.toml", "Codex 配置", false, ""});
+  m.Entries.push_back({ChangeKind::File, "", "/h/.codex/config.toml", "Codex 配置", false, "", "ab01"});
   m.Entries.push_back(
-      {ChangeKind::File, "", "/h/a&b/<x>.json", "桌面版网关配置（quelto）", true, "02-<x>.json"});
+      {ChangeKind::File, "", "/h/a&b/<x>.json", "桌面版网关配置（quelto）", true, "02-<x>.json", ""});
   m.Entries.push_back({ChangeKind::Env, "AGY_LLM_GATEWAY_URL", "用户环境变量\\AGY_LLM_GATEWAY_URL",
-                       "Antigravity 网关地址（用户环境变量）", true, "03-AGY_LLM_GATEWAY_URL.env"});
+                       "Antigravity 网关地址（用户环境变量）", true, "03-AGY_LLM_GATEWAY_URL.env", ""});
   return m;
 }
 
@@ -77,7 +77,8 @@ TEST(ManifestJsonTest, StoredTextHasFixedOrderIndentAndHtmlSafeEscapes) {
       "    {\n"
       "      \"path\": \"/h/.codex/config.toml\",\n"
       "      \"label\": \"Codex 配置\",\n"
-      "      \"existed\": false\n"
+      "      \"existed\": false,\n"
+      "      \"sha256\": \"ab01\"\n"
       "    },\n"
       "    {\n"
       "      \"path\": \"/h/a\\u0026b/\\u003cx\\u003e.json\",\n"
@@ -128,9 +129,16 @@ TEST(ManifestJsonTest, ParseReadsBackWhatWasWrittenAndIgnoresUnknownKeys) {
   EXPECT_EQ(extra->CreatedAt, march1());
   ASSERT_EQ(extra->Entries.size(), 1u);
   EXPECT_EQ(extra->Entries[0].Path, "p");
+  EXPECT_EQ(extra->Entries[0].Sha256, "");  // older manifests: unknown
+
+  // An unreadable time leaves the entries usable; the folder name orders it.
+  auto undated = ParseManifest(R"({"created_at":"yesterday","entries":[{"path":"p"}]})");
+  ASSERT_TRUE(undated.has_value());
+  EXPECT_EQ(undated->CreatedAt, TimePoint{});
+  EXPECT_EQ(undated->Entries.size(), 1u);
 
   for (const char* bad : {"", "not json", "[]", R"({"restored":"yes"})", R"({"entries":{}})",
-                          R"({"entries":[{"existed":1}]})", R"({"created_at":"yesterday"})"}) {
+                          R"({"entries":[{"existed":1}]})", R"({"entries":[{"sha256":1}]})"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(ParseManifest(bad).has_value());
   }

@@ -14,17 +14,32 @@
 
 namespace apply {
 
-/// Restores the newest unrestored backup and gives it with Restored set.
-/// Errors: "没有可以恢复的备份"; "恢复失败：<problems>（备份在 DIR）" (the
-/// backup stays unrestored and is offered again); "文件已恢复，但更新备份清单
-/// 失败：..." when only marking it failed.
+/// The folder inside a backup folder where restoring saves what it would
+/// otherwise destroy.
+inline constexpr const char* kRestoredOverDir = "restored-over";
+
+/// Restores the newest unrestored backup and gives it with Restored set and
+/// the later edits it saved in KeptEdits. Before anything is touched, every
+/// file entry must be an absolute path inside Env::WritableRoots() and every
+/// backup copy name a plain file name; otherwise "拒绝恢复：...，没有改动任何
+/// 文件". Leftover temporary files beside the entries are removed first.
+/// Other errors: "没有可以恢复的备份"; "恢复失败：<problems>（备份在 DIR）"
+/// (the backup stays unrestored and is offered again); "文件已恢复，但更新
+/// 备份清单失败：..." when only marking it failed.
 core::Result<Backup> Restore(const Env& env);
 
 /// Undoes `entries` of the backup folder `dir`, last entry first, going on
 /// after a problem. Broadcasts once when a variable was set or deleted. The
 /// error lists every problem, joined with "；", in the order met.
-core::Status restoreEntries(const Env& env, const std::string& dir,
-                            const std::vector<ManifestEntry>& entries);
+///
+/// Nothing is destroyed without a copy: when a file (or variable) is not
+/// what the run wrote (its SHA-256 differs, or the entry has none) and not
+/// already what restoring puts back, its present bytes are first saved to
+/// `dir`/restored-over/NN-name (owner-only) and listed in `kept`. A place
+/// whose present content cannot be read or saved is left alone and counts
+/// as a problem.
+core::Status restoreEntries(const Env& env, const std::string& dir, const std::vector<ManifestEntry>& entries,
+                            std::vector<KeptEdit>* kept = nullptr);
 
 /// Sets Restored and rewrites the folder's "manifest.json".
 core::Status markRestored(const std::string& dir, Manifest& manifest);

@@ -5,6 +5,7 @@
 
 #include "apply/apply.hpp"
 #include "apply/apply_test_fakes.hpp"
+#include "apply/leftovers.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "testsupport/temp_dir.hpp"
@@ -87,6 +88,13 @@ std::string manifestText(bool restored, const std::string& version = "0.1.7") {
   return ManifestJSON(m);
 }
 
+// An unrestored manifest with this "created_at" text (none when empty).
+std::string manifestAt(const std::string& createdAt) {
+  std::string text = R"({"app_version":"0.1.7","restored":false,"entries":[])";
+  if (!createdAt.empty()) text += R"(,"created_at":")" + createdAt + "\"";
+  return text + "}";
+}
+
 TEST_F(RestoreTest, LatestBackupIsTheNewestUnrestoredReadableOne) {
   struct Folder {
     std::string name, manifest;
@@ -107,9 +115,21 @@ TEST_F(RestoreTest, LatestBackupIsTheNewestUnrestoredReadableOne) {
       {"newest not JSON",
        {{"20250301-140509", "{oops"}, {"20250228-090000", manifestText(false)}},
        "20250228-090000"},
-      {"suffixes compare as text",
-       {{"20250301-140509-10", manifestText(false)}, {"20250301-140509-9", manifestText(false)}},
-       "20250301-140509-9"},
+      // Names are local time; the manifests' instants give the order.
+      {"a run after a daylight-saving fall-back has the earlier name",
+       {{"20261101-013000", manifestAt("2026-11-01T01:30:00-04:00")},
+        {"20261101-011000", manifestAt("2026-11-01T01:10:00-05:00")}},
+       "20261101-011000"},
+      {"a run after moving from UTC+8 to UTC-8 has the earlier name",
+       {{"20260301-180000", manifestAt("2026-03-01T18:00:00+08:00")},
+        {"20260301-030000", manifestAt("2026-03-01T03:00:00-08:00")}},
+       "20260301-030000"},
+      {"the same instant: the later suffix, counted as a number",
+       {{"20250301-140509-9", manifestText(false)}, {"20250301-140509-10", manifestText(false)}},
+       "20250301-140509-10"},
+      {"no readable times: the names decide",
+       {{"20250301-140509", manifestAt("")}, {"20250228-090000", manifestAt("soon")}},
+       "20250301-140509"},
       {"only restored ones", {{"20250301-140509", manifestText(true)}}, ""},
   };
   for (const Case& c : cases) {
@@ -134,7 +154,6 @@ TEST_F(RestoreTest, LatestBackupIsTheNewestUnrestoredReadableOne) {
     } else {
       ASSERT_TRUE(latest->has_value());
       EXPECT_EQ((*latest)->Dir, platform::JoinPath({e.BackupRoot(), c.want}));
-      EXPECT_EQ((*latest)->Manifest.CreatedAt, kNow);
     }
   }
 }
@@ -226,6 +245,218 @@ TEST_F(RestoreTest, ProblemsAreListedAndTheBackupIsOfferedAgain) {
   ASSERT_TRUE(latest.has_value() && latest->has_value());
   EXPECT_EQ((*latest)->Dir, run->BackupDir);
   EXPECT_EQ(varValue(name), "v");
+}
+
+// The manifest of `dir` with every "sha256" member removed, as older
+// versions wrote it.
+void dropDigests(const std::string& dir) {
+  const std::string file = platform::JoinPath({dir, "manifest.json"});
+  auto m = ParseManifest(*platform::ReadFile(file));
+  ASSERT_TRUE(m.has_value());
+  for (ManifestEntry& e : m->Entries) e.Sha256.clear();
+  ASSERT_TRUE(writeManifest(dir, *m));
+}
+
+TEST_F(RestoreTest, LaterEditsAreSavedBeforeTheyAreOverwrittenOrDeleted) {
+  struct Case {
+    const char* name;
+    bool existed;          // a.json was there before the run
+    const char* edit;      // what a.json holds at restore time; nullptr: what the run wrote
+    bool oldManifest;      // the manifest has no digests
+    bool wantCopy;         // the edited content is saved
+  } cases[] = {
+      {"replaced, then edited", true, "edited by hand", false, true},
+      {"created, then edited", false, "edited by hand", false, true},
+      {"replaced, untouched since", true, nullptr, false, false},
+      {"created, untouched since", false, nullptr, false, false},
+      {"replaced, already back to the old bytes", true, "old a", false, false},
+      {"older manifest: replaced, unknown", true, nullptr, true, true},
+      {"older manifest: created, unknown", false, nullptr, true, true},
+      {"older manifest: already back to the old bytes", true, "old a", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir h;
+    Env e;
+    e.Home = h.Str();
+    const std::string a = platform::JoinPath({h.Str(), "a.json"});
+    if (c.existed) h.Write("a.json", "old a");
+    FileChange change;
+    change.Path = a;
+    change.Label = "a";
+    change.Existed = c.existed;
+    change.Before = c.existed ? "old a" : "";
+    change.Mode = c.existed ? Mode::Replace : Mode::Create;
+    change.After = "new a";
+    auto run = Apply(e, {change}, "0.1.7", kNow);
+    ASSERT_TRUE(run.has_value()) << run.error().Message();
+    if (c.oldManifest) dropDigests(run->BackupDir);
+    if (c.edit) h.Write("a.json", c.edit);
+    const std::string current = h.Read("a.json");
+
+    auto restored = Restore(e);
+    ASSERT_TRUE(restored.has_value()) << restored.error().Message();
+    EXPECT_EQ(h.Exists("a.json"), c.existed);
+    if (c.existed) {
+      EXPECT_EQ(h.Read("a.json"), "old a");
+    }
+    const std::string copy = platform::JoinPath({run->BackupDir, "restored-over", "01-a.json"});
+    if (!c.wantCopy) {
+      EXPECT_TRUE(restored->KeptEdits.empty());
+      EXPECT_FALSE(platform::ReadFile(copy).has_value());
+      continue;
+    }
+    EXPECT_THAT(restored->KeptEdits, ElementsAre(KeptEdit{a, copy}));
+    EXPECT_EQ(platform::ReadFile(copy).value_or("<missing>"), current);
+    if (platform::NativePathRules().style == platform::PathStyle::Posix) {
+      EXPECT_EQ(platform::FilePerms(copy).value_or(0), 0600u);
+      EXPECT_EQ(platform::FilePerms(platform::ParentPath(copy)).value_or(0), 0700u);
+    }
+  }
+}
+
+TEST_F(RestoreTest, AnEditedVariableIsSavedToo) {
+  const std::string name = var("URL");
+  ASSERT_TRUE(store->Set(name, "http://original"));
+  auto run = Apply(env(), {varChange(name, "http://ours")}, "0.1.7", kNow);
+  ASSERT_TRUE(run.has_value()) << run.error().Message();
+  ASSERT_TRUE(store->Set(name, "http://theirs"));
+
+  auto restored = Restore(env());
+  ASSERT_TRUE(restored.has_value()) << restored.error().Message();
+  EXPECT_EQ(varValue(name), "http://original");
+  const std::string copy = platform::JoinPath({run->BackupDir, "restored-over", "01-" + name + ".env"});
+  EXPECT_THAT(restored->KeptEdits, ElementsAre(KeptEdit{EnvDisplayPath(name), copy}));
+  EXPECT_EQ(platform::ReadFile(copy).value_or(""), "http://theirs");
+}
+
+TEST_F(RestoreTest, ARestoreRunAgainSavesEachEditOnce) {
+  home.Write("a.json", "old a");
+  auto run = Apply(env(), {fileChange("a.json", "new a")}, "0.1.7", kNow);
+  ASSERT_TRUE(run.has_value()) << run.error().Message();
+  const std::string over = platform::JoinPath({run->BackupDir, "restored-over"});
+  auto m = ParseManifest(*platform::ReadFile(platform::JoinPath({run->BackupDir, "manifest.json"})));
+  ASSERT_TRUE(m.has_value());
+
+  // An edit saved by a restore that was stopped before it wrote: the same
+  // bytes are not saved a second time; other bytes get a name of their own.
+  home.Write("a.json", "edit one");
+  std::vector<KeptEdit> kept;
+  ASSERT_TRUE(restoreEntries(env(), run->BackupDir, m->Entries, &kept));
+  home.Write("a.json", "edit one");
+  ASSERT_TRUE(restoreEntries(env(), run->BackupDir, m->Entries, &kept));
+  home.Write("a.json", "edit two");
+  ASSERT_TRUE(restoreEntries(env(), run->BackupDir, m->Entries, &kept));
+  const std::string first = platform::JoinPath({over, "01-a.json"});
+  const std::string second = platform::JoinPath({over, "01-a.json-1"});
+  EXPECT_THAT(kept, ElementsAre(KeptEdit{path("a.json"), first}, KeptEdit{path("a.json"), first},
+                                KeptEdit{path("a.json"), second}));
+  EXPECT_EQ(platform::ReadFile(first).value_or(""), "edit one");
+  EXPECT_EQ(platform::ReadFile(second).value_or(""), "edit two");
+  EXPECT_EQ(home.Read("a.json"), "old a");
+}
+
+TEST_F(RestoreTest, WhatCannotBeKeptIsNotOverwritten) {
+  home.Write("a.json", "old a");
+  home.Write("b.json", "old b");
+  auto run = Apply(env(), {fileChange("a.json", "new a"), fileChange("b.json", "new b")}, "0.1.7", kNow);
+  ASSERT_TRUE(run.has_value()) << run.error().Message();
+  home.Write("a.json", "edited a");
+  home.Write("b.json", "edited b");
+  // A file where the copies would go: nothing can be saved.
+  home.Write(".quelto-setup/backups/" + platform::BaseName(run->BackupDir) + "/restored-over", "blocked");
+
+  auto restored = Restore(env());
+  ASSERT_FALSE(restored.has_value());
+  EXPECT_THAT(restored.error().Message(), ::testing::StartsWith("恢复失败：" + path("b.json") + "：保存改动过的内容失败 "));
+  EXPECT_EQ(home.Read("a.json"), "edited a");
+  EXPECT_EQ(home.Read("b.json"), "edited b");
+  auto latest = LatestBackup(env());
+  ASSERT_TRUE(latest.has_value() && latest->has_value());  // offered again
+}
+
+TEST_F(RestoreTest, RefusesEntriesOutsideTheFoldersItWritesAndTouchesNothing) {
+  testsupport::TempDir elsewhere;
+  const std::string outside = platform::JoinPath({elsewhere.Str(), "x.json"});
+  const std::string sneaky = platform::JoinPath({home.Str(), "..", platform::BaseName(elsewhere.Str()), "x.json"});
+  struct Case {
+    const char* name;
+    std::string path, backup, wantInMessage;
+  } cases[] = {
+      {"relative path", "rel/x.json", "", "rel/x.json 不是绝对路径"},
+      {"another folder", outside, "", outside + " 不在用户目录和各客户端的目录里"},
+      {"climbing out with ..", sneaky, "", sneaky + " 不在用户目录和各客户端的目录里"},
+      {"a backup copy outside the folder", path("a.json"), "../../../../x", "的备份文件名"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir h;
+    Env e;
+    e.Home = h.Str();
+    elsewhere.Write("x.json", "not ours");
+    h.Write("a.json", "current a");
+    Manifest m;
+    m.CreatedAt = kNow;
+    m.Entries.push_back({ChangeKind::File, "", platform::JoinPath({h.Str(), "a.json"}), "a", false, "", ""});
+    m.Entries.push_back({ChangeKind::File, "", c.path, "x", !c.backup.empty(), c.backup, ""});
+    const std::string dir = platform::JoinPath({e.BackupRoot(), "20250301-140509"});
+    ASSERT_TRUE(platform::MakeDirs(dir, 0700));
+    ASSERT_TRUE(writeManifest(dir, m));
+
+    auto restored = Restore(e);
+    ASSERT_FALSE(restored.has_value());
+    EXPECT_THAT(restored.error().Message(), ::testing::StartsWith("拒绝恢复："));
+    EXPECT_THAT(restored.error().Message(), ::testing::HasSubstr(c.wantInMessage));
+    EXPECT_THAT(restored.error().Message(), ::testing::EndsWith("没有改动任何文件"));
+    EXPECT_EQ(elsewhere.Read("x.json"), "not ours");
+    EXPECT_EQ(h.Read("a.json"), "current a");
+    EXPECT_FALSE(ParseManifest(*platform::ReadFile(platform::JoinPath({dir, "manifest.json"})))->Restored);
+  }
+}
+
+TEST_F(RestoreTest, EntriesInsideClientFoldersNamedByVariablesAreAccepted) {
+  testsupport::TempDir codex;
+  Env e = env(false);
+  e.Getenv = [&](const std::string& name) { return name == "CODEX_HOME" ? codex.Str() : std::string(); };
+  FileChange c;
+  c.Path = platform::JoinPath({codex.Str(), "config.toml"});
+  c.Label = "Codex";
+  c.Mode = Mode::Create;
+  c.After = "x";
+  auto run = Apply(e, {c}, "0.1.7", kNow);
+  ASSERT_TRUE(run.has_value()) << run.error().Message();
+  auto restored = Restore(e);
+  ASSERT_TRUE(restored.has_value()) << restored.error().Message();
+  EXPECT_FALSE(codex.Exists("config.toml"));
+}
+
+TEST_F(RestoreTest, LeftoverTemporaryFilesBesideTheEntriesAreRemoved) {
+  home.Write(".codex/config.toml", "old");
+  auto run = Apply(env(), {fileChange(".codex/config.toml", "new")}, "0.1.7", kNow);
+  ASSERT_TRUE(run.has_value()) << run.error().Message();
+  // What a run killed between writing and renaming leaves behind.
+  home.Write(".codex/.config.toml.quelto-4711.tmp", "key inside");
+  home.Write(".codex/.auth.json.quelto-1.tmp", "key inside");
+  home.Write(".codex/notes.txt", "mine");
+  const std::string bdir = ".quelto-setup/backups/" + platform::BaseName(run->BackupDir);
+  home.Write(bdir + "/.manifest.json.quelto-99.tmp", "{");
+  ASSERT_TRUE(Restore(env()).has_value());
+  EXPECT_FALSE(home.Exists(".codex/.config.toml.quelto-4711.tmp"));
+  EXPECT_FALSE(home.Exists(".codex/.auth.json.quelto-1.tmp"));
+  EXPECT_FALSE(home.Exists(bdir + "/.manifest.json.quelto-99.tmp"));
+  EXPECT_EQ(home.Read(".codex/notes.txt"), "mine");
+  EXPECT_EQ(home.Read(".codex/config.toml"), "old");
+}
+
+TEST(LeftoverTempName, OnlyTheNamesOurWritesUse) {
+  for (const char* yes : {".config.toml.quelto-1.tmp", ".auth.json.quelto-9876543210.tmp", "..x.quelto-0.tmp"}) {
+    EXPECT_TRUE(IsLeftoverTempName(yes)) << yes;
+  }
+  for (const char* no : {"config.toml.quelto-1.tmp", ".config.toml.quelto-.tmp", ".quelto-1.tmp",
+                         ".config.toml.quelto-1x.tmp", ".config.toml.quelto-1.tmp~", ".config.toml.tmp",
+                         ".config.toml.quelto-1.tmp.bak"}) {
+    EXPECT_FALSE(IsLeftoverTempName(no)) << no;
+  }
 }
 
 TEST_F(RestoreTest, AnUnreadableBackupRootIsAnError) {

@@ -113,6 +113,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     r.options.*std::get<std::string Options::*>(spec->field) = std::string(value);
     if (name == "key") r.options.keyGiven = true;
+    if (name == "home") r.options.homeGiven = true;
   }
   return r;
 }

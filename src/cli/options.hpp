@@ -21,6 +21,7 @@ struct Options {
   bool apply = false;
   bool restore = false;
   std::string home;
+  bool homeGiven = false;  ///< --home appeared on the command line, perhaps empty
   std::string key;
   bool keyGiven = false;  ///< --key appeared on the command line
   std::string platform;

@@ -7,12 +7,13 @@
 #include "cli/options.hpp"
 #include "cli/stages.hpp"
 #include "cli/usage.hpp"
+#include "platform/paths.hpp"
 #include "platform/process_env.hpp"
 
 namespace cli {
 
 System RealSystem() {
-  return System{apply::SystemEnv, platform::Getenv, setup::DefaultLines};
+  return System{apply::SystemEnv, platform::Getenv, setup::DefaultLines, platform::CurrentDir};
 }
 
 bool IsCLI(const std::vector<std::string>& args) {
@@ -56,6 +57,13 @@ int Run(const std::vector<std::string>& args, const Writer& out, const System& s
     return 2;
   }
 
+  // An empty --home (say from an unset shell variable) must not quietly
+  // mean the real home folder.
+  if (o.homeGiven && o.home.empty()) {
+    out("--home 不能为空\n");
+    return 2;
+  }
+
   core::Result<apply::Env> env = sys.systemEnv ? sys.systemEnv() : core::Fail("没有可用的系统环境");
   if (!env && o.home.empty()) {
     out("无法确定用户目录： " + env.error().Message() + "\n");
@@ -63,9 +71,19 @@ int Run(const std::vector<std::string>& args, const Writer& out, const System& s
   }
   if (!o.home.empty()) {
     // Another home folder: nothing of the real environment may leak into
-    // its paths, and no user variable may be read or written.
+    // its paths, and no user variable may be read or written. A relative one
+    // is read against the current folder once, here, so that the manifest
+    // names the same files wherever a later restore runs.
     apply::Env only;
     only.Home = o.home;
+    if (!platform::IsAbsolutePath(o.home)) {
+      auto cwd = sys.currentDir ? sys.currentDir() : platform::CurrentDir();
+      if (!cwd) {
+        out("无法确定用户目录： " + cwd.error().Message() + "\n");
+        return 1;
+      }
+      only = apply::AbsoluteEnv(std::move(only), *cwd);
+    }
     env = only;
   }
 

@@ -28,6 +28,9 @@ struct System {
   std::function<std::string(const std::string&)> getenv;
   /// The access lines to identify on (setup::DefaultLines).
   std::function<setup::Lines()> lines;
+  /// The current folder, against which a relative --home is read
+  /// (platform::CurrentDir when absent).
+  std::function<core::Result<std::string>()> currentDir;
 };
 
 /// The real system.

@@ -6,9 +6,11 @@
 #include <map>
 
 #include "api/key_text.hpp"
+#include "apply/apply.hpp"
 #include "cli/options.hpp"
 #include "cli/usage.hpp"
 #include "core/settings.hpp"
+#include "platform/paths.hpp"
 #include "testsupport/temp_dir.hpp"
 
 namespace cli {
@@ -48,6 +50,7 @@ TEST(IsCLI, TheFirstOfTheFiveNamesDecides) {
 struct FakeRun {
   std::map<std::string, std::string> vars;
   bool envFails = false;
+  std::string cwd = "/nonexistent-cwd";
   std::string output;
   int envCalls = 0;
 
@@ -71,6 +74,7 @@ struct FakeRun {
       lines.CN.BaseURL = "http://127.0.0.1:1/v1";
       return lines;
     };
+    sys.currentDir = [this]() -> core::Result<std::string> { return cwd; };
     return Run(
         args, [this](std::string_view s) { output += s; }, sys);
   }
@@ -94,6 +98,8 @@ TEST(Run, ChecksInOrderWithTheirExitCodes) {
       {"line is case-sensitive", {"--apply", "--line", "CN"}, true, {}, 2, "--line 只能是 default 或 cn\n"},
       {"home unknown", {"--apply", "--key", "sk-a"}, true, {}, 1, "无法确定用户目录： boom\n"},
       {"home unknown but --home given", {"--apply", "--home", "/h"}, true, {}, 2, "缺少 --key\n"},
+      {"empty --home is not the real home", {"--restore", "--home", ""}, false, {}, 2, "--home 不能为空\n"},
+      {"empty --home= is not the real home", {"--apply", "--home="}, true, {}, 2, "--home 不能为空\n"},
       {"missing key", {"--dry-run"}, false, {}, 2, "缺少 --key\n"},
       {"key of quotes and blanks", {"--apply", "--key", " \"' '\" "}, false, {}, 2, "缺少 --key\n"},
       {"explicit empty key beats QUELTO_KEY",
@@ -113,6 +119,24 @@ TEST(Run, ChecksInOrderWithTheirExitCodes) {
     EXPECT_EQ(run(c.args), c.code) << c.name;
     EXPECT_EQ(run.output, c.output) << c.name;
   }
+}
+
+TEST(Run, ARelativeHomeIsReadAgainstTheStartFolder) {
+  testsupport::TempDir cwd;
+  apply::Env home;
+  home.Home = platform::JoinPath({cwd.Str(), "rel"});
+  apply::FileChange c;
+  c.Path = platform::JoinPath({home.Home, "a.json"});
+  c.Label = "a";
+  c.Mode = apply::Mode::Create;
+  c.After = "x";
+  ASSERT_TRUE(apply::Apply(home, {c}, "0.1.7", std::chrono::system_clock::now()).has_value());
+
+  FakeRun run;
+  run.cwd = cwd.Str();
+  EXPECT_EQ(run({"--restore", "--home", "rel"}), 0) << run.output;
+  EXPECT_NE(run.output.find("  已删除（本程序新建的）  " + c.Path + "\n"), std::string::npos) << run.output;
+  EXPECT_FALSE(cwd.Exists("rel/a.json"));
 }
 
 TEST(Run, HelpNeverShowsTheKeyFromTheEnvironment) {

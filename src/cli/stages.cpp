@@ -77,6 +77,9 @@ int RunRestore(const Options&, const apply::Env& env, const Writer& out) {
   for (const auto& e : backup->Manifest.Entries) {
     out(std::string("  ") + (e.Existed ? "已还原" : "已删除（本程序新建的）") + "  " + e.Path + "\n");
   }
+  for (const auto& k : backup->KeptEdits) {
+    out("  " + k.Path + " 在写入后又被改动过，改动后的内容已另存为 " + k.SavedAs + "\n");
+  }
   return 0;
 }
 
