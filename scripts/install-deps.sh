@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libtomlplusplus-dev
   clang libclang-rt-14-dev clang-16 libclang-rt-16-dev
   g++-mingw-w64-x86-64-posix wine wine64
+  strace
   dpkg-dev
   chromium fonts-noto-cjk
 )
