@@ -23,12 +23,13 @@ using testsupport::PageAddress;
 
 class FakeProcess : public platform::StartedProcess {
  public:
-  explicit FakeProcess(std::shared_ptr<std::atomic<int>> ended) : ended_(std::move(ended)) {}
-  bool Running() override { return *ended_ == 0; }
+  FakeProcess(std::shared_ptr<std::atomic<int>> ended, bool exited) : ended_(std::move(ended)), exited_(exited) {}
+  bool Running() override { return !exited_ && *ended_ == 0; }
   void End() override { ++*ended_; }
 
  private:
   std::shared_ptr<std::atomic<int>> ended_;
+  bool exited_;
 };
 
 // Records everything the host asked of the system; the page's URL arrives
@@ -39,6 +40,7 @@ struct FakeSystem {
   bool startFails = false;
   bool defaultFails = false;
   bool answerOk = false;
+  bool exitsAtOnce = false;  // the browser handed the window to one already running
 
   std::mutex mu;
   std::vector<std::pair<std::string, std::vector<std::string>>> started;
@@ -68,7 +70,7 @@ struct FakeSystem {
       if (startFails) return core::Fail("启动 " + path + " 失败：没有这个文件");
       std::string address = args.front();
       url.set_value(address.rfind("--app=", 0) == 0 ? address.substr(6) : address);
-      return std::unique_ptr<platform::StartedProcess>(new FakeProcess(ended));
+      return std::unique_ptr<platform::StartedProcess>(new FakeProcess(ended, exitsAtOnce));
     };
     s.openDefault = [this](const std::string& u) -> core::Status {
       std::lock_guard lock(mu);
@@ -200,6 +202,30 @@ TEST(HostRun, StartsAnAppModeBrowserAndEndsItWithThePage) {
   page.Leave();
   ASSERT_TRUE(finishesWithin(r.done, 3000ms));
   EXPECT_EQ(*fake.ended, 1);
+}
+
+TEST(HostRun, ABrowserThatHandsItsWindowToAnotherDoesNotEndTheRun) {
+  // A second copy of the program: its browser process passes the window to
+  // the first copy's browser and exits at once. The page still comes.
+  FakeSystem first, second;
+  first.browser = second.browser = "/opt/browser/chromium";
+  second.exitsAtOnce = true;
+  Running a = run(first);
+  Running b = run(second);
+  PageAddress pa = PageAddress::Parse(a.url), pb = PageAddress::Parse(b.url);
+  EXPECT_NE(pa.port, pb.port);
+  EXPECT_NE(pa.token, pb.token);
+  FakePage pageA(pa), pageB(pb);
+  pageA.Arrive();
+  pageB.Arrive();
+  EXPECT_FALSE(finishesWithin(b.done, 800ms));
+  pageA.Leave();
+  ASSERT_TRUE(finishesWithin(a.done, 3000ms));
+  EXPECT_FALSE(finishesWithin(b.done, 100ms));
+  pageB.Leave();
+  ASSERT_TRUE(finishesWithin(b.done, 3000ms));
+  EXPECT_TRUE(b.done.get().has_value());
+  EXPECT_EQ(*second.ended, 0);
 }
 
 TEST(HostRun, WithoutAHomeTheBrowserKeepsItsOwnProfile) {
