@@ -18,7 +18,44 @@ function(quelto_third_party_includes target)
   target_include_directories(${target} SYSTEM INTERFACE ${dir} ${CMAKE_SOURCE_DIR}/third_party/httplib)
 endfunction()
 
+# Precompiled headers: the standard, JSON and test headers that nearly every
+# file includes are compiled once per build and reused by every module. Only
+# the unoptimised gcc builds (debug, sanitizers) use them: there parsing is a
+# third of each file's time; optimised builds spend it elsewhere, and mingw's
+# -O3 reports false overflow warnings through a precompiled libstdc++. A
+# precompiled header that does not fit a file's flags is reported
+# (-Winvalid-pch), so a flag that differs shows at once.
+set(QUELTO_PCH_STD <algorithm> <chrono> <cstdint> <cstring> <expected> <filesystem> <functional>
+                   <map> <memory> <mutex> <optional> <string> <string_view> <thread> <vector>)
+function(quelto_pch_targets)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug" OR CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/quelto_pch_stub.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// Compiles the precompiled headers and nothing else.\n")
+  endif()
+  add_library(quelto_pch_lib OBJECT ${stub})
+  target_link_libraries(quelto_pch_lib PRIVATE quelto_options)
+  target_precompile_headers(quelto_pch_lib PRIVATE ${QUELTO_PCH_STD} <nlohmann/json.hpp>)
+  if(QUELTO_TESTS)
+    add_library(quelto_pch_test OBJECT ${stub})
+    target_link_libraries(quelto_pch_test PRIVATE quelto_options GTest::gmock GTest::gtest)
+    target_compile_options(quelto_pch_test PRIVATE ${QUELTO_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(quelto_pch_test PRIVATE ${QUELTO_PCH_STD} <nlohmann/json.hpp>
+                                                      <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+endfunction()
+
+# Reuses the precompiled headers of `kind` (lib or test) in `target`.
+function(quelto_use_pch target kind)
+  if(TARGET quelto_pch_${kind})
+    target_precompile_headers(${target} REUSE_FROM quelto_pch_${kind})
+  endif()
+endfunction()
+
 function(quelto_register_tests target)
+  target_compile_options(${target} PRIVATE ${QUELTO_TEST_COMPILE_OPTIONS})
   if(CMAKE_CROSSCOMPILING)
     # One CTest entry per program under Wine: each process start costs.
     add_test(NAME ${target} COMMAND ${target})
@@ -44,6 +81,7 @@ function(quelto_module name)
   if(srcs)
     add_library(quelto_${name} STATIC ${srcs})
     target_link_libraries(quelto_${name} PUBLIC quelto_options ${deps})
+    quelto_use_pch(quelto_${name} lib)
   else()
     add_library(quelto_${name} INTERFACE)
     target_link_libraries(quelto_${name} INTERFACE quelto_options ${deps})
@@ -52,6 +90,7 @@ function(quelto_module name)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE quelto_${name} quelto_testsupport quelto_fake_relay
                                                 GTest::gmock GTest::gtest_main)
+    quelto_use_pch(${name}_tests test)
     quelto_register_tests(${name}_tests)
   endif()
 endfunction()
@@ -69,6 +108,7 @@ function(quelto_support_library name)
   if(srcs)
     add_library(quelto_${name} STATIC ${srcs})
     target_link_libraries(quelto_${name} PUBLIC quelto_options ${M_DEPS})
+    quelto_use_pch(quelto_${name} lib)
   else()
     add_library(quelto_${name} INTERFACE)
     target_link_libraries(quelto_${name} INTERFACE quelto_options ${M_DEPS})
@@ -81,6 +121,7 @@ function(quelto_support_library name)
   if(tests AND QUELTO_TESTS)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE quelto_${name} quelto_testsupport GTest::gmock GTest::gtest_main)
+    quelto_use_pch(${name}_tests test)
     quelto_register_tests(${name}_tests)
   endif()
 endfunction()

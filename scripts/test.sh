@@ -13,10 +13,10 @@ export no_proxy=127.0.0.1,localhost NO_PROXY=127.0.0.1,localhost
 bash scripts/install-deps.sh
 bash scripts/check-whitespace.sh
 
-suite() {  # suite PRESET
+suite() {  # suite PRESET [TARGET...]
   echo "=== $1: configure and build"
   cmake --preset "$1" >/dev/null
-  cmake --build "build/$1" -j "$jobs"
+  cmake --build "build/$1" -j "$jobs" ${2:+--target "${@:2}"}
 }
 
 suite linux-debug
@@ -40,7 +40,7 @@ echo "=== windows: tests under Wine"
 )
 
 if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
-  suite fuzz
+  suite fuzz fuzzers
   echo "=== fuzz: each target briefly"
   bash scripts/fuzz.sh "${QUELTO_FUZZ_SECONDS:-20}"
 fi
