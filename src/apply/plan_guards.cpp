@@ -9,11 +9,12 @@ std::string noteReadOnly() { return "文件是只读的，没有改动（去掉�
 
 void keepReadOnly(FileChange& change) {
   if (change.Kind != ChangeKind::File || !change.Existed || !change.Writes()) return;
-  auto perms = platform::FilePerms(change.Path);
   // Without the owner's write bit the file is read-only (on Windows: the
-  // read-only attribute). A file whose bits cannot be read is left to the
-  // write, which reports its own error.
-  if (!perms || (*perms & 0200) != 0) return;
+  // read-only attribute), asked of the file a link leads to, which is the
+  // one the write would replace. A file whose bits cannot be read is left to
+  // the write, which reports its own error.
+  auto readOnly = platform::IsReadOnly(change.Path);
+  if (!readOnly || !*readOnly) return;
   change.Mode = Mode::Skip;
   change.Notes = {noteReadOnly()};
   change.After.clear();
