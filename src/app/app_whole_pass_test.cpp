@@ -109,5 +109,17 @@ TEST_F(WholePass, StepLogAndDiagnostics) {
   EXPECT_EQ(copied.error().Message(), "复制失败：剪贴板被别的程序占用");
 }
 
+TEST(Diagnostics, BeforeIdentificationNamesASetProxyOnly) {
+  Fixture f;
+  f.sys.vars["HTTPS_PROXY"] = "http://user:secret@127.0.0.1:3128";
+  f.sys.vars["HTTP_PROXY"] = "";
+  std::string text = f.A().Diagnostics();
+  EXPECT_THAT(text, HasSubstr("Key：(未填写)\n分组类型：(未确定)\n线路：(未确定)\n"));
+  EXPECT_THAT(text, HasSubstr("\n[客户端]\n  (未检测)\n\n[步骤]\n  (无)\n\n[修改过的文件]\n  (无)\n"));
+  EXPECT_THAT(text, ::testing::EndsWith(
+                        "\n[提醒]\n  检测到环境变量 HTTPS_PROXY 已设置（可能覆盖本程序写入的配置）\n"));
+  EXPECT_EQ(text.find("secret"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace app
