@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every suite: the Linux suite,
-# the ASan+UBSan suite, the Windows suite under Wine, the fuzz targets briefly,
-# the end-to-end suites and the wizard's browser tests. Stops at the first
-# failing suite.
+# the ASan+UBSan suite, the App suite under ThreadSanitizer, the Windows suite
+# under Wine, the fuzz targets briefly, the end-to-end suites and the wizard's
+# browser tests. Stops at the first failing suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -27,6 +27,13 @@ suite linux-asan
 echo "=== linux-asan: tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/linux-asan -j "$jobs" --output-on-failure
+
+# Only the App suite runs calls on many threads at once; ThreadSanitizer
+# checks those.
+echo "=== linux-tsan: App suite"
+cmake --preset linux-tsan >/dev/null
+cmake --build build/linux-tsan -j "$jobs" --target app_tests
+TSAN_OPTIONS=halt_on_error=1 build/linux-tsan/app_tests
 
 suite windows
 echo "=== windows: tests under Wine"
