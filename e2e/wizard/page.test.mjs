@@ -85,6 +85,7 @@ describe('step 1', () => {
     assert.ok(text.includes('不知道 Key 在哪？'));
     assert.ok(!text.includes(v.KEY), 'the key is never page text');
     assert.deepEqual(m.pageErrors, []);
+    assert.deepEqual(m.offsite, [], 'no remote resource');
     await m.context.close();
   });
 

@@ -116,6 +116,8 @@ describe('window mode end to end', () => {
       assert.ok(fs.readdirSync(box.file('.quelto-setup/backups')).length === 1);
       await s.assertKeyHidden();
       assert.deepEqual(s.pageErrors, []);
+      const origin = new URL(s.program.url).origin;
+      assert.deepEqual(s.requests.filter((u) => !u.startsWith(`${origin}/`)), [], 'nothing loaded from elsewhere');
     } finally {
       await s.close();
     }

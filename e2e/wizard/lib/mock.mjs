@@ -31,6 +31,8 @@ export async function openMock(browser, handlers, size = { width: 900, height: 6
   const calls = [];
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(e));
+  const offsite = [];
+  page.on('request', (r) => { if (!r.url().startsWith(`${ORIGIN}/`)) offsite.push(r.url()); });
   await page.route(`${ORIGIN}/**`, async (route) => {
     const url = new URL(route.request().url());
     if (url.pathname === '/bridge.js') {
@@ -54,5 +56,5 @@ export async function openMock(browser, handlers, size = { width: 900, height: 6
     return route.fulfill({ status: 200, contentType: types[path.extname(file)] || 'application/octet-stream', body: fs.readFileSync(file) });
   });
   await page.goto(`${ORIGIN}/`);
-  return { page, context, calls, pageErrors, names: () => calls.map(([n]) => n) };
+  return { page, context, calls, pageErrors, offsite, names: () => calls.map(([n]) => n) };
 }
