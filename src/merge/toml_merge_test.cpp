@@ -367,6 +367,7 @@ TEST(MergeToml, ParserErrorsNameTheirLine) {
            {"a = \"жж\" x\n", "（第 1 行第 10 列）"},
            {"a = 1\n# Привет\nb = \"é ё\" x\n", "（第 3 行第 11 列）"},
            {"a = \"中\U0001F600\" x\n", "（第 1 行第 10 列）"},
+           {"[Ж]\n", "saw 'Ж'（第 1 行第 2 列）"},  // the character as written, not its rewritten form
        }) {
     auto bad = MergeToml(text, "", {}, {}, {}, {});
     ASSERT_FALSE(bad.has_value()) << text;
@@ -413,6 +414,7 @@ TEST(MergeToml, UnusualCharactersNeverTripTheParser) {
     ASSERT_FALSE(err.has_value()) << bad;
     EXPECT_TRUE(err.error().Message().starts_with("原 config.toml 不是合法的 TOML："))
         << err.error().Message();
+    EXPECT_EQ(err.error().Message().find("\U0010FFFD"), std::string::npos) << err.error().Message();
   }
 
   auto plain = parseTomlTable("a = \"é\"");

@@ -47,28 +47,49 @@ std::string avoidBlankCheckBug(std::string_view text) {
   return out;
 }
 
-// The column in the original text of the character at `column` (counted in
-// characters from 1) of line `line` of the rewritten text: every character
-// avoidBlankCheckBug doubled counts once.
-size_t originalColumn(std::string_view text, size_t line, size_t column) {
+// Where the character at `column` (counted in characters from 1) of line
+// `line` of the rewritten text stands in the original text: its column there,
+// every character avoidBlankCheckBug doubled counting once, and its bytes.
+struct originalPlace {
+  size_t column = 1;
+  std::string_view character;
+};
+
+originalPlace originalAt(std::string_view text, size_t line, size_t column) {
   size_t start = 0;
   for (size_t n = 1; n < line; ++n) {
     size_t feed = text.find('\n', start);
-    if (feed == std::string_view::npos) return column;
+    if (feed == std::string_view::npos) return {column, {}};
     start = feed + 1;
   }
+  originalPlace at;
   size_t rewritten = 1;
-  size_t original = 1;
   for (size_t i = start; i < text.size() && text[i] != '\n';) {
     size_t len = 1;
     char32_t c = static_cast<unsigned char>(text[i]) < 0x80 ? text[i] : core::DecodeUtf8At(text, i, len);
     size_t width = c == kEscape || tripsBlankCheck(c) ? 2 : 1;
-    if (rewritten + width > column) break;
+    if (rewritten + width > column) {
+      at.character = text.substr(i, len);
+      break;
+    }
     rewritten += width;
-    ++original;
+    ++at.column;
     i += len;
   }
-  return original;
+  return at;
+}
+
+// The parser's description names the character it saw; one that was
+// rewritten shows as kEscape and is put back as the user wrote it.
+std::string originalDescription(std::string_view description, std::string_view character) {
+  std::string escape;
+  core::AppendUtf8(escape, kEscape);
+  std::string out(description);
+  if (character.empty()) return out;
+  for (size_t i = out.find(escape); i != std::string::npos; i = out.find(escape, i + character.size())) {
+    out.replace(i, escape.size(), character);
+  }
+  return out;
 }
 
 }  // namespace
@@ -78,9 +99,10 @@ core::Result<toml::table> parseTomlTable(std::string_view text) {
     return toml::parse(avoidBlankCheckBug(text));
   } catch (const toml::parse_error& e) {
     const auto& at = e.source().begin;
-    size_t column = originalColumn(text, at.line, at.column);
-    return core::Fail(core::Sprintf("%.*s（第 %u 行第 %zu 列）", static_cast<int>(e.description().size()),
-                                    e.description().data(), static_cast<unsigned>(at.line), column));
+    originalPlace place = originalAt(text, at.line, at.column);
+    std::string description = originalDescription(e.description(), place.character);
+    return core::Fail(core::Sprintf("%s（第 %u 行第 %zu 列）", description.c_str(), static_cast<unsigned>(at.line),
+                                    place.column));
   } catch (const std::exception& e) {
     return core::Fail(std::string(e.what()));
   }
