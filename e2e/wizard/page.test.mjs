@@ -465,14 +465,23 @@ describe('step 4', () => {
     await m.context.close();
   });
 
-  test('a failed preparation offers "上一步" and "重试"', async () => {
+  test('a failed preparation, and a rejected call, offer "上一步" and "重试"', async () => {
     let n = 0;
-    const m = await open({ Prepare: () => (++n === 1 ? { ok: false, error: '线路不可用', changes: null } : v.prepared([])) });
+    const m = await open({
+      Prepare: () => {
+        n += 1;
+        if (n === 1) return { ok: false, error: '线路不可用', changes: null };
+        if (n === 2) throw new Error('配置助手已经退出，请重新打开本程序');
+        return v.prepared([]);
+      },
+    });
     const { page } = m;
     await toStep3(m);
     await button(page, '下一步').click();
     await page.locator('.alert.error', { hasText: '线路不可用' }).waitFor();
     await page.getByRole('heading', { name: '第 4 步：写入配置' }).waitFor();
+    await button(page, '重试').click();
+    await page.locator('.alert.error', { hasText: '配置助手已经退出，请重新打开本程序' }).waitFor();
     await button(page, '重试').click();
     await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
     await m.context.close();

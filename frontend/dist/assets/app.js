@@ -566,7 +566,14 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
 
   function renderStep4() {
     const p = state.prepared;
-    if (!p || (state.busy && !state.applied)) return heading('第 4 步：写入配置') + busyBox() + (state.busy ? '' : pageError());
+    if (!p || (state.busy && !state.applied)) {
+      let html = heading('第 4 步：写入配置') + busyBox();
+      // The call itself failed (no view): its text, and a way on.
+      if (!state.busy && state.error) {
+        html += pageError() + actionsRow(button('back-clients', '上一步'), button('prepare', '重试', { primary: true }));
+      }
+      return html;
+    }
     if (!p.ok) {
       return heading('第 4 步：写入配置') + alertBox('error', esc(p.error)) + pageError()
         + actionsRow(button('back-clients', '上一步'), button('prepare', '重试', { primary: true }));
