@@ -559,9 +559,9 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const names = state.runningApps;
     if (!names.length) return '';
     const joined = esc(names.join('、'));
-    return alertBox('warning', `<strong>${joined} 正在运行。</strong>
-请把 ${joined} 完全退出（包括屏幕右下角托盘里的图标：右键 → 退出），然后点「我已退出，继续」。
-应用运行时改配置，它退出时可能把旧设置写回去。`);
+    return alertBox('warning', `<strong>${joined} 正在运行。</strong>`
+      + `请把 ${joined} 完全退出（包括屏幕右下角托盘里的图标：右键 → 退出），然后点「我已退出，继续」。`
+      + '应用运行时改配置，它退出时可能把旧设置写回去。');
   }
 
   function renderStep4() {
