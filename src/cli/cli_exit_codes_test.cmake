@@ -43,6 +43,42 @@ expect_run(2 "^(\r\n)?--line 只能是 default 或 cn\n$" --apply --line CN)
 expect_run(2 "^(\r\n)?缺少 --key\n$" --dry-run --home "${WORK}/temp-home")
 expect_run(1 "" --restore --apply --home "${WORK}/temp-home")
 
+# Window mode leaves the command line's output alone: when the host fails
+# (here the browser named by QUELTO_SETUP_BROWSER cannot be started), its
+# one "Error: " line goes to standard error and the exit code is 0.
+function(expect_window_error pattern)
+  set(env_args --unset=QUELTO_KEY "QUELTO_SETUP_BROWSER=${WORK}/no-such-browser")
+  if(EMULATOR)
+    file(GLOB outputs "$ENV{WINEPREFIX}/drive_c/users/*/.quelto-setup/cli-output.txt")
+    if(outputs)
+      file(REMOVE ${outputs})
+    endif()
+  else()
+    list(APPEND env_args "HOME=${WORK}/home")
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${EMULATOR} ${PROGRAM} ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT rc STREQUAL "0")
+    message(SEND_ERROR "window mode ${ARGN}: exit code ${rc}, want 0\n${out}${err}")
+  endif()
+  if(NOT out STREQUAL "")
+    message(SEND_ERROR "window mode ${ARGN}: wrote to standard output:\n${out}")
+  endif()
+  if(NOT err MATCHES "${pattern}")
+    message(SEND_ERROR "window mode ${ARGN}: standard error does not match \"${pattern}\":\n${err}")
+  endif()
+  if(EMULATOR)
+    file(GLOB outputs "$ENV{WINEPREFIX}/drive_c/users/*/.quelto-setup/cli-output.txt")
+    if(outputs)
+      message(SEND_ERROR "window mode ${ARGN}: created ${outputs}")
+    endif()
+  endif()
+endfunction()
+
+expect_window_error("(^|\n)Error: 无法启动 QUELTO_SETUP_BROWSER 指定的程序：[^\n]+\n$")
+expect_window_error("(^|\n)Error: 无法启动 QUELTO_SETUP_BROWSER 指定的程序：[^\n]+\n$" --offline help)
+
 # None of these runs may write into the home folder they were given.
 file(GLOB written "${WORK}/temp-home/*")
 if(written)
