@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "app/app_fixture_test.hpp"
@@ -286,6 +287,29 @@ TEST(AppRestore, TwoWritesBackOneByOne) {
   ASSERT_GE(steps.size(), 3u);
   EXPECT_EQ(steps[steps.size() - 3].Detail, "备份时间 " + newer.when);
   EXPECT_EQ(stepOutline(steps).back(), "恢复原配置 failed");
+}
+
+// An edit the user made after the write is saved aside, not lost.
+TEST(AppRestore, KeepsALaterEditAside) {
+  Fixture f;
+  anthropicBoth(f);
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  ASSERT_TRUE(f.A().Prepare({"claude"}, "default", "").ok);
+  ApplyView written = f.A().Apply();
+  ASSERT_TRUE(written.ok) << written.error;
+  const std::string mine = "{\"model\": \"mine\"}\n";
+  f.sys.home.Write(".claude/settings.json", mine);
+
+  RestoreView v = f.A().Restore();
+  ASSERT_TRUE(v.ok) << v.error;
+  ASSERT_EQ(v.keptEdits.size(), 1u);
+  const std::string settings = (f.sys.home.Path() / ".claude" / "settings.json").string();
+  const std::string sentence = settings + " 在写入后又被改动过，改动后的内容已另存为 ";
+  ASSERT_THAT(v.keptEdits[0], StartsWith(sentence));
+  std::string savedAs = v.keptEdits[0].substr(sentence.size());
+  EXPECT_THAT(savedAs, HasSubstr("restored-over"));
+  std::ifstream in(testsupport::U8Path(savedAs), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), mine);
 }
 
 TEST(AppRestore, WaitsForTheApplicationsItWouldOverwrite) {

@@ -64,6 +64,9 @@ RestoreView App::Restore() {
   view.ok = true;
   view.when = apply::FormatLocalDateTime(backup->Manifest.CreatedAt);
   for (const auto& e : backup->Manifest.Entries) (e.Existed ? view.restored : view.removed).push_back(e.Path);
+  for (const auto& k : backup->KeptEdits) {
+    view.keptEdits.push_back(k.Path + " 在写入后又被改动过，改动后的内容已另存为 " + k.SavedAs);
+  }
   auto after = apply::LatestBackup(env_);
   view.more = after && after->has_value();
   step({"恢复原配置", true, "备份时间 " + view.when, ""});

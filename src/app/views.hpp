@@ -104,6 +104,9 @@ struct RestoreView {
   std::vector<std::string> removed;
   bool more = false;
   std::vector<std::string> runningApps;
+  /// Files changed after the write that restoring saved aside first, one
+  /// sentence each naming the file and where its changed version went.
+  std::vector<std::string> keptEdits;
 };
 
 void to_json(nlohmann::json& j, const InitInfo& v);

@@ -77,7 +77,8 @@ void to_json(nlohmann::json& j, const RestoreView& v) {
        {"restored", v.restored},
        {"removed", v.removed},
        {"more", v.more},
-       {"runningApps", v.runningApps}};
+       {"runningApps", v.runningApps},
+       {"keptEdits", v.keptEdits}};
 }
 
 }  // namespace app
