@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the Codex catalog reader and checks it against
 // the JSON library. What the reader accepts, the library reads as the same
 // value: the re-indented content decodes to that value, re-indenting it again
-// changes nothing, and the raw scans find the slugs the library finds. What
+// changes nothing, the raw scans find the slugs the library finds, and each
+// model gets the reasoning effort the library's reading gives. What
 // the reader refuses, the library refuses too (but for a leading byte-order
 // mark, which the library skips, trailing NUL bytes, where the library stops
 // reading, and nesting past the reader's bound).
 // Build with the "fuzz" preset; scripts/fuzz.sh runs it.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -59,5 +61,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!slug.empty()) slugs.push_back(slug);
   }
   if (slugs != catalog->Slugs()) std::abort();
+
+  // The reasoning effort of each model's first entry, as the library reads
+  // the entry, is the one the catalog chooses.
+  std::vector<std::string> seen;
+  for (const auto& e : doc.at("models")) {
+    if (!e.is_object() || !e.contains("slug") || !e["slug"].is_string()) continue;
+    const gen::CatalogModel* m = catalog->Find(e["slug"].get<std::string>());
+    if (m == nullptr || std::find(seen.begin(), seen.end(), m->Slug) != seen.end()) continue;
+    seen.push_back(m->Slug);
+    std::string want;
+    std::vector<std::string> efforts;
+    auto levels = e.find("supported_reasoning_levels");
+    if (levels != e.end() && levels->is_array()) {
+      for (const auto& level : *levels) {
+        if (!level.is_object() || !level.contains("effort") || !level["effort"].is_string()) continue;
+        std::string effort(core::TrimSpace(level["effort"].get<std::string>()));
+        if (!effort.empty()) efforts.push_back(effort);
+      }
+    }
+    std::string def;
+    if (auto d = e.find("default_reasoning_level"); d != e.end() && d->is_string()) {
+      def = core::TrimSpace(d->get<std::string>());
+    }
+    if (!def.empty() && std::find(efforts.begin(), efforts.end(), def) != efforts.end()) {
+      want = def == "none" ? "" : def;
+    } else {
+      for (const auto& effort : efforts) {
+        if (effort != "none") {
+          want = effort;
+          break;
+        }
+      }
+    }
+    if (gen::SelectReasoningEffort(m) != want) std::abort();
+  }
   return 0;
 }
