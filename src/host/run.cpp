@@ -66,7 +66,12 @@ core::Status RunWith(const Settings& settings, Operations operations, core::Cont
   }
   PagePresence::End end = (*bridge)->Presence().Wait(ctx, system.grace, window->firstVisit);
   ctx.Cancel();
-  if (window->process && window->process->Running()) window->process->End();
+  // A browser still showing windows after the page is gone shows other
+  // pages, among them perhaps a second copy's wizard that it took over: it
+  // is left alone. One that lingers without windows is ended.
+  if (window->process && window->process->Running() && !window->process->ShowsWindows()) {
+    window->process->End();
+  }
   (*bridge)->Stop();
   if (end == PagePresence::End::NeverCame) return core::Fail("配置向导页面没有打开，请重新打开本程序。");
   return {};

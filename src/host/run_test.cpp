@@ -25,11 +25,14 @@ class FakeProcess : public platform::StartedProcess {
  public:
   FakeProcess(std::shared_ptr<std::atomic<int>> ended, bool exited) : ended_(std::move(ended)), exited_(exited) {}
   bool Running() override { return !exited_ && *ended_ == 0; }
+  bool ShowsWindows() override { return *windows_; }
   void End() override { ++*ended_; }
+  void SetWindows(std::shared_ptr<std::atomic<bool>> w) { windows_ = std::move(w); }
 
  private:
   std::shared_ptr<std::atomic<int>> ended_;
   bool exited_;
+  std::shared_ptr<std::atomic<bool>> windows_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Records everything the host asked of the system; the page's URL arrives
@@ -48,6 +51,7 @@ struct FakeSystem {
   std::vector<std::pair<std::string, std::string>> confirmed;
   std::string out;
   std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<bool>> showsWindows = std::make_shared<std::atomic<bool>>(false);
   std::promise<std::string> url;
 
   System Make(bool windows = false) {
@@ -70,7 +74,9 @@ struct FakeSystem {
       if (startFails) return core::Fail("启动 " + path + " 失败：没有这个文件");
       std::string address = args.front();
       url.set_value(address.rfind("--app=", 0) == 0 ? address.substr(6) : address);
-      return std::unique_ptr<platform::StartedProcess>(new FakeProcess(ended, exitsAtOnce));
+      auto p = std::make_unique<FakeProcess>(ended, exitsAtOnce);
+      p->SetWindows(showsWindows);
+      return std::unique_ptr<platform::StartedProcess>(std::move(p));
     };
     s.openDefault = [this](const std::string& u) -> core::Status {
       std::lock_guard lock(mu);
@@ -228,6 +234,20 @@ TEST(HostRun, ABrowserThatHandsItsWindowToAnotherDoesNotEndTheRun) {
   EXPECT_EQ(*second.ended, 0);
 }
 
+TEST(HostRun, ABrowserStillShowingWindowsIsLeftRunning) {
+  // The first copy's browser shows a second copy's window too: closing the
+  // first copy's window must not close the second's.
+  FakeSystem fake;
+  fake.browser = "/opt/browser/chromium";
+  *fake.showsWindows = true;
+  Running r = run(fake);
+  FakePage page(PageAddress::Parse(r.url));
+  page.Arrive();
+  page.Leave();
+  ASSERT_TRUE(finishesWithin(r.done, 3000ms));
+  EXPECT_EQ(*fake.ended, 0);
+}
+
 TEST(HostRun, WithoutAHomeTheBrowserKeepsItsOwnProfile) {
   EXPECT_EQ(AppModeArgs("u", "", 900, 680),
             (std::vector<std::string>{"--app=u", "--window-size=900,680", "--no-first-run", "--no-default-browser-check"}));
@@ -351,6 +371,7 @@ TEST(HostRun, RealBrowserProgramReceivesTheFlagsAndIsEndedWithThePage) {
       std::unique_ptr<platform::StartedProcess> inner;
       std::shared_ptr<std::atomic<bool>> stillRunningAtEnd;
       bool Running() override { return inner->Running(); }
+      bool ShowsWindows() override { return inner->ShowsWindows(); }
       void End() override {
         *stillRunningAtEnd = inner->Running();
         inner->End();

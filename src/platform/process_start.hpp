@@ -16,6 +16,9 @@ class StartedProcess {
   virtual ~StartedProcess() = default;
   /// True while the program has not ended.
   virtual bool Running() = 0;
+  /// True while the program shows a window (on systems where that can be
+  /// told; false elsewhere).
+  virtual bool ShowsWindows() = 0;
   /// Ends the program if it still runs: asks it to close, and after two
   /// seconds forces it.
   virtual void End() = 0;

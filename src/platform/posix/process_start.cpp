@@ -47,6 +47,9 @@ class PosixProcess : public StartedProcess {
     return !ended_;
   }
 
+  // An X11 or Wayland session would have to be asked; nothing here does.
+  bool ShowsWindows() override { return false; }
+
   void End() override {
     if (!Running()) return;
     ::kill(pid_, SIGTERM);

@@ -17,6 +17,22 @@ namespace platform {
 
 namespace {
 
+struct WindowSearch {
+  DWORD pid;
+  bool found = false;
+};
+
+BOOL CALLBACK findWindowOf(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->pid && IsWindowVisible(window)) {
+    search->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL CALLBACK closeWindowOf(HWND window, LPARAM pid) {
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
@@ -30,6 +46,13 @@ class Win32Process : public StartedProcess {
   ~Win32Process() override { CloseHandle(process_); }
 
   bool Running() override { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+  bool ShowsWindows() override {
+    if (!Running()) return false;
+    WindowSearch search{pid_};
+    EnumWindows(findWindowOf, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
 
   void End() override {
     if (!Running()) return;
