@@ -28,12 +28,13 @@ echo "=== linux-asan: tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/linux-asan -j "$jobs" --output-on-failure
 
-# Only the App suite runs calls on many threads at once; ThreadSanitizer
-# checks those.
-echo "=== linux-tsan: App suite"
+# Only the App and host suites run calls on many threads at once;
+# ThreadSanitizer checks those.
+echo "=== linux-tsan: App and host suites"
 cmake --preset linux-tsan >/dev/null
-cmake --build build/linux-tsan -j "$jobs" --target app_tests
+cmake --build build/linux-tsan -j "$jobs" --target app_tests host_tests
 TSAN_OPTIONS=halt_on_error=1 build/linux-tsan/app_tests
+TSAN_OPTIONS=halt_on_error=1 build/linux-tsan/host_tests
 
 suite windows
 echo "=== windows: tests under Wine"
