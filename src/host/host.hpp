@@ -80,7 +80,9 @@ struct Settings {
 /// URL printed alone on one line of standard output; any other value, that
 /// program started with the URL as its one argument. Returns once the page has
 /// been gone for 5 s or `parent` is cancelled. Fails with the text to show
-/// after "Error: " when the bridge cannot start or no window can be opened.
+/// after "Error: " when the bridge cannot start, no window can be opened
+/// (after telling the user which browser to install), or a window that was
+/// opened has not loaded the page within a minute.
 core::Status Run(const Settings& settings, Operations operations,
                  core::Context parent = core::Context::Background());
 
