@@ -80,6 +80,19 @@ TEST(AppPrepare, OpenAIPlanFieldByField) {
   EXPECT_EQ(steps[4].Detail, "Codex");
 }
 
+TEST(AppPrepare, FailureMasksTheKeyTheServiceEchoed) {
+  Fixture f;
+  f.Start("echo-key-catalog");
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  PrepareView v = f.A().Prepare({"codex"}, "default", "");
+  EXPECT_FALSE(v.ok);
+  EXPECT_THAT(v.error, HasSubstr("sk-dem******cdef"));
+  EXPECT_EQ(v.error.find(kKey), std::string::npos) << v.error;
+  auto steps = f.A().Steps();
+  EXPECT_EQ(stepOutline(steps).back(), "生成配置 failed");
+  EXPECT_EQ(steps.back().Detail, v.error);
+}
+
 TEST(AppPrepare, ADownLineKeepsTheEarlierPlan) {
   Fixture f;
   f.Start("default-down");
