@@ -1,5 +1,7 @@
-// MergeOnboarding on a large Claude Code state file: the whole file is read
-// into the tree and written out again. The file comes from
+// MergeOnboarding on a large Claude Code state file: as the planner runs it
+// (edits of the present text, the file in the writer's layout), as a whole
+// new text, and through the tree (the file read into the tree and written
+// out again). The file comes from
 // CLAUDE_JSON_BENCH_FILE (bench/claude_json_gen.py makes one); run
 // bench/claude_json_compare.sh for the side-by-side comparison with node.
 //
@@ -46,34 +48,51 @@ double peakRSSMB() {
   return static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 
-void run(benchmark::State& state, const std::string& text, bool wantChanged) {
+template <class Merge>
+void run(benchmark::State& state, const std::string& text, bool wantChanged, Merge merge) {
   for (auto _ : state) {
-    auto r = merge::MergeOnboarding(text);
+    auto r = merge(text);
     if (!r || r->changed != wantChanged) {
       state.SkipWithError(r ? "unexpected changed flag" : r.error().Message().c_str());
       return;
     }
-    benchmark::DoNotOptimize(r->text.data());
+    benchmark::DoNotOptimize(&*r);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.counters["file_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
   state.counters["peak_rss_MB"] = peakRSSMB();
 }
 
-// The flag is false: the tree is built and the whole file rendered again.
-void BM_MergeOnboardingRewrite(benchmark::State& state) {
-  run(state, stateFile(), true);
-}
-
-// The flag is already true: the file is parsed and returned as it is.
-void BM_MergeOnboardingUnchanged(benchmark::State& state) {
+const std::string& doneFile() {
   static const std::string done = [] {
     std::string t = stateFile();
     size_t at = t.find("\"hasCompletedOnboarding\": false");
     if (at != std::string::npos) t.replace(at, 31, "\"hasCompletedOnboarding\": true");
     return t;
   }();
-  run(state, done, false);
+  return done;
+}
+
+// The flag is false; what the planner runs: the one member replaced in
+// place, the file itself not copied.
+void BM_EditOnboarding(benchmark::State& state) {
+  run(state, stateFile(), true, [](std::string_view t) { return merge::EditOnboarding(t); });
+}
+
+// The same, with the new text made whole (one copy of the file).
+void BM_MergeOnboardingRewrite(benchmark::State& state) {
+  run(state, stateFile(), true, merge::MergeOnboarding);
+}
+
+// The flag is false and the tree is taken: built, and the whole file
+// rendered again (any file not in the writer's layout).
+void BM_MergeOnboardingTree(benchmark::State& state) {
+  run(state, stateFile(), true, merge::mergeOnboardingTree);
+}
+
+// The flag is already true: nothing to edit.
+void BM_EditOnboardingUnchanged(benchmark::State& state) {
+  run(state, doneFile(), false, [](std::string_view t) { return merge::EditOnboarding(t); });
 }
 
 // Decoding the bytes as the planner does before merging.
@@ -96,8 +115,10 @@ void BM_CopyFloor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+BENCHMARK(BM_EditOnboarding)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MergeOnboardingRewrite)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_MergeOnboardingUnchanged)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MergeOnboardingTree)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EditOnboardingUnchanged)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DecodeStateFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 

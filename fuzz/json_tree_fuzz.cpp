@@ -1,6 +1,9 @@
 // Reading and writing JSON must agree: whatever parses renders to a text
 // that parses to the same tree (so rendering it again gives the same bytes),
-// is valid UTF-8, and the merges built on the tree are idempotent.
+// is valid UTF-8, and the merges built on the tree are idempotent. The proof
+// that a text is in the writer's layout holds exactly (rendering its tree
+// gives it back) and is found for every rendered text; the onboarding merge
+// gives the same bytes in place as through the tree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include "merge/claude_merge.hpp"
 #include "merge/desktop_merge.hpp"
 #include "merge/gemini_merge.hpp"
+#include "merge/json_layout.hpp"
 #include "merge/json_render.hpp"
 #include "merge/json_string.hpp"
 #include "merge/json_tree.hpp"
@@ -37,7 +41,25 @@ void checkStringForms(const merge::jsonNode& n) {
   }
 }
 
+// When the text is taken as the writer's layout, its tree renders to it;
+// and the onboarding merge in place agrees with the tree, byte for byte.
+void checkInPlace(std::string_view text) {
+  if (auto layout = merge::writerLayout(text)) {
+    auto doc = merge::parseJSON(text);
+    check(doc && doc->root.obj() != nullptr);
+    check(layout->unit == merge::detectIndent(text));
+    const std::string once = merge::render(doc->root, layout->unit);
+    check(layout->finalNewline ? once == text : once == std::string(text) + "\n");
+  }
+  auto inPlace = merge::editOnboardingInPlace(text);
+  if (!inPlace) return;
+  auto tree = merge::mergeOnboardingTree(text);
+  check(tree && tree->changed == inPlace->changed);
+  if (inPlace->changed) check(merge::applyEdits(text, inPlace->edits) == tree->text);
+}
+
 void checkRoundTrip(std::string_view text) {
+  checkInPlace(text);
   auto doc = merge::parseJSON(text);
   if (!doc) return;
   checkStringForms(doc->root);
@@ -48,6 +70,13 @@ void checkRoundTrip(std::string_view text) {
   auto again = merge::parseJSON(once);
   check(again.has_value());
   check(merge::render(again->root, unit) == once);
+  // A rendered object is in the layout by construction; the proof must see
+  // that, or large files would lose the fast way for nothing.
+  if (doc->root.obj() != nullptr) {
+    check(merge::writerLayout(once).has_value());
+    checkInPlace(once);
+    checkInPlace(std::string_view(once).substr(0, once.size() - 1));
+  }
 }
 
 // The tree of `text` without the root member `owned`, rendered: what a

@@ -1,6 +1,7 @@
 #include "merge/claude_merge.hpp"
 
 #include "core/settings.hpp"
+#include "merge/json_layout.hpp"
 #include "merge/json_render.hpp"
 
 namespace merge {
@@ -24,14 +25,68 @@ core::Result<NotedText> MergeClaudeSettings(std::string_view text, const gen::KV
   return out;
 }
 
-core::Result<ChangedText> MergeOnboarding(std::string_view text) {
+namespace {
+
+constexpr std::string_view kOnboardingKey = "\"hasCompletedOnboarding\"";
+
+// The new text through the tree; nothing when the flag is already set.
+core::Result<std::optional<std::string>> onboardingByTree(std::string_view text) {
   auto file = openSettings(text, ".claude.json");
   if (!file) return core::Fail(file.error());
   jsonObject* root = file->root();
   const jsonNode* done = root->get("hasCompletedOnboarding");
-  if (done != nullptr && done->raw() == "true") return ChangedText{std::string(text), false};
+  if (done != nullptr && done->raw() == "true") return std::optional<std::string>();
   root->set("hasCompletedOnboarding", boolNode(true));
-  return ChangedText{render(file->doc.root, file->indent), true};
+  return std::optional<std::string>(render(file->doc.root, file->indent));
+}
+
+}  // namespace
+
+core::Result<ChangedText> mergeOnboardingTree(std::string_view text) {
+  auto merged = onboardingByTree(text);
+  if (!merged) return core::Fail(merged.error());
+  if (!*merged) return ChangedText{std::string(text), false};
+  return ChangedText{std::move(**merged), true};
+}
+
+std::optional<EditedText> editOnboardingInPlace(std::string_view text, bool validUtf8) {
+  auto layout = writerLayout(text, validUtf8);
+  if (!layout) return std::nullopt;
+  EditedText out;
+  const layoutMember* done = nullptr;
+  for (const layoutMember& m : layout->members) {
+    if (m.key == kOnboardingKey) done = &m;
+  }
+  if (done != nullptr && text.substr(done->valueFrom, done->valueTo - done->valueFrom) == "true") return out;
+  out.changed = true;
+  if (done != nullptr) {
+    out.edits.push_back({done->valueFrom, done->valueTo, "true"});
+  } else if (layout->members.empty()) {
+    out.edits.push_back({0, 2, "{\n" + layout->unit + std::string(kOnboardingKey) + ": true\n}"});
+  } else {
+    const size_t end = layout->members.back().valueTo;
+    out.edits.push_back({end, end, ",\n" + layout->unit + std::string(kOnboardingKey) + ": true"});
+  }
+  // render ends the document with a line feed.
+  if (!layout->finalNewline) out.edits.push_back({text.size(), text.size(), "\n"});
+  return out;
+}
+
+core::Result<EditedText> EditOnboarding(std::string_view text, bool validUtf8) {
+  if (auto inPlace = editOnboardingInPlace(text, validUtf8)) return std::move(*inPlace);
+  auto merged = onboardingByTree(text);
+  if (!merged) return core::Fail(merged.error());
+  EditedText out;
+  out.changed = merged->has_value();
+  if (out.changed) out.edits.push_back({0, text.size(), std::move(**merged)});
+  return out;
+}
+
+core::Result<ChangedText> MergeOnboarding(std::string_view text) {
+  auto edited = EditOnboarding(text);
+  if (!edited) return core::Fail(edited.error());
+  if (!edited->changed) return ChangedText{std::string(text), false};
+  return ChangedText{applyEdits(text, edited->edits), true};
 }
 
 }  // namespace merge

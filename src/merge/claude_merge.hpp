@@ -3,11 +3,13 @@
 // ours stays where it is, with the file's indentation unit.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "core/error.hpp"
 #include "gen/kv.hpp"
 #include "merge/json_settings.hpp"
+#include "merge/text_edit.hpp"
 
 namespace merge {
 
@@ -20,5 +22,27 @@ core::Result<NotedText> MergeClaudeSettings(std::string_view text, const gen::KV
 /// Sets "hasCompletedOnboarding" to true. When it already is the literal
 /// true, the present text comes back unchanged.
 core::Result<ChangedText> MergeOnboarding(std::string_view text);
+
+/// MergeOnboarding's new text as edits of the present one (none when
+/// nothing changes), for state files of many megabytes.
+struct EditedText {
+  TextEdits edits;
+  bool changed = false;
+
+  bool operator==(const EditedText&) const = default;
+};
+
+/// The same merge as MergeOnboarding, with the same errors. A text already
+/// in the writer's layout gets the one member replaced or appended in place;
+/// any other text is read into the tree and its whole new text is one edit.
+/// `validUtf8`: the caller has checked that the text is valid UTF-8 (Decode
+/// does), so it is not checked twice.
+core::Result<EditedText> EditOnboarding(std::string_view text, bool validUtf8 = false);
+
+/// The two ways EditOnboarding works, each on its own (for the tests that
+/// hold them to the same result): in place, nothing when the text is not
+/// provably in the writer's layout; and through the tree.
+std::optional<EditedText> editOnboardingInPlace(std::string_view text, bool validUtf8 = false);
+core::Result<ChangedText> mergeOnboardingTree(std::string_view text);
 
 }  // namespace merge

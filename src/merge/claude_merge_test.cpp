@@ -160,6 +160,87 @@ TEST(MergeOnboarding, SetsTheFlagOnceAndThenReturnsThePresentText) {
   }
 }
 
+// Each text goes both ways; the in-place edit must be taken exactly where
+// the text is provably the writer's own layout, and must then give the very
+// bytes of the tree.
+TEST(EditOnboarding, EditsInPlaceOnlyWhereTheTreeWouldGiveTheSameBytes) {
+  struct Case {
+    const char* name;
+    std::string in;
+    bool inPlace;
+  } cases[] = {
+      {"two spaces, flag false", "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"hasCompletedOnboarding\": false,\n  \"z\": null\n}\n", true},
+      {"four spaces, flag missing", "{\n    \"a\": {\n        \"b\": \"x\"\n    }\n}\n", true},
+      {"tab, flag an object", "{\n\t\"hasCompletedOnboarding\": {\n\t\t\"x\": 1\n\t},\n\t\"b\": []\n}\n", true},
+      {"no final line feed", "{\n  \"n\": 1\n}", true},
+      {"flag already true", "{\n  \"hasCompletedOnboarding\": true\n}\n", true},
+      {"flag the string true", "{\n  \"hasCompletedOnboarding\": \"true\"\n}\n", true},
+      {"empty object", "{}", true},
+      {"empty object, line feed", "{}\n", true},
+      {"numbers as written", "{\n  \"n\": [\n    1.50,\n    -0,\n    1e3,\n    2E+3,\n    12345678901234567890123\n  ]\n}\n", true},
+      {"escapes of the writer", "{\n  \"s\": \"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u001f \\u2028 <&> \xC3\xA9\"\n}\n", true},
+      {"escaped slash", "{\n  \"s\": \"a\\/b\"\n}\n", false},
+      {"escaped e acute", "{\n  \"s\": \"caf\\u00e9\"\n}\n", false},
+      {"upper-case control escape", "{\n  \"s\": \"\\u001F\"\n}\n", false},
+      {"escaped line feed as \\u", "{\n  \"s\": \"\\u000a\"\n}\n", false},
+      {"raw line separator", "{\n  \"s\": \"a\xE2\x80\xA8z\"\n}\n", false},
+      {"invalid UTF-8", "{\n  \"s\": \"\xC3(\"\n}\n", false},
+      {"duplicate names", "{\n  \"hasCompletedOnboarding\": true,\n  \"hasCompletedOnboarding\": false\n}\n", false},
+      {"duplicate names, many members", [] {
+         std::string t = "{\n";
+         for (int i = 0; i < 40; ++i) t += "  \"k" + std::to_string(i) + "\": " + std::to_string(i) + ",\n";
+         return t + "  \"k3\": 0\n}\n";
+       }(),
+       false},
+      {"CRLF line ends", "{\r\n  \"n\": 1\r\n}\r\n", false},
+      {"byte-order mark", "\xEF\xBB\xBF{\n  \"n\": 1\n}\n", false},
+      {"compact", "{\"n\":1}", false},
+      {"blank after the root", "{\n  \"n\": 1\n}\n\n", false},
+      {"space before a colon", "{\n  \"n\" : 1\n}\n", false},
+      {"deeper unit inside", "{\n  \"a\": {\n     \"b\": 1\n  }\n}\n", false},
+      {"empty object on two lines", "{\n  \"a\": {\n  }\n}\n", false},
+      {"one-space unit", "{\n \"n\": 1\n}\n", false},
+      {"leading zero", "{\n  \"n\": 01\n}\n", false},
+      {"trailing comma", "{\n  \"n\": 1,\n}\n", false},
+      {"top-level array", "[\n  1\n]\n", false},
+      {"blank", "", false},
+  };
+  for (const Case& c : cases) {
+    auto inPlace = editOnboardingInPlace(c.in);
+    EXPECT_EQ(inPlace.has_value(), c.inPlace) << c.name;
+    auto tree = mergeOnboardingTree(c.in);
+    auto edited = EditOnboarding(c.in);
+    ASSERT_EQ(edited.has_value(), tree.has_value()) << c.name;
+    if (!tree) {
+      EXPECT_EQ(edited.error().Message(), tree.error().Message()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(edited->changed, tree->changed) << c.name;
+    EXPECT_EQ(edited->changed ? applyEdits(c.in, edited->edits) : c.in, tree->text) << c.name;
+    if (!inPlace) continue;
+    // In place, the edits are small: the file itself is never copied.
+    for (const TextEdit& e : inPlace->edits) EXPECT_LT(e.insert.size(), 40u) << c.name;
+    EXPECT_EQ(*inPlace, *edited) << c.name;
+  }
+}
+
+// A deeply nested text is refused in place at the same depth as reading
+// refuses it, so both ways report the same error.
+TEST(EditOnboarding, NestingBeyondTheLimitFallsBackToTheReadersError) {
+  // `depth` objects, each but the last holding the next.
+  auto nested = [](size_t depth) {
+    auto indent = [](size_t level) { return std::string(2 * level, ' '); };
+    std::string t = "{\n";
+    for (size_t level = 1; level < depth; ++level) t += indent(level) + "\"a\": {\n";
+    t += indent(depth) + "\"b\": 1\n";
+    for (size_t level = depth - 1; level >= 1; --level) t += indent(level) + "}\n";
+    return t + "}\n";
+  };
+  EXPECT_TRUE(editOnboardingInPlace(nested(kMaxJSONDepth)).has_value());
+  EXPECT_FALSE(editOnboardingInPlace(nested(kMaxJSONDepth + 1)).has_value());
+  EXPECT_FALSE(EditOnboarding(nested(kMaxJSONDepth + 1)).has_value());
+}
+
 TEST(ClaudeMerges, ReportInvalidJSONWithTheFileNameAndTopLevelBare) {
   auto bad = MergeClaudeSettings("{\"a\":1,}", kEnv);
   ASSERT_FALSE(bad);
