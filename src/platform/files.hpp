@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ namespace platform {
 
 /// The bound of ReadFile when the caller names none: 1 GiB.
 inline constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
+/// How much of a file FileHolds reads at a time.
+inline constexpr std::size_t kCompareBlock = std::size_t{1} << 20;
 
 /// The whole content of a regular file (links followed). NotFound when the
 /// file does not exist. Anything else in its place (a folder, a pipe, a
@@ -30,11 +33,22 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
 /// than `maxBytes` bytes: nothing read can hang or grow without bound.
 core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes = kMaxReadBytes);
 
+/// Whether the regular file at `path` holds exactly `pieces`, one after the
+/// other: read in small blocks, so that a large file is never held in
+/// memory twice, and stopped at the first difference. NotFound when the file
+/// does not exist; refused as ReadFile refuses.
+core::Result<bool> FileHolds(const std::string& path, std::span<const std::string_view> pieces,
+                             std::size_t maxBytes = kMaxReadBytes);
+
 /// Creates `path`, which must not exist yet (AlreadyExists otherwise), writes
-/// all of `bytes` and closes it. `perms` are the POSIX permission bits of the
-/// new file (on Windows only a missing owner-write bit matters: read-only).
-/// A file created but not completely written is deleted again.
-core::Status WriteNewFile(const std::string& path, std::string_view bytes, unsigned perms);
+/// all of `pieces` one after the other and closes it. `perms` are the POSIX
+/// permission bits of the new file (on Windows only a missing owner-write bit
+/// matters: read-only). A file created but not completely written is deleted
+/// again.
+core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms);
+inline core::Status WriteNewFile(const std::string& path, std::string_view bytes, unsigned perms) {
+  return WriteNewFile(path, std::span<const std::string_view>(&bytes, 1), perms);
+}
 
 /// Renames `from` onto `to`, replacing an existing file at `to` in one step:
 /// a reader of `to` sees the old or the new file, never a mixture.

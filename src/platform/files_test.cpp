@@ -75,6 +75,38 @@ TEST_F(FilesTest, ReadOnlyBitSurvivesAndCanBeCleared) {
   EXPECT_NE(FilePerms(at("f")).value_or(0) & 0200, 0u);
 }
 
+// FileHolds compares a file with pieces block by block; any difference in
+// content or length is found, wherever the pieces are split.
+TEST_F(FilesTest, FileHoldsComparesWithPiecesBlockByBlock) {
+  std::string big(kCompareBlock + 100, 'a');
+  big[kCompareBlock + 7] = 'b';
+  const std::string path = at("f");
+  ASSERT_TRUE(WriteNewFile(path, big, 0600));
+  const std::string_view all(big);
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> pieces;
+    bool same;
+  } cases[] = {
+      {"one piece", {all}, true},
+      {"split across a block", {all.substr(0, 10), all.substr(10, kCompareBlock), all.substr(kCompareBlock + 10)}, true},
+      {"one byte short", {all.substr(0, big.size() - 1)}, false},
+      {"one byte more", {all, "x"}, false},
+      {"differs after the first block", {all.substr(0, kCompareBlock + 7), "a", all.substr(kCompareBlock + 8)}, false},
+      {"nothing", {}, false},
+  };
+  for (const Case& c : cases) {
+    auto same = FileHolds(path, c.pieces);
+    ASSERT_TRUE(same.has_value()) << c.name;
+    EXPECT_EQ(*same, c.same) << c.name;
+  }
+  auto missing = FileHolds(at("none"), {});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().Kind(), core::ErrorKind::NotFound);
+  auto folder = FileHolds(dir.Str(), {});
+  EXPECT_FALSE(folder);
+}
+
 TEST(FilesPathTest, ParentAndBaseName) {
   const std::string p = JoinPath({"home", ".codex", "config.toml"});
   EXPECT_EQ(BaseName(p), "config.toml");

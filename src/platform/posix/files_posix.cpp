@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 
 #include "platform/files.hpp"
@@ -75,7 +77,11 @@ int makeOneDir(const std::string& path, unsigned perms) {
 
 }  // namespace
 
-core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
+namespace {
+
+// Opens a regular file for reading and gives its size; anything else in its
+// place is refused, and so is a file larger than `maxBytes`.
+core::Result<int> openRegular(const std::string& path, std::size_t maxBytes, std::size_t& size) {
   // Look before opening: opening a device or a pipe can wait or have effects.
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return core::Fail(sysError("open", path, errno));
@@ -92,20 +98,54 @@ core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes
     ::close(fd);
     return core::Fail(tooLarge(path, maxBytes));
   }
-  std::string out;
-  out.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
+  size = static_cast<std::size_t>(st.st_size);
+  return fd;
+}
+
+// Reads up to `n` bytes into `buf`, resuming after short reads; fewer only
+// at the end of the file. -1 with errno set on failure.
+ssize_t readFull(int fd, char* buf, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, buf + got, n - got);
+    if (r < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return core::Fail(sysError("read", path, err));
+      return -1;
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+}  // namespace
+
+core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
+  std::size_t size = 0;
+  auto opened = openRegular(path, maxBytes, size);
+  if (!opened) return core::Fail(opened.error());
+  const int fd = *opened;
+  // One read of the size the file has, straight into the result.
+  std::string out;
+  int err = 0;
+  out.resize_and_overwrite(size, [&](char* buf, std::size_t) {
+    ssize_t n = readFull(fd, buf, size);
+    if (n < 0) {
+      err = errno;
+      return std::size_t{0};
+    }
+    return static_cast<std::size_t>(n);
+  });
+  // The size said at the start is no promise: a file that grows while it
+  // is read is bounded all the same.
+  char buf[65536];
+  while (err == 0) {
+    ssize_t n = readFull(fd, buf, sizeof buf);
+    if (n < 0) {
+      err = errno;
+      break;
     }
     if (n == 0) break;
-    // The size said at the start is no promise: a file that grows while it
-    // is read is bounded all the same.
     if (out.size() + static_cast<size_t>(n) > maxBytes) {
       ::close(fd);
       return core::Fail(tooLarge(path, maxBytes));
@@ -113,10 +153,42 @@ core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes
     out.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
+  if (err != 0) return core::Fail(sysError("read", path, err));
   return out;
 }
 
-core::Status WriteNewFile(const std::string& path, std::string_view bytes, unsigned perms) {
+core::Result<bool> FileHolds(const std::string& path, std::span<const std::string_view> pieces,
+                             std::size_t maxBytes) {
+  std::size_t size = 0;
+  auto opened = openRegular(path, maxBytes, size);
+  if (!opened) return core::Fail(opened.error());
+  const int fd = *opened;
+  std::size_t want = 0;
+  for (std::string_view p : pieces) want += p.size();
+  bool same = size == want;
+  auto block = std::make_unique<char[]>(kCompareBlock);
+  for (std::size_t i = 0; same && i < pieces.size(); ++i) {
+    std::string_view rest = pieces[i];
+    while (same && !rest.empty()) {
+      const std::size_t n = std::min(rest.size(), kCompareBlock);
+      ssize_t got = readFull(fd, block.get(), n);
+      if (got < 0) {
+        int err = errno;
+        ::close(fd);
+        return core::Fail(sysError("read", path, err));
+      }
+      same = static_cast<std::size_t>(got) == n && std::memcmp(block.get(), rest.data(), n) == 0;
+      rest.remove_prefix(n);
+    }
+  }
+  // Nothing may follow (the file may have grown since its size was taken).
+  char extra;
+  if (same) same = readFull(fd, &extra, 1) == 0;
+  ::close(fd);
+  return same;
+}
+
+core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(perms));
   if (fd < 0) return core::Fail(sysError("open", path, errno));
   if (int err = adoptFolderOwner(path, fd); err != 0) {
@@ -124,7 +196,9 @@ core::Status WriteNewFile(const std::string& path, std::string_view bytes, unsig
     ::unlink(path.c_str());
     return core::Fail(sysError("chown", path, err));
   }
-  if (!writeAll(fd, bytes)) {
+  bool written = true;
+  for (std::string_view p : pieces) written = written && writeAll(fd, p);
+  if (!written) {
     int err = errno;
     ::close(fd);
     ::unlink(path.c_str());

@@ -141,35 +141,72 @@ std::string resolvedByHandle(const std::string& path) {
 
 }  // namespace
 
-core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
+namespace {
+
+// Opens a file on disk for reading and gives its size; folders, pipes and
+// devices are refused, and so is a file larger than `maxBytes`.
+core::Result<HANDLE> openRegular(const std::string& path, std::size_t maxBytes, std::size_t& size) {
   std::wstring wpath = Widen(path);
   DWORD attrs = GetFileAttributesW(wpath.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return core::Fail(notRegular(path));
   HANDLE h = CreateFileW(wpath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
   // Pipes and devices (a named pipe, NUL, CON) are never read: they can
   // wait for ever or never end.
-  LARGE_INTEGER size;
-  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size)) {
+  LARGE_INTEGER li;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &li)) {
     CloseHandle(h);
     return core::Fail(notRegular(path));
   }
-  if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
+  if (static_cast<unsigned long long>(li.QuadPart) > maxBytes) {
     CloseHandle(h);
     return core::Fail(tooLarge(path, maxBytes));
   }
-  std::string out;
-  out.reserve(static_cast<size_t>(size.QuadPart));
-  char buf[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!::ReadFile(h, buf, sizeof buf, &n, nullptr)) {
-      DWORD code = GetLastError();
-      CloseHandle(h);
-      return core::Fail(sysError("read", path, code));
+  size = static_cast<std::size_t>(li.QuadPart);
+  return h;
+}
+
+// Reads up to `n` bytes into `buf`, resuming after short reads; fewer only
+// at the end of the file. False with the error code on failure.
+bool readFull(HANDLE h, char* buf, std::size_t n, std::size_t& got, DWORD& code) {
+  got = 0;
+  while (got < n) {
+    DWORD chunk = n - got > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n - got);
+    DWORD r = 0;
+    if (!::ReadFile(h, buf + got, chunk, &r, nullptr)) {
+      code = GetLastError();
+      return false;
     }
-    if (n == 0) break;
+    if (r == 0) break;
+    got += r;
+  }
+  return true;
+}
+
+}  // namespace
+
+core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
+  std::size_t size = 0;
+  auto opened = openRegular(path, maxBytes, size);
+  if (!opened) return core::Fail(opened.error());
+  HANDLE h = *opened;
+  // One read of the size the file has, straight into the result.
+  std::string out;
+  DWORD code = 0;
+  bool ok = true;
+  out.resize_and_overwrite(size, [&](char* buf, std::size_t) {
+    std::size_t got = 0;
+    ok = readFull(h, buf, size, got, code);
+    return ok ? got : std::size_t{0};
+  });
+  // The size said at the start is no promise: a file that grows while it
+  // is read is bounded all the same.
+  char buf[65536];
+  while (ok) {
+    std::size_t n = 0;
+    ok = readFull(h, buf, sizeof buf, n, code);
+    if (!ok || n == 0) break;
     if (out.size() + n > maxBytes) {
       CloseHandle(h);
       return core::Fail(tooLarge(path, maxBytes));
@@ -177,24 +214,61 @@ core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes
     out.append(buf, n);
   }
   CloseHandle(h);
+  if (!ok) return core::Fail(sysError("read", path, code));
   return out;
 }
 
-core::Status WriteNewFile(const std::string& path, std::string_view bytes, unsigned perms) {
+core::Result<bool> FileHolds(const std::string& path, std::span<const std::string_view> pieces,
+                             std::size_t maxBytes) {
+  std::size_t size = 0;
+  auto opened = openRegular(path, maxBytes, size);
+  if (!opened) return core::Fail(opened.error());
+  HANDLE h = *opened;
+  std::size_t want = 0;
+  for (std::string_view p : pieces) want += p.size();
+  bool same = size == want;
+  std::vector<char> block(kCompareBlock);
+  DWORD code = 0;
+  for (std::size_t i = 0; same && i < pieces.size(); ++i) {
+    std::string_view rest = pieces[i];
+    while (same && !rest.empty()) {
+      const std::size_t n = rest.size() < kCompareBlock ? rest.size() : kCompareBlock;
+      std::size_t got = 0;
+      if (!readFull(h, block.data(), n, got, code)) {
+        CloseHandle(h);
+        return core::Fail(sysError("read", path, code));
+      }
+      same = got == n && std::memcmp(block.data(), rest.data(), n) == 0;
+      rest.remove_prefix(n);
+    }
+  }
+  // Nothing may follow (the file may have grown since its size was taken).
+  if (same) {
+    char extra;
+    std::size_t got = 0;
+    same = readFull(h, &extra, 1, got, code) && got == 0;
+  }
+  CloseHandle(h);
+  return same;
+}
+
+core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms) {
   std::wstring wpath = Widen(path);
   HANDLE h =
       CreateFileW(wpath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
-  while (!bytes.empty()) {
-    DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
-    DWORD n = 0;
-    if (!WriteFile(h, bytes.data(), chunk, &n, nullptr)) {
-      DWORD code = GetLastError();
-      CloseHandle(h);
-      DeleteFileW(wpath.c_str());
-      return core::Fail(sysError("write", path, code));
+  for (std::string_view bytes : pieces) {
+    while (!bytes.empty()) {
+      DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+      DWORD n = 0;
+      if (!WriteFile(h, bytes.data(), chunk, &n, nullptr)) {
+        DWORD code = GetLastError();
+        CloseHandle(h);
+        DeleteFileW(wpath.c_str());
+        return core::Fail(sysError("write", path, code));
+      }
+      bytes.remove_prefix(n);
     }
-    bytes.remove_prefix(n);
   }
   if (!CloseHandle(h)) {
     DWORD code = GetLastError();
