@@ -46,32 +46,57 @@ std::string decodeUTF16(std::string_view bytes, bool bigEndian) {
   return core::Utf16ToUtf8(units);
 }
 
-DecodedText Decode(std::string_view bytes) {
-  DecodedText out;
-  std::string converted;
+DecodedView DecodeView(std::string_view bytes, std::string& scratch) {
+  DecodedView out;
   std::string_view text = bytes;
+  out.inPlace = true;
   if (startsWith(bytes, kUTF8BOM.data(), 3)) {
     out.hadBOM = true;
     text = bytes.substr(3);
   } else if (startsWith(bytes, "\xFF\xFE", 2) || startsWith(bytes, "\xFE\xFF", 2)) {
     out.hadBOM = true;
-    converted = decodeUTF16(bytes.substr(2), bytes[0] == '\xFE');
-    text = converted;
+    out.inPlace = false;
+    scratch = decodeUTF16(bytes.substr(2), bytes[0] == '\xFE');
+    text = scratch;
   }
   // A NUL byte never belongs to a configuration text; it marks UTF-16
   // without a byte-order mark, which line editors would corrupt.
   if (!core::ValidUtf8(text) || text.find('\0') != std::string_view::npos) {
     out.error = ErrNotUTF8();
+    out.inPlace = false;
     return out;
   }
+  // Without a carriage return (most files) there is no pair to count.
   size_t pairs = 0;
   size_t feeds = 0;
-  for (size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
-    ++feeds;
-    if (i > 0 && text[i - 1] == '\r') ++pairs;
+  out.hasCR = text.find('\r') != std::string_view::npos;
+  if (out.hasCR) {
+    for (size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+      ++feeds;
+      if (i > 0 && text[i - 1] == '\r') ++pairs;
+    }
   }
   out.usesCRLF = pairs > 0 && 2 * pairs >= feeds;
-  out.text = pairs > 0 ? dropCR(text) : std::string(text);
+  if (pairs > 0) {
+    std::string plain = dropCR(text);
+    scratch = std::move(plain);
+    text = scratch;
+    out.inPlace = false;
+    out.hasCR = text.find('\r') != std::string_view::npos;
+  }
+  out.text = text;
+  return out;
+}
+
+DecodedText Decode(std::string_view bytes) {
+  std::string scratch;
+  DecodedView view = DecodeView(bytes, scratch);
+  DecodedText out;
+  out.usesCRLF = view.usesCRLF;
+  out.hadBOM = view.hadBOM;
+  out.error = view.error;
+  out.text = view.inPlace ? std::string(view.text) : std::move(scratch);
+  if (view.error) out.text.clear();
   return out;
 }
 

@@ -33,6 +33,23 @@ struct DecodedText {
 /// and big-endian) which is converted; anything else is taken as UTF-8.
 DecodedText Decode(std::string_view bytes);
 
+/// Decode without copying what needs no conversion.
+struct DecodedView {
+  /// As DecodedText::text: a part of the bytes themselves when nothing was
+  /// converted (inPlace), else the text held in the caller's scratch string.
+  std::string_view text;
+  bool usesCRLF = false;
+  bool hadBOM = false;
+  bool inPlace = false;
+  /// The text holds a carriage return somewhere.
+  bool hasCR = false;
+  std::optional<core::Error> error;
+};
+
+/// Decode(bytes) as a view: `scratch` holds the text when it had to be
+/// converted (UTF-16, or CRLF pairs made line feeds).
+DecodedView DecodeView(std::string_view bytes, std::string& scratch);
+
 /// UTF-16 code units after the byte-order mark, two bytes each in the given
 /// order (a last odd byte is ignored), as UTF-8; a surrogate without its
 /// partner becomes U+FFFD. The result is always valid UTF-8.
