@@ -13,13 +13,14 @@ Runs, several times each, on fresh copies of one home that holds FILE as its
 
 Prints the median wall time and the median peak RSS of each process, the
 ratio to node and the RSS as a multiple of the file. Checks that --apply
-wrote what node wrote (both with a final line feed added by us).
+wrote what node wrote (node's text with a final line feed, as ours has).
 
 usage: bench/claude_json_process.py [FILE] [RUNS] [PROGRAM]
   FILE    default build/bench/claude.json (made by claude_json_gen.py, 100 MB)
   RUNS    default 7
   PROGRAM default build/linux-release/src/program/quelto-setup
 """
+import hashlib
 import os
 import shutil
 import statistics
@@ -40,14 +41,26 @@ fs.writeFileSync(process.argv[1], JSON.stringify(o, null, 2) + "\n");
 
 
 def timed(argv, stdout_path, env=None):
-    """Runs argv once; gives (seconds, peak RSS in MiB, exit code)."""
+    """Runs argv once; gives (seconds, peak RSS in MiB, exit code). The RSS
+    comes from GNU time, which starts the program from its own small process
+    (a child forked from this script would count the script's pages too)."""
+    rss_path = stdout_path + ".rss"
     with open(stdout_path, "wb") as out:
         start = time.perf_counter()
-        proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.STDOUT, env=env)
-        _, status, usage = os.wait4(proc.pid, 0)
+        rc = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", rss_path] + argv,
+                             stdout=out, stderr=subprocess.STDOUT, env=env)
         elapsed = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    return elapsed, usage.ru_maxrss / 1024.0, proc.returncode
+    with open(rss_path) as f:
+        rss_kib = int(f.read().split()[-1])
+    return elapsed, rss_kib / 1024.0, rc
+
+
+def digest(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()
 
 
 def main():
@@ -86,8 +99,7 @@ def main():
                         sys.exit("%s failed (%d): %s" % (name, rc, f.read()[-2000:]))
                 results[name].append((secs, rss))
                 if name != "dry-run":
-                    with open(state, "rb") as f:
-                        outputs[name] = f.read()
+                    outputs[name] = digest(state)
         if outputs["apply"] != outputs["node"]:
             sys.exit("--apply wrote other bytes than node")
 

@@ -31,15 +31,17 @@ core::Status checkOne(const Env& env, const FileChange& change) {
       return core::Fail(changedSincePlanning(change));
     return {};
   }
-  auto now = platform::ReadFile(change.Path);
-  if (!now) {
-    if (now.error().Kind() != core::ErrorKind::NotFound) {
-      return core::Fail(core::Error::Wrap("读取 " + change.Path + " 失败：", now.error()));
+  // Compared block by block: a large file is not held in memory twice.
+  const std::vector<std::string_view> before = change.Before.pieces();
+  auto same = platform::FileHolds(change.Path, before);
+  if (!same) {
+    if (same.error().Kind() != core::ErrorKind::NotFound) {
+      return core::Fail(core::Error::Wrap("读取 " + change.Path + " 失败：", same.error()));
     }
     if (change.Existed) return core::Fail(changedSincePlanning(change));
     return {};
   }
-  if (!change.Existed || *now != change.Before) return core::Fail(changedSincePlanning(change));
+  if (!change.Existed || !*same) return core::Fail(changedSincePlanning(change));
   return {};
 }
 
@@ -52,11 +54,11 @@ core::Result<Manifest> backUp(const std::string& dir, const std::vector<FileChan
   manifest.AppVersion = version;
   for (size_t j = 0; j < kept.size(); ++j) {
     const FileChange& c = kept[j];
-    ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, "", core::Sha256Hex(c.After)};
+    ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, "", core::Sha256Hex(c.After.pieces())};
     if (c.Existed) {
       entry.Backup = backupFileName(static_cast<int>(j + 1), c);
-      if (auto copied = platform::WriteNewFile(platform::JoinPath({dir, entry.Backup}), c.Before, 0600);
-          !copied) {
+      const std::vector<std::string_view> before = c.Before.pieces();
+      if (auto copied = platform::WriteNewFile(platform::JoinPath({dir, entry.Backup}), before, 0600); !copied) {
         return core::Fail(core::Error::Wrap("备份 " + c.Path + " 失败：", copied.error()));
       }
     }
@@ -77,9 +79,9 @@ void to_json(nlohmann::ordered_json& j, const Result& result) {
 core::Status writeChange(const Env& env, const FileChange& change) {
   if (change.Kind == ChangeKind::Env) {
     if (!env.UserEnv) return core::Fail("当前环境未提供用户环境变量写入通道");
-    return env.UserEnv->Set(change.EnvName, change.After);
+    return env.UserEnv->Set(change.EnvName, change.After.str());
   }
-  return writeFileAtomic(change.Path, change.After);
+  return writeFileAtomic(change.Path, change.After.pieces());
 }
 
 core::Status checkUnchanged(const Env& env, const std::vector<FileChange>& changes) {

@@ -40,7 +40,7 @@ core::Status explainDanglingFolder(const std::string& dir, core::Status made) {
 
 core::Error readOnlyError() { return core::Error("文件是只读的，不能改动（去掉只读属性后重新运行）"); }
 
-core::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+core::Status writeFileAtomic(const std::string& path, std::span<const std::string_view> pieces) {
   auto final = platform::FinalTarget(path);
   if (!final) return core::Fail(final.error());
   const std::string& target = *final;
@@ -64,7 +64,7 @@ core::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
   // A taken name only means another writer chose the same number: draw again.
   for (int attempt = 0; attempt < 100; ++attempt) {
     tmp = platform::JoinPath({dir, core::Sprintf(".%s.quelto-%llu.tmp", name.c_str(), randomNumber())});
-    created = platform::WriteNewFile(tmp, bytes, 0600);
+    created = platform::WriteNewFile(tmp, pieces, 0600);
     if (created || created.error().Kind() != core::ErrorKind::AlreadyExists) break;
   }
   if (!created) {

@@ -8,6 +8,7 @@
 // replaced or deleted.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@
 
 namespace apply {
 
-/// Writes `bytes` to the file `path` finally names, creating the folder of a
+/// Writes `pieces`, one after the other, to the file `path` finally names, creating the folder of a
 /// plain path and its missing parents (0700). A link whose target is missing
 /// gets the target created when the target's folder exists, else an error.
 /// The new file keeps the permission bits, owner and group of the present one
@@ -23,7 +24,11 @@ namespace apply {
 /// refused. The temporary file is named "." + file name + ".quelto-" +
 /// a random number + ".tmp", created exclusively beside the final target. On
 /// failure the target is as it was and no temporary file is left.
-core::Status writeFileAtomic(const std::string& path, std::string_view bytes);
+core::Status writeFileAtomic(const std::string& path, std::span<const std::string_view> pieces);
+/// The same for bytes in one piece.
+inline core::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
+  return writeFileAtomic(path, std::span<const std::string_view>(&bytes, 1));
+}
 
 /// Deletes the file `path` finally names; a link itself stays. A read-only
 /// file is refused. NotFound when there is nothing to delete.

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bytes.hpp"
+
 namespace apply {
 
 /// What a change touches. Its text form is "" for a file and "env" for a
@@ -60,10 +62,11 @@ struct FileChange {
   std::vector<std::string> Notes;
   /// The bytes as read at planning time (a variable's value as UTF-8); empty
   /// when nothing existed. Never serialised.
-  std::string Before;
+  core::Bytes Before;
   /// The bytes applying writes (a variable's new value as UTF-8). Empty for a
-  /// skipped file. Never serialised.
-  std::string After;
+  /// skipped file. Never serialised. A large file changed in one place holds
+  /// the unchanged parts as pieces of Before.
+  core::Bytes After;
 
   /// True unless the mode is Unchanged or Skip.
   bool Writes() const { return Mode != apply::Mode::Unchanged && Mode != apply::Mode::Skip; }

@@ -29,7 +29,8 @@ core::Result<FileChange> planCodexAuth(const Env& env, const gen::CodexOutput& c
   change.Mode = change.Existed ? Mode::Replace : Mode::Create;
   bool crlf = false;
   if (change.Existed) {
-    auto decoded = merge::Decode(change.Before);
+    std::string flat;
+    auto decoded = merge::Decode(change.Before.view(flat));
     if (!decoded.error) {
       crlf = decoded.usesCRLF;
       if (hasChatGPTLogin(decoded.text)) {
@@ -76,10 +77,13 @@ core::Status planClaude(const Env& env, const gen::ClaudeOutput& claude, bool on
   if (!onboarding) return {};
   auto state = planMergeOrSkip(
       newChange(env.ClaudeStatePath(), "Claude Code 首次启动引导", "claude"),
+      // The state file grows to hundreds of megabytes: the flag is edited
+      // in place, not the whole file copied. The text comes decoded, so
+      // already checked as UTF-8.
       [](std::string_view text) -> core::Result<ChangedMerge> {
-        auto merged = merge::MergeOnboarding(text);
-        if (!merged) return core::Fail(merged.error());
-        return ChangedMerge{std::move(merged->text), merged->changed, std::nullopt};
+        auto edited = merge::EditOnboarding(text, true);
+        if (!edited) return core::Fail(edited.error());
+        return ChangedMerge{{}, edited->changed, std::nullopt, std::move(edited->edits)};
       },
       SkipNotes{"文件编码无法识别，跳过（不影响使用，首次打开 Claude Code 可能要选一次主题）",
                 "文件无法解析，跳过（不影响使用，首次打开 Claude Code 可能要选一次主题）", false});

@@ -12,9 +12,17 @@ core::Result<Present> readExisting(const std::string& path) {
   return core::Fail(core::Error::Wrap("读取 " + path + " 失败：", bytes.error()));
 }
 
-void finish(std::string_view text, bool crlf, FileChange& change) {
-  change.After = merge::Encode(merge::EnsureTrailingNewline(text), crlf);
+void finish(std::string text, bool crlf, FileChange& change) {
+  // EnsureTrailingNewline and Encode, without their copies when they would
+  // change nothing.
+  if (!text.empty() && text.back() != '\n') text.push_back('\n');
+  if (crlf || text.find("\r\n") != std::string::npos) text = merge::Encode(text, crlf);
+  change.After = std::move(text);
   if (change.Existed && change.After == change.Before) change.Mode = Mode::Unchanged;
+}
+
+void finish(std::string_view text, bool crlf, FileChange& change) {
+  finish(std::string(text), crlf, change);
 }
 
 core::Status append(core::Result<FileChange> change, std::vector<FileChange>& out) {
@@ -39,6 +47,36 @@ std::string noteParse(const core::Error& err) {
 
 namespace {
 
+// The new text of a merge, made whole.
+std::string mergedText(std::string_view text, ChangedMerge& merged) {
+  return merged.edits ? merge::applyEdits(text, *merged.edits) : std::move(merged.text);
+}
+
+// After as the present bytes with the merge's edits, sharing Before's buffer
+// for every unchanged part: no copy of a large file. Only where that gives
+// what finish would: a text decoded in place, LF line ends and no carriage
+// return anywhere (so encoding changes nothing), a final line feed added.
+bool finishInPlace(const merge::DecodedView& decoded, std::string_view before, const merge::TextEdits& edits,
+                   FileChange& change) {
+  if (!decoded.inPlace || decoded.usesCRLF || decoded.hasCR) return false;
+  for (const merge::TextEdit& e : edits) {
+    if (e.insert.find('\r') != std::string::npos) return false;
+  }
+  const size_t offset = static_cast<size_t>(decoded.text.data() - before.data());
+  core::Bytes after;
+  size_t pos = 0;
+  for (const merge::TextEdit& e : edits) {
+    after.append(change.Before.slice(offset + pos, offset + e.from));
+    after.append(core::Bytes(e.insert));
+    pos = e.to;
+  }
+  after.append(change.Before.slice(offset + pos, offset + decoded.text.size()));
+  if (!after.empty() && after.slice(after.size() - 1, after.size()) != "\n") after.append(core::Bytes("\n"));
+  change.After = std::move(after);
+  if (change.After == change.Before) change.Mode = Mode::Unchanged;
+  return true;
+}
+
 // Reads the change's file into Existed and Before.
 core::Status readInto(FileChange& change) {
   auto present = readExisting(change.Path);
@@ -58,7 +96,9 @@ core::Result<FileChange> planMergeOrRewrite(FileChange change, const std::string
     finish(fresh, false, change);
     return change;
   }
-  auto decoded = merge::Decode(change.Before);
+  std::string flat;
+  std::string scratch;
+  auto decoded = merge::DecodeView(change.Before.view(flat), scratch);
   if (decoded.error) {
     change.Mode = Mode::Rewrite;
     change.Notes.push_back(noteEncoding());
@@ -75,7 +115,7 @@ core::Result<FileChange> planMergeOrRewrite(FileChange change, const std::string
   }
   change.Mode = Mode::Merge;
   for (auto& n : merged->notes) change.Notes.push_back(std::move(n));
-  finish(merged->text, decoded.usesCRLF, change);
+  finish(std::move(merged->text), decoded.usesCRLF, change);
   return change;
 }
 
@@ -84,10 +124,13 @@ core::Result<FileChange> planMergeOrSkip(FileChange change, const ChangedMergeFn
   if (!change.Existed) {
     change.Mode = Mode::Create;
     auto fresh = merge("");
-    finish(fresh ? fresh->text : std::string(), false, change);
+    finish(fresh ? mergedText("", *fresh) : std::string(), false, change);
     return change;
   }
-  auto decoded = merge::Decode(change.Before);
+  std::string flat;
+  std::string scratch;
+  const std::string_view before = change.Before.view(flat);
+  auto decoded = merge::DecodeView(before, scratch);
   if (decoded.error) {
     change.Mode = Mode::Skip;
     change.Notes.push_back(notes.encoding);
@@ -111,7 +154,8 @@ core::Result<FileChange> planMergeOrSkip(FileChange change, const ChangedMergeFn
   }
   change.Mode = Mode::Merge;
   if (notes.bomNote && decoded.hadBOM) change.Notes.push_back(noteBOM());
-  finish(merged->text, decoded.usesCRLF, change);
+  if (merged->edits && finishInPlace(decoded, before, *merged->edits, change)) return change;
+  finish(mergedText(decoded.text, *merged), decoded.usesCRLF, change);
   return change;
 }
 

@@ -11,6 +11,7 @@
 
 #include "apply/file_change.hpp"
 #include "core/error.hpp"
+#include "merge/text_edit.hpp"
 
 namespace apply {
 
@@ -26,7 +27,9 @@ core::Result<Present> readExisting(const std::string& path);
 
 /// Sets After from `text`: a final line feed added when missing, encoded as
 /// UTF-8 without a byte-order mark, CR LF line ends when `crlf`. A file whose
-/// new bytes equal the present ones becomes "unchanged".
+/// new bytes equal the present ones becomes "unchanged". A text that needs
+/// neither is moved into After as it is.
+void finish(std::string text, bool crlf, FileChange& change);
 void finish(std::string_view text, bool crlf, FileChange& change);
 
 /// Appends a planned change, or passes on its error.
@@ -54,6 +57,10 @@ struct ChangedMerge {
   bool changed = false;
   /// Set when the merge declines: the file belongs to someone else's setup.
   std::optional<std::string> declineNote;
+  /// When set, the new text is these edits of the text given to the merge
+  /// (and `text` is not used): a large file then keeps its unchanged parts
+  /// where they are, in Before's buffer.
+  std::optional<merge::TextEdits> edits;
 };
 using ChangedMergeFn = std::function<core::Result<ChangedMerge>(std::string_view text)>;
 

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "gen/catalog.hpp"
+#include "merge/claude_merge.hpp"
+#include "merge/text_encoding.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "testsupport/temp_dir.hpp"
@@ -107,6 +109,45 @@ TEST_F(PlanTest, OrderLabelsAndModesOfAFreshHome) {
   EXPECT_EQ((*changes)[12].Path, "用户环境变量\\AGY_LLM_GATEWAY_API_KEY");
 }
 
+// The state file in our layout gets the flag edited in place: its new bytes
+// share the present ones instead of copying them, and are exactly what the
+// tree would write. Any other form takes the tree; the bytes agree either way.
+TEST_F(PlanTest, StateFileIsEditedInPlaceWithTheTreesBytes) {
+  const std::string layout = "{\n  \"numStartups\": 3,\n  \"hasCompletedOnboarding\": false,\n  \"z\": []\n}";
+  struct Case {
+    const char* name;
+    std::string present;
+    bool inPlace;
+  } cases[] = {
+      {"layout, no final line feed", layout, true},
+      {"layout, final line feed", layout + "\n", true},
+      {"layout after a byte-order mark", "\xEF\xBB\xBF" + layout, true},
+      {"flag missing, four spaces", "{\n    \"a\": {\n        \"b\": 1\n    }\n}\n", true},
+      {"CRLF line ends", "{\r\n  \"hasCompletedOnboarding\": false\r\n}\r\n", false},
+      {"a lone carriage return", "{\n  \"s\": \"\\r\"\r\n}", false},
+      {"compact", "{\"hasCompletedOnboarding\":false}", false},
+  };
+  for (const Case& c : cases) {
+    home.Write(rel(env.ClaudeStatePath()), c.present);
+    auto changes = plan(std::nullopt, gen::GenerateClaude(in), std::nullopt, true);
+    ASSERT_TRUE(changes.has_value()) << c.name;
+    const FileChange& state = changes->at(1);
+    ASSERT_EQ(state.Label, "Claude Code 首次启动引导");
+    EXPECT_EQ(state.Mode, Mode::Merge) << c.name;
+    EXPECT_EQ(state.Before, c.present) << c.name;
+    auto decoded = merge::Decode(c.present);
+    auto tree = merge::mergeOnboardingTree(decoded.text);
+    ASSERT_TRUE(tree.has_value()) << c.name;
+    EXPECT_EQ(state.After, merge::Encode(merge::EnsureTrailingNewline(tree->text), decoded.usesCRLF)) << c.name;
+    EXPECT_EQ(state.After.pieces().size() > 1, c.inPlace) << c.name;
+  }
+  home.Write(rel(env.ClaudeStatePath()), "{\n  \"hasCompletedOnboarding\": true\n}");
+  auto done = plan(std::nullopt, gen::GenerateClaude(in), std::nullopt, true);
+  ASSERT_TRUE(done.has_value());
+  EXPECT_EQ(done->at(1).Mode, Mode::Unchanged);
+  EXPECT_EQ(done->at(1).After, done->at(1).Before);
+}
+
 TEST_F(PlanTest, NothingGivenPlansNothingAndOnboardingOffSkipsTheStateFile) {
   auto none = plan();
   ASSERT_TRUE(none.has_value());
@@ -132,17 +173,18 @@ TEST_F(PlanTest, MergedFilesKeepLineEndsLoseTheMarkAndBecomeUnchangedOnceWritten
   EXPECT_EQ(cfg.Mode, Mode::Merge);
   EXPECT_TRUE(cfg.Existed);
   EXPECT_EQ(cfg.Before, crlf);
-  EXPECT_EQ(cfg.After.find("# mine\r\n"), 0u);
-  EXPECT_EQ(cfg.After.find("\n", 0) - 1, cfg.After.find("\r\n"));
-  EXPECT_EQ(cfg.After.substr(cfg.After.size() - 2), "\r\n");
-  for (size_t i = 0; i < cfg.After.size(); ++i) {
-    if (cfg.After[i] == '\n') {
-      ASSERT_EQ(cfg.After[i - 1], '\r') << "bare LF at " << i;
+  const std::string after = cfg.After.str();
+  EXPECT_EQ(after.find("# mine\r\n"), 0u);
+  EXPECT_EQ(after.find("\n", 0) - 1, after.find("\r\n"));
+  EXPECT_EQ(after.substr(after.size() - 2), "\r\n");
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == '\n') {
+      ASSERT_EQ(after[i - 1], '\r') << "bare LF at " << i;
     }
   }
 
   // Written as planned, the next plan changes nothing.
-  for (const auto& c : *first) home.Write(rel(c.Path), c.After);
+  for (const auto& c : *first) home.Write(rel(c.Path), c.After.str());
   auto second = plan(codex());
   ASSERT_TRUE(second.has_value());
   for (const auto& c : *second) EXPECT_EQ(c.Mode, Mode::Unchanged) << c.Label;
@@ -156,7 +198,7 @@ TEST_F(PlanTest, MergedFilesKeepLineEndsLoseTheMarkAndBecomeUnchangedOnceWritten
   EXPECT_EQ((*marked)[0].Mode, Mode::Merge);
   ASSERT_FALSE((*marked)[0].Notes.empty());
   EXPECT_EQ((*marked)[0].Notes[0], "原文件带 BOM/UTF-16 编码，已转为 UTF-8 无 BOM");
-  EXPECT_NE((*marked)[0].After.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE((*marked)[0].After.prefix(3), "\xEF\xBB\xBF");
 }
 
 TEST_F(PlanTest, UnmergeableFilesAreRewrittenOrSkippedWithTheirNotes) {
@@ -296,7 +338,7 @@ TEST_F(PlanTest, ReadOnlyFilesAreSkipped) {
   // Already as wanted: nothing to write, so nothing to refuse either.
   auto once = plan(codex());
   ASSERT_TRUE(once.has_value());
-  home.Write(rel(env.CodexCatalogPath()), (*once)[2].After);
+  home.Write(rel(env.CodexCatalogPath()), (*once)[2].After.str());
   ASSERT_TRUE(platform::SetFilePerms(env.CodexCatalogPath(), 0444).has_value());
   auto again = plan(codex());
   (void)platform::SetFilePerms(env.CodexCatalogPath(), 0644);

@@ -10,15 +10,17 @@ namespace {
 constexpr size_t kCatalogShown = 600;
 
 std::string body(const apply::FileChange& c) {
-  if (c.Kind == apply::ChangeKind::Env) return c.EnvName + "=" + c.After + "\n";
+  if (c.Kind == apply::ChangeKind::Env) return c.EnvName + "=" + c.After.str() + "\n";
   if (c.Label == "Codex 模型目录" && c.After.size() > kCatalogShown) {
     // Cut before a character that does not fit whole, so that the preview
     // stays readable text.
+    std::string head = c.After.prefix(kCatalogShown + 1);
     size_t cut = kCatalogShown;
-    while (cut > 0 && (static_cast<unsigned char>(c.After[cut]) & 0xC0) == 0x80) --cut;
-    return c.After.substr(0, cut) + "\n…（共 " + std::to_string(c.After.size()) + " 字节，省略）\n";
+    while (cut > 0 && (static_cast<unsigned char>(head[cut]) & 0xC0) == 0x80) --cut;
+    head.resize(cut);
+    return head + "\n…（共 " + std::to_string(c.After.size()) + " 字节，省略）\n";
   }
-  return c.After;
+  return c.After.str();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/sha256.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace core {
@@ -56,20 +57,39 @@ void compress(std::uint32_t state[8], const unsigned char block[64]) {
 
 }  // namespace
 
-std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {
+std::array<std::uint8_t, 32> Sha256(std::span<const std::string_view> pieces) {
   std::uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t left = bytes.size();
-  for (; left >= 64; left -= 64, p += 64) compress(state, p);
+  // Whole blocks straight from the pieces; a block that spans two pieces is
+  // gathered in `tail` first.
+  unsigned char tail[128] = {};
+  size_t held = 0;
+  std::uint64_t total = 0;
+  for (std::string_view piece : pieces) {
+    total += piece.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+    size_t left = piece.size();
+    if (held > 0) {
+      const size_t take = std::min(left, 64 - held);
+      std::memcpy(tail + held, p, take);
+      held += take;
+      p += take;
+      left -= take;
+      if (held < 64) continue;
+      compress(state, tail);
+      held = 0;
+    }
+    for (; left >= 64; left -= 64, p += 64) compress(state, p);
+    std::memcpy(tail, p, left);
+    held = left;
+  }
 
   // The tail, the 0x80 marker and the message length in bits, big-endian,
   // in one or two final blocks.
-  unsigned char tail[128] = {};
-  std::memcpy(tail, p, left);
-  tail[left] = 0x80;
-  const size_t tailSize = left < 56 ? 64 : 128;
-  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+  std::memset(tail + held, 0, sizeof tail - held);
+  tail[held] = 0x80;
+  const size_t tailSize = held < 56 ? 64 : 128;
+  const std::uint64_t bits = total * 8;
   for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
   compress(state, tail);
   if (tailSize == 128) compress(state, tail + 64);
@@ -81,15 +101,23 @@ std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {
   return out;
 }
 
-std::string Sha256Hex(std::string_view bytes) {
+std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {
+  return Sha256(std::span<const std::string_view>(&bytes, 1));
+}
+
+std::string Sha256Hex(std::span<const std::string_view> pieces) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(64);
-  for (std::uint8_t b : Sha256(bytes)) {
+  for (std::uint8_t b : Sha256(pieces)) {
     hex += kDigits[b >> 4];
     hex += kDigits[b & 15];
   }
   return hex;
+}
+
+std::string Sha256Hex(std::string_view bytes) {
+  return Sha256Hex(std::span<const std::string_view>(&bytes, 1));
 }
 
 }  // namespace core

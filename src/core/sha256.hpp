@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,11 @@ namespace core {
 
 /// The 32-byte digest of `bytes`.
 std::array<std::uint8_t, 32> Sha256(std::string_view bytes);
+/// The digest of the pieces one after the other.
+std::array<std::uint8_t, 32> Sha256(std::span<const std::string_view> pieces);
 
 /// The digest as 64 lower-case hexadecimal digits.
 std::string Sha256Hex(std::string_view bytes);
+std::string Sha256Hex(std::span<const std::string_view> pieces);
 
 }  // namespace core

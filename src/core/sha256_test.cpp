@@ -24,7 +24,16 @@ TEST(Sha256, MatchesKnownDigests) {
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
       {std::string("\0\xff", 2), "06eb7d6a69ee19e5fbdf749018d3d2abfa04bcbd1365db312eb86dc7169389b8"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Sha256Hex(c.in), c.want) << c.in.size() << " bytes";
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sha256Hex(c.in), c.want) << c.in.size() << " bytes";
+    // The same bytes in pieces, cut before, inside and after a block.
+    for (size_t cut : {size_t{1}, size_t{55}, size_t{63}, size_t{64}, size_t{65}, size_t{130}}) {
+      if (cut >= c.in.size()) continue;
+      std::string_view all(c.in);
+      std::string_view pieces[] = {all.substr(0, cut), "", all.substr(cut, 1), all.substr(cut + 1)};
+      EXPECT_EQ(Sha256Hex(pieces), c.want) << c.in.size() << " bytes cut at " << cut;
+    }
+  }
 }
 
 }  // namespace
