@@ -72,6 +72,29 @@ TEST(PrintPlan, CatalogPreviewNeverSplitsACharacter) {
   EXPECT_NE(out.find("\n" + std::string(599, 'c') + "\n…（共 899 字节，省略）\n"), std::string::npos) << out;
 }
 
+// A body over 64 KiB (a large Claude Code state file) is cut like the
+// catalog; a key that begins before the cut is masked whole, not shown in
+// part.
+TEST(PrintPlan, CutsLargeBodiesWithoutShowingPartOfTheKey) {
+  const size_t shown = 64 * 1024;
+  std::string state = std::string(shown - 10, 's') + "\"" + kKey + "\"" + std::string(shown, 't');
+  setup::Prepared p;
+  p.Changes.push_back(change("Claude Code 首次启动引导", apply::Mode::Merge, state));
+  p.Changes.push_back(change("Claude Code 配置", apply::Mode::Merge, std::string(shown, 'u')));
+
+  std::string out = print(p, false);
+  const std::string total = "\n…（共 " + std::to_string(state.size()) + " 字节，省略）\n";
+  EXPECT_NE(out.find("\n" + std::string(shown - 10, 's') + "\"sk-abc***" + total), std::string::npos);
+  EXPECT_EQ(out.find("sk-abcd"), std::string::npos);
+  // Exactly 64 KiB is not cut.
+  EXPECT_TRUE(out.ends_with("\n" + std::string(shown, 'u')));
+  EXPECT_EQ(out.find("共 65536 字节"), std::string::npos);
+
+  std::string shownKey = print(p, true);
+  EXPECT_NE(shownKey.find(std::string(shown - 10, 's') + "\"" + std::string(kKey).substr(0, 9) + total),
+            std::string::npos);
+}
+
 // Every file the generators and merges write, for keys that each writer
 // escapes its own way: the printed plan shows none of the key's forms, while
 // the same plan with --show-key does show them (so the forms are real).
