@@ -10,20 +10,16 @@
 #include <cstring>
 #include <memory>
 
-
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/posix/system_message.hpp"
 
 namespace platform {
 
 namespace {
 
 core::Error sysError(const char* op, const std::string& path, int err) {
-  core::ErrorKind kind = core::ErrorKind::None;
-  if (err == ENOENT) kind = core::ErrorKind::NotFound;
-  if (err == EEXIST) kind = core::ErrorKind::AlreadyExists;
-  if (err == EACCES || err == EPERM) kind = core::ErrorKind::PermissionDenied;
-  return core::Error(std::string(op) + " " + path + ": " + std::strerror(err), kind);
+  return posix::SystemError(std::string(op) + " " + path + ": ", err);
 }
 
 // Writes everything, resuming after short writes and interruptions.

@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
+
+#include "platform/posix/system_message.hpp"
 
 namespace platform {
 
@@ -25,7 +26,7 @@ core::Result<std::string> HomeDir() {
   if (rc == 0 && found != nullptr && found->pw_dir != nullptr && *found->pw_dir != '\0') {
     return std::string(found->pw_dir);
   }
-  std::string reason = rc != 0 ? std::string("：") + std::strerror(rc) : std::string();
+  std::string reason = rc != 0 ? "：" + posix::SystemMessage(rc) : std::string();
   return core::Fail(core::Error("环境变量 HOME 未设置，系统用户数据库里也没有当前用户的主目录" + reason,
                                 core::ErrorKind::NotFound));
 }

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <thread>
 
 #include "core/text.hpp"
+#include "platform/posix/system_message.hpp"
 #include "platform/program_search.hpp"
 
 extern char** environ;
@@ -43,7 +43,7 @@ core::Status OpenURL(const std::string& url) {
   int err = ::posix_spawn(&pid, opener->c_str(), &actions, &attr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (err != 0) return core::Fail(core::Sprintf("打开浏览器失败：%s", std::strerror(err)));
+  if (err != 0) return core::Fail(core::Sprintf("打开浏览器失败：%s", posix::SystemMessage(err).c_str()));
   std::thread([pid] {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 
 #include "core/text.hpp"
+#include "platform/posix/system_message.hpp"
 
 extern char** environ;
 
@@ -109,7 +109,7 @@ core::Result<std::string> RunPiped(const std::string& path, const std::vector<st
   Fd ours, theirs;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
-    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), std::strerror(errno)));
+    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(errno).c_str()));
   }
   // With input the child reads fds[0]; otherwise it writes fds[1].
   ours.fd = input ? fds[1] : fds[0];
@@ -145,7 +145,7 @@ core::Result<std::string> RunPiped(const std::string& path, const std::vector<st
   int err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (err != 0) return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), std::strerror(err)));
+  if (err != 0) return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(err).c_str()));
   theirs.reset();
 
   const Clock::time_point deadline = Clock::now() + timeout;

@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <thread>
 
 #include "core/text.hpp"
+#include "platform/posix/system_message.hpp"
 
 extern char** environ;
 
@@ -102,7 +102,7 @@ core::Result<std::string> RunVersionWithTimeout(const std::string& path, std::ch
   Fd rd, wr;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
-    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), std::strerror(errno)));
+    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(errno).c_str()));
   }
   rd.fd = fds[0];
   wr.fd = fds[1];
@@ -129,7 +129,7 @@ core::Result<std::string> RunVersionWithTimeout(const std::string& path, std::ch
   int err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (err != 0) return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), std::strerror(err)));
+  if (err != 0) return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(err).c_str()));
   wr.reset();
 
   const Clock::time_point deadline = Clock::now() + timeout;

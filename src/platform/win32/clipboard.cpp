@@ -30,7 +30,7 @@ struct ClipboardOpen {
 };
 
 core::Error lastError(const char* what) {
-  return core::Error(std::string(what) + win32::SystemMessage(GetLastError()));
+  return core::Error(std::string(what) + win32::ErrorText(GetLastError()));
 }
 
 core::Result<std::string> readText() {

@@ -20,18 +20,8 @@ using platform::win32::Widen;
 
 namespace {
 
-std::string systemMessage(DWORD code) {
-  std::string text = platform::win32::SystemMessage(code);
-  if (text.empty()) text = core::Sprintf("Windows error %lu", static_cast<unsigned long>(code));
-  return text;
-}
-
 core::Error sysError(const char* op, const std::string& path, DWORD code) {
-  core::ErrorKind kind = core::ErrorKind::None;
-  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) kind = core::ErrorKind::NotFound;
-  if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) kind = core::ErrorKind::AlreadyExists;
-  if (code == ERROR_ACCESS_DENIED) kind = core::ErrorKind::PermissionDenied;
-  return core::Error(std::string(op) + " " + path + ": " + systemMessage(code), kind);
+  return platform::win32::SystemError(std::string(op) + " " + path + ": ", code);
 }
 
 bool isFolder(const std::wstring& path) {

@@ -50,9 +50,7 @@ constexpr DWORD kSocketTimeout = 10060;
 std::string errorText(DWORD code) {
   HMODULE winhttp = GetModuleHandleW(L"winhttp.dll");
   bool own = code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST && winhttp != nullptr;
-  std::string text = platform::win32::SystemMessage(code, own ? winhttp : nullptr);
-  if (text.empty()) return core::Sprintf("error %lu", static_cast<unsigned long>(code));
-  return core::Sprintf("%s (%lu)", text.c_str(), static_cast<unsigned long>(code));
+  return platform::win32::ErrorText(code, own ? winhttp : nullptr);
 }
 
 bool isTimeoutCode(DWORD code) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "core/text.hpp"
 #include "platform/win32/system_message.hpp"
 #include "platform/win32/wide.hpp"
 

@@ -81,7 +81,7 @@ core::Result<std::unique_ptr<StartedProcess>> StartProcess(const std::string& pa
   if (!CreateProcessW(parts[0].c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                       nullptr, nullptr, &si, &pi)) {
     DWORD code = GetLastError();
-    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), win32::SystemMessage(code).c_str()));
+    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), win32::ErrorText(code).c_str()));
   }
   CloseHandle(pi.hThread);
   return std::unique_ptr<StartedProcess>(new Win32Process(pi.hProcess, pi.dwProcessId));

@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include "core/text.hpp"
+#include "platform/win32/system_message.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace platform {
@@ -30,8 +31,7 @@ std::string imagePath(DWORD pid) {
 core::Result<std::vector<Process>> ListProcesses() {
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snap == INVALID_HANDLE_VALUE) {
-    return core::Fail(
-        core::Sprintf("读取进程列表失败：错误 %lu", static_cast<unsigned long>(GetLastError())));
+    return core::Fail("读取进程列表失败：" + win32::ErrorText(GetLastError()));
   }
   std::vector<Process> out;
   PROCESSENTRY32W entry{};

@@ -21,11 +21,7 @@ const wchar_t kEnvironmentKey[] = L"Environment";
 
 // One converter for every registry failure of this file.
 core::Error registryError(const char* call, LSTATUS code) {
-  std::string text = platform::win32::SystemMessage(static_cast<DWORD>(code));
-  if (text.empty()) text = core::Sprintf("registry error %ld", static_cast<long>(code));
-  core::ErrorKind kind =
-      code == ERROR_ACCESS_DENIED ? core::ErrorKind::PermissionDenied : core::ErrorKind::None;
-  return core::Error(core::Sprintf("%s: %s", call, text.c_str()), kind);
+  return platform::win32::SystemError(std::string(call) + ": ", static_cast<DWORD>(code));
 }
 
 core::Error notStringError(const std::string& name, DWORD type) {

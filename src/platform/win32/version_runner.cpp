@@ -14,6 +14,7 @@
 
 #include "core/text.hpp"
 #include "platform/win32/hide_window.hpp"
+#include "platform/win32/system_message.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace platform {
@@ -36,7 +37,7 @@ struct Handle {
 };
 
 core::Error startError(const std::string& path, DWORD code) {
-  return core::Error(core::Sprintf("启动 %s 失败：错误 %lu", path.c_str(), static_cast<unsigned long>(code)));
+  return core::Error(core::Sprintf("启动 %s 失败：%s", path.c_str(), win32::ErrorText(code).c_str()));
 }
 
 bool endsWithFold(const std::string& s, std::string_view suffix) {
