@@ -9,7 +9,6 @@
 
 namespace {
 
-using detect::joinPath;
 using detect::testing::FakeSystem;
 
 const char* const kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -33,15 +32,15 @@ void fillEverything(FakeSystem& sys) {
   sys.vars["PATHEXT"] = ".COM;.EXE;.BAT;.CMD";
   std::string npm = sys.At({"AppData", "Roaming", "npm"});
   for (const char* name : {"codex", "claude", "gemini", "pi", "agy"}) {
-    std::string path = joinPath(npm, {std::string(name) + ".cmd"});
+    std::string path = platform::JoinPath({npm, std::string(name) + ".cmd"});
     sys.File(path);
     sys.onPath[name] = path;
     sys.versions[path] = std::string(name) + " 1.2.3\n";
   }
   std::string installer = sys.At({"AppData", "Local", "AnthropicClaude"});
-  sys.File(joinPath(installer, {"Update.exe"}));
-  sys.Dir(joinPath(installer, {"app-0.9.3"}));
-  sys.Dir(joinPath(installer, {"app-0.10.1"}));
+  sys.File(platform::JoinPath({installer, "Update.exe"}));
+  sys.Dir(platform::JoinPath({installer, "app-0.9.3"}));
+  sys.Dir(platform::JoinPath({installer, "app-0.10.1"}));
   sys.Dir(sys.At({"AppData", "Local", "Packages", "OpenAI.Codex_2p2nqsd0c76g0"}));
   sys.File(sys.At(
       {"AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", "Anthropic", "Claude.lnk"}));
@@ -57,7 +56,7 @@ void fillEverything(FakeSystem& sys) {
   for (int i = 0; i < 200; ++i)
     sys.processes.push_back({"svchost.exe", "C:\\Windows\\System32\\svchost.exe"});
   sys.processes.push_back({"claude.exe", sys.At({".local", "bin", "claude.exe"})});
-  sys.processes.push_back({"claude.exe", joinPath(installer, {"app-0.10.1", "claude.exe"})});
+  sys.processes.push_back({"claude.exe", platform::JoinPath({installer, "app-0.10.1", "claude.exe"})});
   sys.processes.push_back(
       {"Codex.exe", "C:\\Program Files\\WindowsApps\\OpenAI.Codex_26.1.2.0_x64__abc\\Codex.exe"});
   for (const char* dir : {".codex", ".claude", ".gemini", ".pi"}) sys.Dir(sys.At({dir}));

@@ -20,6 +20,8 @@
 #include "detect/fake_system_test.hpp"
 #include "fake_relay/relay.hpp"
 #include "fake_relay/scenario.hpp"
+#include "platform/file_system.hpp"
+#include "testsupport/temp_dir.hpp"
 
 namespace app::testing {
 
@@ -34,8 +36,15 @@ inline std::string scenarioText(const std::string& name) {
   return s.str();
 }
 
+/// The fake detection system over a real throwaway home: the App writes its
+/// files there, so detection looks at the disk as well.
+struct AppSystem : detect::testing::FakeSystem {
+  testsupport::TempDir home;
+  AppSystem() { Home = home.Str(); }
+};
+
 struct Fixture {
-  detect::testing::FakeSystem sys;
+  AppSystem sys;
   fakerelay::Relay relay;
   std::shared_ptr<apply::testing::RecordingStore> store = std::make_shared<apply::testing::RecordingStore>();
 
@@ -108,6 +117,7 @@ struct Fixture {
       return l;
     };
     c.detection = sys.MakeEnv();
+    c.detection.Files = platform::SystemFileSystem();
     // The process list as it is at each call, so a test can start and quit
     // applications (under `mu`).
     c.detection.Processes = [this]() -> core::Result<std::vector<platform::Process>> {

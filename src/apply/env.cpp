@@ -1,28 +1,20 @@
 #include "apply/env.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "core/text.hpp"
+#include "platform/file_system.hpp"
 #include "platform/home.hpp"
 #include "platform/paths.hpp"
 #include "platform/process_env.hpp"
 
 namespace apply {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 std::string join(std::initializer_list<std::string_view> elems) {
   return platform::JoinPath(elems);
-}
-
-bool isDir(const std::string& path) {
-  std::error_code ec;
-  return fs::is_directory(platform::PathFromUtf8(path), ec);
 }
 
 // Claude Desktop keeps its data in LocalAppData under "Claude" (normal mode)
@@ -33,21 +25,16 @@ std::string pickClaudeDir(const Env& env, bool thirdParty) {
   const std::string base = env.LocalAppData();
   const std::string wanted = thirdParty ? "Claude-3p" : "Claude";
   const std::string preferred = join({base, wanted});
-  if (isDir(preferred)) return preferred;
+  const auto files = platform::SystemFileSystem();
+  if (files->Kind(preferred) == platform::PathKind::Folder) return preferred;
 
-  std::vector<std::string> names;
-  std::error_code ec;
-  fs::directory_iterator it(platform::PathFromUtf8(base), ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code typeEc;
-    if (!it->is_directory(typeEc)) continue;
-    std::string name = platform::PathToUtf8(it->path().filename());
-    if (!name.starts_with("Claude")) continue;
-    if ((name.find("-3p") != std::string::npos) != thirdParty) continue;
-    names.push_back(std::move(name));
+  // The listing comes sorted by name: the first match is the least.
+  for (const platform::DirEntry& entry : files->List(base)) {
+    if (!entry.isDir || !entry.name.starts_with("Claude")) continue;
+    if ((entry.name.find("-3p") != std::string::npos) != thirdParty) continue;
+    return join({base, entry.name});
   }
-  if (names.empty()) return preferred;
-  return join({base, *std::min_element(names.begin(), names.end())});
+  return preferred;
 }
 
 }  // namespace

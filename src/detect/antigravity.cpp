@@ -3,6 +3,7 @@
 #include "detect/cli_search.hpp"
 #include "detect/desktop.hpp"
 #include "detect/fs.hpp"
+#include "platform/paths.hpp"
 
 namespace detect {
 
@@ -15,10 +16,10 @@ ClientInfo DetectAntigravity(const Env& e, const std::string& configDir) {
   // The desktop places hang off LOCALAPPDATA itself: no guess from Home here.
   std::string local = e.env("LOCALAPPDATA");
   if (!c.Installed && e.Windows && !local.empty()) {
-    for (const std::string& program : {joinPath(local, {"Programs", "Antigravity", "Antigravity.exe"}),
-                                       joinPath(local, {"Antigravity", "Antigravity.exe"})}) {
+    for (const std::string& program : {platform::JoinPath({local, "Programs", "Antigravity", "Antigravity.exe"}),
+                                       platform::JoinPath({local, "Antigravity", "Antigravity.exe"})}) {
       c.Checked.push_back(program);
-      if (pathExists(program)) {
+      if (pathExists(e, program)) {
         c.hit(program, "桌面端 " + program);
         break;
       }
@@ -28,7 +29,7 @@ ClientInfo DetectAntigravity(const Env& e, const std::string& configDir) {
     std::vector<std::string> names = findUninstall(*e.Registry, "antigravity");
     if (!names.empty()) c.hit("", "卸载表 " + names.front());
   }
-  c.HasConfig = hasConfig(c.ConfigDir);
+  c.HasConfig = hasConfig(e, c.ConfigDir);
   return c;
 }
 

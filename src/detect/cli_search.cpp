@@ -3,6 +3,7 @@
 #include "core/text.hpp"
 #include "detect/fs.hpp"
 #include "detect/version_text.hpp"
+#include "platform/paths.hpp"
 
 namespace detect {
 
@@ -27,7 +28,7 @@ ClientInfo detectSimple(const Env& e, const char* id, const std::string& configD
   c.ConfigDir = configDir;
   findCLI(e, c, id);
   c.Version = version(e, c.Executable);
-  c.HasConfig = hasConfig(c.ConfigDir);
+  c.HasConfig = hasConfig(e, c.ConfigDir);
   return c;
 }
 
@@ -52,8 +53,8 @@ bool findCLI(const Env& e, ClientInfo& c, const std::string& name) {
   std::vector<std::string> names = exeNames(e, name);
   for (const std::string& dir : registryPathDirs(e)) {
     for (const std::string& file : names) {
-      std::string path = joinPath(dir, {file});
-      if (isFile(path)) {
+      std::string path = platform::JoinPath({dir, file});
+      if (isFile(e, path)) {
         c.hit(path, "注册表中的最新 PATH 里找到 " + path);
         return true;
       }
@@ -61,7 +62,7 @@ bool findCLI(const Env& e, ClientInfo& c, const std::string& name) {
   }
   if (e.Registry) c.Checked.push_back("注册表 HKCU\\Environment 与系统环境变量里的 Path");
   for (const std::string& path : candidates(e, name)) {
-    if (isFile(path)) {
+    if (isFile(e, path)) {
       c.hit(path, "找到 " + path);
       return true;
     }
@@ -134,7 +135,7 @@ std::string expand(const Env& e, const std::string& s) {
 
 std::string npmPrefix(const Env& e) {
   std::string text;
-  if (!readFile(joinPath(e.Home, {".npmrc"}), text)) return {};
+  if (!readFile(e, platform::JoinPath({e.Home, ".npmrc"}), text)) return {};
   for (const std::string& raw : core::Split(text, "\n")) {
     std::string line = trimmed(raw);
     size_t eq = line.find('=');
@@ -149,27 +150,27 @@ std::vector<std::string> candidates(const Env& e, const std::string& name) {
   std::vector<std::string> out;
   std::string prefix = npmPrefix(e);
   if (!e.Windows) {
-    if (!prefix.empty()) out.push_back(joinPath(prefix, {"bin", name}));
-    out.push_back(joinPath(e.Home, {".local", "bin", name}));
+    if (!prefix.empty()) out.push_back(platform::JoinPath({prefix, "bin", name}));
+    out.push_back(platform::JoinPath({e.Home, ".local", "bin", name}));
     out.push_back("/opt/homebrew/bin/" + name);
     out.push_back("/usr/local/bin/" + name);
-    if (name == "claude") out.push_back(joinPath(e.Home, {".claude", "local", "claude"}));
+    if (name == "claude") out.push_back(platform::JoinPath({e.Home, ".claude", "local", "claude"}));
     return out;
   }
   const std::string cmd = name + ".cmd", exe = name + ".exe";
   const std::string local = localAppData(e);
-  out.push_back(joinPath(appData(e), {"npm", cmd}));
+  out.push_back(platform::JoinPath({appData(e), "npm", cmd}));
   if (!prefix.empty()) {
-    out.push_back(joinPath(prefix, {cmd}));
-    out.push_back(joinPath(prefix, {"bin", cmd}));
+    out.push_back(platform::JoinPath({prefix, cmd}));
+    out.push_back(platform::JoinPath({prefix, "bin", cmd}));
   }
-  if (name == "codex") out.push_back(joinPath(local, {"Programs", "OpenAI", "Codex", "bin", "codex.exe"}));
-  out.push_back(joinPath(e.Home, {".local", "bin", exe}));
-  out.push_back(joinPath(local, {"Programs", name, exe}));
-  out.push_back(joinPath(local, {"Programs", name, "bin", exe}));
+  if (name == "codex") out.push_back(platform::JoinPath({local, "Programs", "OpenAI", "Codex", "bin", "codex.exe"}));
+  out.push_back(platform::JoinPath({e.Home, ".local", "bin", exe}));
+  out.push_back(platform::JoinPath({local, "Programs", name, exe}));
+  out.push_back(platform::JoinPath({local, "Programs", name, "bin", exe}));
   if (name == "claude") {
     for (const char* file : {"claude.exe", "claude.cmd", "claude"}) {
-      out.push_back(joinPath(e.Home, {".claude", "local", file}));
+      out.push_back(platform::JoinPath({e.Home, ".claude", "local", file}));
     }
   }
   return out;
@@ -177,12 +178,12 @@ std::vector<std::string> candidates(const Env& e, const std::string& name) {
 
 std::string appData(const Env& e) {
   std::string v = e.env("APPDATA");
-  return v.empty() ? joinPath(e.Home, {"AppData", "Roaming"}) : v;
+  return v.empty() ? platform::JoinPath({e.Home, "AppData", "Roaming"}) : v;
 }
 
 std::string localAppData(const Env& e) {
   std::string v = e.env("LOCALAPPDATA");
-  return v.empty() ? joinPath(e.Home, {"AppData", "Local"}) : v;
+  return v.empty() ? platform::JoinPath({e.Home, "AppData", "Local"}) : v;
 }
 
 std::string version(const Env& e, const std::string& path) {
@@ -192,8 +193,8 @@ std::string version(const Env& e, const std::string& path) {
   return findVersionText(*out);
 }
 
-bool hasConfig(const std::string& configDir) {
-  return pathExists(configDir);
+bool hasConfig(const Env& e, const std::string& configDir) {
+  return pathExists(e, configDir);
 }
 
 }  // namespace detect

@@ -52,6 +52,6 @@ std::string localAppData(const Env& e);
 std::string version(const Env& e, const std::string& path);
 
 /// ConfigDir is not empty and exists.
-bool hasConfig(const std::string& configDir);
+bool hasConfig(const Env& e, const std::string& configDir);
 
 }  // namespace detect

@@ -37,12 +37,12 @@ TEST(FindCLI, InstalledLaterFoundInRegistryUserPathAsCmd) {
   FakeSystem sys;
   sys.vars["PATHEXT"] = ".COM;.EXE;.BAT;.CMD";
   std::string npm = sys.At({"AppData", "Roaming", "npm"});
-  sys.File(joinPath(npm, {"claude.cmd"}));
+  sys.File(platform::JoinPath({npm, "claude.cmd"}));
   sys.registry->Set("HKCU", "Environment", "Path", "%USERPROFILE%\\nowhere;" + npm);
   sys.registry->Set("HKLM", kSystemEnv, "Path", "C:\\Windows");
   ClientInfo c = NewClientInfo("claude");
   EXPECT_TRUE(findCLI(sys.MakeEnv(), c, "claude"));
-  std::string found = joinPath(npm, {"claude.cmd"});
+  std::string found = platform::JoinPath({npm, "claude.cmd"});
   EXPECT_EQ(c.Executable, found);
   EXPECT_THAT(c.Evidence, ElementsAre("注册表中的最新 PATH 里找到 " + found));
   EXPECT_THAT(c.Checked, ElementsAre("当前进程 PATH 里的 claude"));
@@ -51,7 +51,7 @@ TEST(FindCLI, InstalledLaterFoundInRegistryUserPathAsCmd) {
 TEST(FindCLI, FolderNamedLikeTheProgramIsNotAFind) {
   FakeSystem sys;
   std::string dir = sys.At({"bin"});
-  sys.Dir(joinPath(dir, {"gemini.cmd"}));
+  sys.Dir(platform::JoinPath({dir, "gemini.cmd"}));
   sys.registry->Set("HKCU", "Environment", "Path", dir);
   ClientInfo c = NewClientInfo("gemini");
   EXPECT_FALSE(findCLI(sys.MakeEnv(), c, "gemini"));
@@ -156,7 +156,7 @@ TEST(NpmPrefix, ReadsTheFirstPrefixLine) {
   for (const Case& tc : cases) {
     FakeSystem sys;
     sys.vars["TOOLS"] = "C:\\tools";
-    sys.home.Write(".npmrc", tc.npmrc);
+    sys.File(sys.At({".npmrc"}), tc.npmrc);
     EXPECT_EQ(npmPrefix(sys.MakeEnv()), tc.want) << tc.npmrc;
   }
   FakeSystem none;
@@ -166,12 +166,10 @@ TEST(NpmPrefix, ReadsTheFirstPrefixLine) {
 TEST(Candidates, WindowsOrderWithPrefixAndOverrides) {
   FakeSystem sys;
   sys.vars = {{"APPDATA", "R:"}, {"LOCALAPPDATA", "L:"}};
-  sys.home.Write(".npmrc", "prefix=P:");
+  sys.File(sys.At({".npmrc"}), "prefix=P:");
   Env e = sys.MakeEnv();
   const std::string h = e.Home;
-  auto j = [](std::string_view base, std::initializer_list<std::string_view> parts) {
-    return joinPath(base, parts);
-  };
+  auto j = &FakeSystem::Join;
   EXPECT_EQ(
       candidates(e, "codex"),
       (std::vector<std::string>{
@@ -189,15 +187,15 @@ TEST(Candidates, FallbackFoldersAndOtherSystems) {
   FakeSystem sys;
   Env win = sys.MakeEnv(true);
   const std::string h = win.Home;
-  EXPECT_EQ(appData(win), joinPath(h, {"AppData", "Roaming"}));
-  EXPECT_EQ(localAppData(win), joinPath(h, {"AppData", "Local"}));
-  EXPECT_EQ(candidates(win, "pi").front(), joinPath(h, {"AppData", "Roaming", "npm", "pi.cmd"}));
+  EXPECT_EQ(appData(win), platform::JoinPath({h, "AppData", "Roaming"}));
+  EXPECT_EQ(localAppData(win), platform::JoinPath({h, "AppData", "Local"}));
+  EXPECT_EQ(candidates(win, "pi").front(), platform::JoinPath({h, "AppData", "Roaming", "npm", "pi.cmd"}));
 
-  sys.home.Write(".npmrc", "prefix=/opt/npm");
+  sys.File(sys.At({".npmrc"}), "prefix=/opt/npm");
   EXPECT_EQ(candidates(sys.MakeEnv(false), "claude"),
-            (std::vector<std::string>{joinPath("/opt/npm", {"bin", "claude"}),
-                                      joinPath(h, {".local", "bin", "claude"}), "/opt/homebrew/bin/claude",
-                                      "/usr/local/bin/claude", joinPath(h, {".claude", "local", "claude"})}));
+            (std::vector<std::string>{platform::JoinPath({"/opt/npm", "bin", "claude"}),
+                                      platform::JoinPath({h, ".local", "bin", "claude"}), "/opt/homebrew/bin/claude",
+                                      "/usr/local/bin/claude", platform::JoinPath({h, ".claude", "local", "claude"})}));
 }
 
 TEST(Version, FirstMatchOfASuccessfulRun) {
@@ -253,9 +251,8 @@ TEST(DetectGeminiAndPi, ProgramVersionAndConfigFolder) {
 }
 
 TEST(Detection, WithoutAnyCapabilityFindsNothing) {
-  testsupport::TempDir home;
   Env e;
-  e.Home = home.Str();
+  e.Home = FakeSystem().Home;
   e.Windows = true;
   ClientInfo g = DetectGemini(e, "");
   EXPECT_FALSE(g.Installed);

@@ -6,6 +6,7 @@
 #include "detect/desktop.hpp"
 #include "detect/fs.hpp"
 #include "detect/processes.hpp"
+#include "platform/paths.hpp"
 
 namespace detect {
 
@@ -25,11 +26,11 @@ std::pair<std::string, bool> detectCodexApp(const Env& e, ClientInfo& codex,
     if (appVersion.empty()) appVersion = versionFrom(from);
   };
 
-  std::string packages = joinPath(localAppData(e), {"Packages"});
+  std::string packages = platform::JoinPath({localAppData(e), "Packages"});
   codex.Checked.push_back(packages + "\\OpenAI.Codex_*");
-  for (const DirEntry& entry : listDir(packages)) {
+  for (const DirEntry& entry : listDir(e, packages)) {
     if (!entry.isDir || !isCodexPackageName(entry.name)) continue;
-    codex.hit("", "Codex 桌面应用包目录 " + joinPath(packages, {entry.name}));
+    codex.hit("", "Codex 桌面应用包目录 " + platform::JoinPath({packages, entry.name}));
     found = true;
   }
 

@@ -8,6 +8,7 @@
 #include "detect/fs.hpp"
 #include "detect/processes.hpp"
 #include "detect/version_text.hpp"
+#include "platform/paths.hpp"
 
 namespace detect {
 
@@ -42,7 +43,7 @@ void addProcesses(const std::vector<Process>& claude, ClientInfo& c) {
   }
 }
 
-void addUninstallEntries(const Registry& r, ClientInfo& c) {
+void addUninstallEntries(const Env& e, const Registry& r, ClientInfo& c) {
   for (const char* hive : {"HKCU", "HKLM"}) {
     for (const char* key : kUninstallKeys) {
       std::string where = std::string(hive) + "\\" + key;
@@ -56,8 +57,8 @@ void addUninstallEntries(const Registry& r, ClientInfo& c) {
         }
         std::string program;
         std::string location = r.StringValue(hive, entry, "InstallLocation");
-        if (!location.empty() && isFile(joinPath(location, {"claude.exe"}))) {
-          program = joinPath(location, {"claude.exe"});
+        if (!location.empty() && isFile(e, platform::JoinPath({location, "claude.exe"}))) {
+          program = platform::JoinPath({location, "claude.exe"});
         }
         c.hit(program, "卸载注册表 " + where + "\\" + sub + "（" + name + "）");
         setVersion(c, r.StringValue(hive, entry, "DisplayVersion"));
@@ -67,11 +68,11 @@ void addUninstallEntries(const Registry& r, ClientInfo& c) {
 }
 
 void addPackages(const Env& e, ClientInfo& c) {
-  std::string packages = joinPath(localAppData(e), {"Packages"});
+  std::string packages = platform::JoinPath({localAppData(e), "Packages"});
   c.Checked.push_back(packages + "\\*Claude*");
-  for (const DirEntry& entry : listDir(packages)) {
+  for (const DirEntry& entry : listDir(e, packages)) {
     if (entry.isDir && containsFold(entry.name, "claude"))
-      c.hit("", "MSIX 包目录 " + joinPath(packages, {entry.name}));
+      c.hit("", "MSIX 包目录 " + platform::JoinPath({packages, entry.name}));
   }
   if (!e.Registry) return;
   c.Checked.push_back(std::string("HKCU\\") + kPackagesKey);
@@ -83,24 +84,24 @@ void addPackages(const Env& e, ClientInfo& c) {
 }
 
 void addShortcuts(const Env& e, ClientInfo& c) {
-  std::vector<std::string> menus = {joinPath(appData(e), {"Microsoft", "Windows", "Start Menu", "Programs"})};
+  std::vector<std::string> menus = {platform::JoinPath({appData(e), "Microsoft", "Windows", "Start Menu", "Programs"})};
   std::string programData = e.env("ProgramData");
   if (!programData.empty())
-    menus.push_back(joinPath(programData, {"Microsoft", "Windows", "Start Menu", "Programs"}));
+    menus.push_back(platform::JoinPath({programData, "Microsoft", "Windows", "Start Menu", "Programs"}));
   for (const std::string& menu : menus) {
     c.Checked.push_back(menu + "\\Claude*.lnk");
-    std::string lnk = findClaudeLnk(menu);
+    std::string lnk = findClaudeLnk(e, menu);
     if (!lnk.empty()) c.hit("", "开始菜单快捷方式 " + lnk);
   }
 }
 
 void addInstallerFolder(const Env& e, ClientInfo& c) {
-  std::string dir = joinPath(localAppData(e), {"AnthropicClaude"});
+  std::string dir = platform::JoinPath({localAppData(e), "AnthropicClaude"});
   c.Checked.push_back(dir);
-  std::string program = joinPath(dir, {"claude.exe"});
-  if (isFile(program) || isFile(joinPath(dir, {"Update.exe"}))) {
+  std::string program = platform::JoinPath({dir, "claude.exe"});
+  if (isFile(e, program) || isFile(e, platform::JoinPath({dir, "Update.exe"}))) {
     c.hit(program, "找到 " + dir);
-    setVersion(c, latestAppVersion(dir));
+    setVersion(c, latestAppVersion(e, dir));
   }
 }
 
@@ -111,12 +112,12 @@ ClientInfo detectDesktop(const Env& e, const std::vector<std::string>& dirs,
   ClientInfo c = NewClientInfo("desktop");
   if (!dirs.empty()) c.ConfigDir = dirs.front();
   addProcesses(claude, c);
-  if (e.Registry) addUninstallEntries(*e.Registry, c);
+  if (e.Registry) addUninstallEntries(e, *e.Registry, c);
   addPackages(e, c);
   addShortcuts(e, c);
   addInstallerFolder(e, c);
   for (const std::string& dir : dirs) {
-    if (hasConfig(dir)) c.HasConfig = true;
+    if (hasConfig(e, dir)) c.HasConfig = true;
   }
   return c;
 }
@@ -129,24 +130,24 @@ std::pair<bool, std::vector<std::string>> DesktopRunning(const Env& e) {
   return {!shown.empty(), shown};
 }
 
-std::string findClaudeLnk(const std::string& dir) {
-  std::vector<DirEntry> entries = listDir(dir);
+std::string findClaudeLnk(const Env& e, const std::string& dir) {
+  std::vector<DirEntry> entries = listDir(e, dir);
   for (const DirEntry& entry : entries) {
-    if (isClaudeLnk(entry)) return joinPath(dir, {entry.name});
+    if (isClaudeLnk(entry)) return platform::JoinPath({dir, entry.name});
   }
   for (const DirEntry& sub : entries) {
     if (!sub.isDir) continue;
-    std::string subDir = joinPath(dir, {sub.name});
-    for (const DirEntry& entry : listDir(subDir)) {
-      if (isClaudeLnk(entry)) return joinPath(subDir, {entry.name});
+    std::string subDir = platform::JoinPath({dir, sub.name});
+    for (const DirEntry& entry : listDir(e, subDir)) {
+      if (isClaudeLnk(entry)) return platform::JoinPath({subDir, entry.name});
     }
   }
   return {};
 }
 
-std::string latestAppVersion(const std::string& dir) {
+std::string latestAppVersion(const Env& e, const std::string& dir) {
   std::string best;
-  for (const DirEntry& entry : listDir(dir)) {
+  for (const DirEntry& entry : listDir(e, dir)) {
     if (!entry.isDir || !entry.name.starts_with("app-")) continue;
     std::string candidate = entry.name.substr(4);
     if (findVersionText(candidate).empty()) continue;

@@ -43,9 +43,9 @@ std::pair<std::string, bool> detectCodexApp(const Env& e, ClientInfo& codex,
 
 /// The first Claude*.lnk file in `dir`, else in one of its direct sub-folders
 /// (name order, any case); empty when there is none.
-std::string findClaudeLnk(const std::string& dir);
+std::string findClaudeLnk(const Env& e, const std::string& dir);
 /// The greatest version of the installer's "app-VERSION" folders in `dir`, or empty.
-std::string latestAppVersion(const std::string& dir);
+std::string latestAppVersion(const Env& e, const std::string& dir);
 /// Compares dot-separated versions part by part, a shorter part being lower;
 /// with equal parts the version with fewer parts is lower (1.2 < 1.2.0).
 bool versionLess(const std::string& a, const std::string& b);

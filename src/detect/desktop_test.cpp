@@ -23,12 +23,12 @@ const char* const kPackages =
 TEST(DetectDesktop, InstallerFolderGivesProgramAndNewestAppVersion) {
   FakeSystem sys;
   std::string dir = sys.At({"AppData", "Local", "AnthropicClaude"});
-  sys.File(joinPath(dir, {"Update.exe"}));
-  sys.Dir(joinPath(dir, {"app-0.9.3"}));
-  sys.Dir(joinPath(dir, {"app-0.10.1"}));
+  sys.File(platform::JoinPath({dir, "Update.exe"}));
+  sys.Dir(platform::JoinPath({dir, "app-0.9.3"}));
+  sys.Dir(platform::JoinPath({dir, "app-0.10.1"}));
   ClientInfo c = detectDesktop(sys.MakeEnv(), {}, {});
   EXPECT_TRUE(c.Installed);
-  EXPECT_EQ(c.Executable, joinPath(dir, {"claude.exe"}));
+  EXPECT_EQ(c.Executable, platform::JoinPath({dir, "claude.exe"}));
   EXPECT_THAT(c.Evidence, ElementsAre("找到 " + dir));
   EXPECT_EQ(c.Version, "0.10.1");
   EXPECT_EQ(c.Checked.back(), dir);
@@ -56,7 +56,7 @@ TEST(DetectDesktop, RunningProcessVersionWinsOverRegistry) {
 TEST(DetectDesktop, UninstallEntriesNeedClaudeAndAnthropic) {
   FakeSystem sys;
   std::string location = sys.At({"Claude"});
-  sys.File(joinPath(location, {"claude.exe"}));
+  sys.File(platform::JoinPath({location, "claude.exe"}));
   std::string good = std::string(kUninstall32) + "\\{abc}";
   sys.registry->Set("HKLM", good, "DisplayName", "CLAUDE");
   sys.registry->Set("HKLM", good, "Publisher", "anthropic");
@@ -67,7 +67,7 @@ TEST(DetectDesktop, UninstallEntriesNeedClaudeAndAnthropic) {
   sys.registry->Set("HKCU", other, "Publisher", "Someone Else");
   ClientInfo c = detectDesktop(sys.MakeEnv(), {}, {});
   EXPECT_THAT(c.Evidence, ElementsAre("卸载注册表 HKLM\\" + good + "（CLAUDE）"));
-  EXPECT_EQ(c.Executable, joinPath(location, {"claude.exe"}));
+  EXPECT_EQ(c.Executable, platform::JoinPath({location, "claude.exe"}));
   EXPECT_EQ(c.Version, "0.12.1");
   EXPECT_THAT(c.Checked, Contains(std::string("HKLM\\") + kUninstall32));
 }
@@ -75,12 +75,12 @@ TEST(DetectDesktop, UninstallEntriesNeedClaudeAndAnthropic) {
 TEST(DetectDesktop, PackagesAndRegistrations) {
   FakeSystem sys;
   std::string packages = sys.At({"AppData", "Local", "Packages"});
-  sys.Dir(joinPath(packages, {"Claude_pzs8sxrjxfjjc"}));
-  sys.File(joinPath(packages, {"claude-notes.txt"}));
+  sys.Dir(platform::JoinPath({packages, "Claude_pzs8sxrjxfjjc"}));
+  sys.File(platform::JoinPath({packages, "claude-notes.txt"}));
   sys.registry->AddKey("HKCU", std::string(kPackages) + "\\Claude_0.12.28.0_x64__pzs8sxrjxfjjc");
   sys.registry->AddKey("HKCU", std::string(kPackages) + "\\Other_1.0.0.0_x64__abc");
   ClientInfo c = detectDesktop(sys.MakeEnv(), {}, {});
-  EXPECT_THAT(c.Evidence, ElementsAre("MSIX 包目录 " + joinPath(packages, {"Claude_pzs8sxrjxfjjc"}),
+  EXPECT_THAT(c.Evidence, ElementsAre("MSIX 包目录 " + platform::JoinPath({packages, "Claude_pzs8sxrjxfjjc"}),
                                       "MSIX 包注册 Claude_0.12.28.0_x64__pzs8sxrjxfjjc"));
   EXPECT_EQ(c.Version, "0.12.28.0");
   EXPECT_EQ(c.Executable, "");
@@ -90,16 +90,16 @@ TEST(DetectDesktop, PackagesAndRegistrations) {
 TEST(DetectDesktop, StartMenuShortcutsAndProgramData) {
   FakeSystem sys;
   std::string menu = sys.At({"AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs"});
-  sys.File(joinPath(menu, {"Anthropic", "Claude.lnk"}));
+  sys.File(platform::JoinPath({menu, "Anthropic", "Claude.lnk"}));
   ClientInfo c = detectDesktop(sys.MakeEnv(), {}, {});
-  EXPECT_THAT(c.Evidence, ElementsAre("开始菜单快捷方式 " + joinPath(menu, {"Anthropic", "Claude.lnk"})));
+  EXPECT_THAT(c.Evidence, ElementsAre("开始菜单快捷方式 " + platform::JoinPath({menu, "Anthropic", "Claude.lnk"})));
   EXPECT_THAT(c.Checked, Contains(menu + "\\Claude*.lnk"));
   EXPECT_EQ(std::count_if(c.Checked.begin(), c.Checked.end(),
                           [](const std::string& s) { return s.ends_with("\\Claude*.lnk"); }),
             1);
 
   sys.vars["ProgramData"] = sys.At({"ProgramData"});
-  std::string shared = joinPath(sys.vars["ProgramData"], {"Microsoft", "Windows", "Start Menu", "Programs"});
+  std::string shared = platform::JoinPath({sys.vars["ProgramData"], "Microsoft", "Windows", "Start Menu", "Programs"});
   EXPECT_THAT(detectDesktop(sys.MakeEnv(), {}, {}).Checked, Contains(shared + "\\Claude*.lnk"));
 }
 
@@ -126,27 +126,30 @@ TEST(DetectDesktop, WithoutRegistryOrFoldersFindsNothing) {
 }
 
 TEST(FindClaudeLnk, FilesFirstThenOneFolderDeep) {
-  testsupport::TempDir dir;
-  const std::string d = dir.Str();
-  EXPECT_EQ(findClaudeLnk(d), "");
-  EXPECT_EQ(findClaudeLnk(joinPath(d, {"missing"})), "");
-  dir.Write("A/B/Claude.lnk", "x");
-  EXPECT_EQ(findClaudeLnk(d), "") << "two folders deep is too far";
-  dir.Write("Anthropic/claude desktop.LNK", "x");
-  EXPECT_EQ(findClaudeLnk(d), joinPath(d, {"Anthropic", "claude desktop.LNK"}));
-  dir.Write("Claude.lnk/inside.txt", "x");  // a folder with the right name is not a shortcut
-  dir.Write("Claude Beta.lnk", "x");
-  EXPECT_EQ(findClaudeLnk(d), joinPath(d, {"Claude Beta.lnk"}));
+  FakeSystem sys;
+  const Env e = sys.MakeEnv();
+  const std::string d = sys.At({"Programs"});
+  sys.Dir(d);
+  EXPECT_EQ(findClaudeLnk(e, d), "");
+  EXPECT_EQ(findClaudeLnk(e, sys.At({"missing"})), "");
+  sys.File(FakeSystem::Join(d, {"A", "B", "Claude.lnk"}));
+  EXPECT_EQ(findClaudeLnk(e, d), "") << "two folders deep is too far";
+  sys.File(FakeSystem::Join(d, {"Anthropic", "claude desktop.LNK"}));
+  EXPECT_EQ(findClaudeLnk(e, d), FakeSystem::Join(d, {"Anthropic", "claude desktop.LNK"}));
+  sys.Dir(FakeSystem::Join(d, {"Claude.lnk"}));  // a folder with the right name is not a shortcut
+  sys.File(FakeSystem::Join(d, {"Claude Beta.lnk"}));
+  EXPECT_EQ(findClaudeLnk(e, d), FakeSystem::Join(d, {"Claude Beta.lnk"}));
 }
 
 TEST(LatestAppVersion, GreatestAppFolder) {
-  testsupport::TempDir dir;
-  for (const char* name : {"app-0.9.3/x", "app-0.10.1/x", "app-0.10.1-beta/x", "App-9.9.9/x", "app-new/x"}) {
-    dir.Write(name, "x");
+  FakeSystem sys;
+  const Env e = sys.MakeEnv();
+  for (const char* name : {"app-0.9.3", "app-0.10.1", "app-0.10.1-beta", "App-9.9.9", "app-new"}) {
+    sys.Dir(sys.At({name}));
   }
-  dir.Write("app-99.0.0", "a file");
-  EXPECT_EQ(latestAppVersion(dir.Str()), "0.10.1-beta");
-  EXPECT_EQ(latestAppVersion(joinPath(dir.Str(), {"none"})), "");
+  sys.File(sys.At({"app-99.0.0"}), "a file");
+  EXPECT_EQ(latestAppVersion(e, sys.Home), "0.10.1-beta");
+  EXPECT_EQ(latestAppVersion(e, sys.At({"none"})), "");
 }
 
 TEST(VersionLess, PartsByLengthThenBytes) {
@@ -189,7 +192,7 @@ TEST(DetectAntigravity, CommandLineDesktopOrUninstallEntry) {
     sys.onPath["agy"] = "C:\\bin\\agy.exe";
     sys.versions["C:\\bin\\agy.exe"] = "agy 1.4.0";
     sys.vars["LOCALAPPDATA"] = sys.At({"Local"});
-    sys.File(joinPath(sys.vars["LOCALAPPDATA"], {"Antigravity", "Antigravity.exe"}));
+    sys.File(platform::JoinPath({sys.vars["LOCALAPPDATA"], "Antigravity", "Antigravity.exe"}));
     ClientInfo c = DetectAntigravity(sys.MakeEnv(), sys.At({".gemini", "antigravity-cli"}));
     EXPECT_EQ(c.Executable, "C:\\bin\\agy.exe");
     EXPECT_EQ(c.Version, "1.4.0");
@@ -199,13 +202,13 @@ TEST(DetectAntigravity, CommandLineDesktopOrUninstallEntry) {
     FakeSystem sys;
     std::string local = sys.At({"Local"});
     sys.vars["LOCALAPPDATA"] = local;
-    std::string second = joinPath(local, {"Antigravity", "Antigravity.exe"});
+    std::string second = platform::JoinPath({local, "Antigravity", "Antigravity.exe"});
     sys.File(second);
     ClientInfo c = DetectAntigravity(sys.MakeEnv(), "");
     EXPECT_TRUE(c.Installed);
     EXPECT_EQ(c.Executable, second);
     EXPECT_THAT(c.Evidence, ElementsAre("桌面端 " + second));
-    EXPECT_EQ(c.Checked.end()[-2], joinPath(local, {"Programs", "Antigravity", "Antigravity.exe"}));
+    EXPECT_EQ(c.Checked.end()[-2], platform::JoinPath({local, "Programs", "Antigravity", "Antigravity.exe"}));
     EXPECT_EQ(c.Checked.back(), second);
     EXPECT_EQ(c.Version, "") << "the desktop program is not run";
     EXPECT_THAT(*sys.runs, IsEmpty());

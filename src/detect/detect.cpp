@@ -27,7 +27,7 @@ std::vector<ClientInfo> Detect(const Env& e, const std::string& codexDir, const 
 
   for (ClientInfo* c : {&codex, &claude}) {
     c->Version = version(e, c->Executable);
-    c->HasConfig = hasConfig(c->ConfigDir);
+    c->HasConfig = hasConfig(e, c->ConfigDir);
   }
 
   if (appFound) codex.Kinds.emplace_back(core::TrimSpace("桌面应用 " + appVersion));

@@ -101,14 +101,14 @@ TEST(Detect, CodexFormsAndVersion) {
 TEST(Detect, CodexAppEvidenceFromFoldersRegistrationsAndProcesses) {
   FakeSystem sys;
   std::string packages = sys.At({"AppData", "Local", "Packages"});
-  sys.Dir(joinPath(packages, {"OpenAI.Codex_2p2nqsd0c76g0"}));
+  sys.Dir(platform::JoinPath({packages, "OpenAI.Codex_2p2nqsd0c76g0"}));
   sys.registry->AddKey("HKCU", std::string(kPackages) + "\\OpenAI.Codex_26.1.2.0_x64__abc");
   const std::string app = "C:\\Program Files\\WindowsApps\\OpenAI.Codex_26.2.0.0_x64__abc\\app\\Codex.exe";
   sys.processes = {{"Codex.exe", app}};
   ClientInfo codex = detectAll(sys)[0];
   EXPECT_THAT(
       codex.Evidence,
-      ElementsAre("Codex 桌面应用包目录 " + joinPath(packages, {"OpenAI.Codex_2p2nqsd0c76g0"}),
+      ElementsAre("Codex 桌面应用包目录 " + platform::JoinPath({packages, "OpenAI.Codex_2p2nqsd0c76g0"}),
                   "Codex 桌面应用包注册 OpenAI.Codex_26.1.2.0_x64__abc", "Codex 桌面应用正在运行 " + app));
   EXPECT_THAT(codex.Processes, ElementsAre(app));
   EXPECT_EQ(codex.Version, "26.1.2.0") << "the registration's version came first";

@@ -20,6 +20,7 @@ Env SystemEnv(std::string home, std::function<std::string(const std::string&)> g
   e.RunVersion = [](const std::string& path) { return platform::RunVersionWithTimeout(path); };
   e.Registry = platform::NewSystemRegistry();
   e.Processes = [] { return platform::ListProcesses(); };
+  e.Files = platform::SystemFileSystem();
   return e;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "platform/file_system.hpp"
 #include "platform/processes.hpp"
 #include "platform/registry.hpp"
 
@@ -35,6 +36,8 @@ struct Env {
   std::shared_ptr<const platform::Registry> Registry;
   /// Lists the running processes.
   std::function<core::Result<std::vector<platform::Process>>()> Processes;
+  /// Looks at files and folders.
+  std::shared_ptr<const platform::FileSystem> Files;
 
   /// The value of variable `name` with surrounding white space removed;
   /// empty when Getenv is absent or the variable is unset.
@@ -43,7 +46,8 @@ struct Env {
 
 /// The Env of this system: `home` and `getenv` as given, Windows rules on
 /// Windows, the platform's program search, version runs bounded to 8
-/// seconds, the system registry (none elsewhere) and the process list.
+/// seconds, the system registry (none elsewhere), the process list and the
+/// file system.
 Env SystemEnv(std::string home, std::function<std::string(const std::string&)> getenv);
 
 }  // namespace detect

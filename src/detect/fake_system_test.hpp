@@ -1,9 +1,9 @@
-// A fake system for detection tests and benchmarks: a throwaway home folder,
-// a map of environment variables, an in-memory registry, a fixed process list
-// and a version runner that answers from a table and records its calls.
+// A fake system for detection tests and benchmarks: an in-memory file system
+// with a home folder in it, a map of environment variables, an in-memory
+// registry, a fixed process list and a version runner that answers from a
+// table and records its calls. Nothing touches the disk.
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "detect/env.hpp"
-#include "detect/fs.hpp"
-#include "testsupport/temp_dir.hpp"
+#include "platform/paths.hpp"
+#include "testsupport/memory_file_system.hpp"
 
 namespace detect::testing {
 
@@ -50,7 +50,10 @@ class FakeRegistry final : public platform::Registry {
 };
 
 struct FakeSystem {
-  testsupport::TempDir home;
+  /// The home folder: absolute in this system's path style.
+  std::string Home = platform::NativePathRules().style == platform::PathStyle::Windows ? "C:\\Users\\ada"
+                                                                                      : "/home/ada";
+  std::shared_ptr<testsupport::MemoryFileSystem> files = std::make_shared<testsupport::MemoryFileSystem>();
   std::map<std::string, std::string> vars;
   std::shared_ptr<FakeRegistry> registry = std::make_shared<FakeRegistry>();
   std::vector<Process> processes;
@@ -63,22 +66,22 @@ struct FakeSystem {
   /// Every path the version runner was asked to run, in order.
   std::shared_ptr<std::vector<std::string>> runs = std::make_shared<std::vector<std::string>>();
 
-  /// The home folder's path joined with `parts`, as detection joins paths.
-  std::string At(std::initializer_list<std::string_view> parts) const { return joinPath(home.Str(), parts); }
-  /// Creates a file (and its folders) at the absolute path `path`.
-  void File(const std::string& path, std::string_view bytes = "x") const {
-    std::string rel = path.substr(home.Str().size() + 1);
-    home.Write(rel, bytes);
+  /// `base` joined with `parts`, as detection joins paths.
+  static std::string Join(std::string_view base, std::initializer_list<std::string_view> parts) {
+    std::string out(base);
+    for (std::string_view part : parts) out = platform::JoinPath({out, part});
+    return out;
   }
-  void Dir(const std::string& path) const {
-    std::error_code ec;
-    std::filesystem::create_directories(testsupport::U8Path(path), ec);
-  }
+  /// The home folder's path joined with `parts`.
+  std::string At(std::initializer_list<std::string_view> parts) const { return Join(Home, parts); }
+  /// Creates a file (and its folders) at `path`.
+  void File(const std::string& path, std::string_view bytes = "x") const { files->AddFile(path, bytes); }
+  void Dir(const std::string& path) const { files->AddDir(path); }
 
   /// Every capability present; `windows` selects the Windows rules.
   Env MakeEnv(bool windows = true) const {
     Env e;
-    e.Home = home.Str();
+    e.Home = Home;
     e.Windows = windows;
     auto vars_ = vars;
     e.Getenv = [vars_](const std::string& name) {
@@ -104,6 +107,7 @@ struct FakeSystem {
     e.Registry = registry;
     auto processes_ = processes;
     e.Processes = [processes_]() -> core::Result<std::vector<Process>> { return processes_; };
+    e.Files = files;
     return e;
   }
 };

@@ -1,30 +1,28 @@
-// The small file-system reads of detection, on UTF-8 path text. None of them
-// fails: an unreadable place reads as missing or empty.
+// The small file-system reads of detection, through the Env's file system.
+// None of them fails: an unreadable place, or an Env without a file system,
+// reads as missing or empty. Paths are joined with platform::JoinPath.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "detect/env.hpp"
+#include "platform/file_system.hpp"
 
 namespace detect {
 
-/// `base` and `parts` joined with the platform's separator (none is added
-/// after a separator that is already there; an empty base gives the parts).
-std::string joinPath(std::string_view base, std::initializer_list<std::string_view> parts);
+using DirEntry = platform::DirEntry;
 
 /// The path exists and is not a folder.
-bool isFile(const std::string& path);
+bool isFile(const Env& e, const std::string& path);
 /// The path exists, as a file or a folder.
-bool pathExists(const std::string& path);
+bool pathExists(const Env& e, const std::string& path);
 
-struct DirEntry {
-  std::string name;
-  bool isDir = false;
-};
 /// The entries of a folder sorted by name (byte order); empty when it cannot be listed.
-std::vector<DirEntry> listDir(const std::string& dir);
+std::vector<DirEntry> listDir(const Env& e, const std::string& dir);
 
-/// The whole file; false when it cannot be read.
-bool readFile(const std::string& path, std::string& out);
+/// The whole file; false when it cannot be read. Small settings files only:
+/// anything above 1 MiB, and a pipe or a device in its place, is passed over.
+bool readFile(const Env& e, const std::string& path, std::string& out);
 
 }  // namespace detect

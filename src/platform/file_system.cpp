@@ -1,0 +1,51 @@
+#include "platform/file_system.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SystemFiles final : public FileSystem {
+ public:
+  PathKind Kind(const std::string& path) const override {
+    if (path.empty()) return PathKind::Missing;
+    std::error_code ec;
+    fs::file_status st = fs::status(PathFromUtf8(path), ec);
+    if (ec || !fs::exists(st)) return PathKind::Missing;
+    return fs::is_directory(st) ? PathKind::Folder : PathKind::File;
+  }
+
+  std::vector<DirEntry> List(const std::string& dir) const override {
+    std::vector<DirEntry> out;
+    if (dir.empty()) return out;
+    std::error_code ec;
+    fs::directory_iterator it(PathFromUtf8(dir), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      std::error_code typeEc;
+      out.push_back({PathToUtf8(it->path().filename()), it->is_directory(typeEc)});
+    }
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return out;
+  }
+
+  core::Result<std::string> Read(const std::string& path, std::size_t maxBytes) const override {
+    return ReadFile(path, maxBytes);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<const FileSystem> SystemFileSystem() {
+  static const auto files = std::make_shared<const SystemFiles>();
+  return files;
+}
+
+}  // namespace platform
