@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace core {
 
@@ -55,6 +59,63 @@ void compress(std::uint32_t state[8], const unsigned char block[64]) {
   state[7] += h;
 }
 
+// Whole blocks with the SHA extensions of x86-64 CPUs (most made since 2017
+// have them), several times faster than the portable rounds: applying
+// hashes every file it writes, a large state file included.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUELTO_SHA_NI 1
+__attribute__((target("sha,sse4.1,ssse3"))) void compressShaNi(std::uint32_t state[8], const unsigned char* p,
+                                                               size_t blocks) {
+  const __m128i mask = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);  // CDAB
+  __m128i state1 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);  // EFGH
+  __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);     // ABEF
+  state1 = _mm_blend_epi16(state1, tmp, 0xF0);          // CDGH
+  for (; blocks > 0; --blocks, p += 64) {
+    const __m128i abef = state0;
+    const __m128i cdgh = state1;
+    __m128i m[4];
+    for (int g = 0; g < 16; ++g) {  // four rounds each
+      if (g < 4) m[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * g)), mask);
+      __m128i msg = _mm_add_epi32(m[g % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * g)));
+      state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
+      if (g >= 3 && g < 15) {
+        __m128i next = _mm_add_epi32(m[(g + 1) % 4], _mm_alignr_epi8(m[g % 4], m[(g + 3) % 4], 4));
+        m[(g + 1) % 4] = _mm_sha256msg2_epu32(next, m[g % 4]);
+      }
+      state0 = _mm_sha256rnds2_epu32(state0, state1, _mm_shuffle_epi32(msg, 0x0E));
+      if (g >= 1 && g < 13) m[(g + 3) % 4] = _mm_sha256msg1_epu32(m[(g + 3) % 4], m[g % 4]);
+    }
+    state0 = _mm_add_epi32(state0, abef);
+    state1 = _mm_add_epi32(state1, cdgh);
+  }
+  tmp = _mm_shuffle_epi32(state0, 0x1B);               // FEBA
+  state1 = _mm_shuffle_epi32(state1, 0xB1);            // DCHG
+  state0 = _mm_blend_epi16(tmp, state1, 0xF0);         // DCBA
+  state1 = _mm_alignr_epi8(state1, tmp, 8);            // ABEF
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), state0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), state1);
+}
+
+bool hasShaNi() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_SSE4_1) == 0 || (c & bit_SSSE3) == 0) return false;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_SHA) != 0;
+}
+#endif
+
+// `blocks` whole blocks of 64 bytes from `p`.
+void compressBlocks(std::uint32_t state[8], const unsigned char* p, size_t blocks) {
+#if defined(QUELTO_SHA_NI)
+  static const bool shaNi = hasShaNi();
+  if (shaNi) {
+    compressShaNi(state, p, blocks);
+    return;
+  }
+#endif
+  for (; blocks > 0; --blocks, p += 64) compress(state, p);
+}
+
 }  // namespace
 
 std::array<std::uint8_t, 32> Sha256(std::span<const std::string_view> pieces) {
@@ -76,10 +137,12 @@ std::array<std::uint8_t, 32> Sha256(std::span<const std::string_view> pieces) {
       p += take;
       left -= take;
       if (held < 64) continue;
-      compress(state, tail);
+      compressBlocks(state, tail, 1);
       held = 0;
     }
-    for (; left >= 64; left -= 64, p += 64) compress(state, p);
+    compressBlocks(state, p, left / 64);
+    p += left / 64 * 64;
+    left %= 64;
     std::memcpy(tail, p, left);
     held = left;
   }
@@ -91,8 +154,7 @@ std::array<std::uint8_t, 32> Sha256(std::span<const std::string_view> pieces) {
   const size_t tailSize = held < 56 ? 64 : 128;
   const std::uint64_t bits = total * 8;
   for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-  compress(state, tail);
-  if (tailSize == 128) compress(state, tail + 64);
+  compressBlocks(state, tail, tailSize / 64);
 
   std::array<std::uint8_t, 32> out{};
   for (int i = 0; i < 8; ++i) {
