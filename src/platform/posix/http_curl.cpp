@@ -6,14 +6,13 @@
 // caller's context is checked every few milliseconds while connecting and
 // reading, and a cancellation stops the transfer at once. Redirects are not
 // followed: the key is never sent anywhere but to the URL asked for.
-#include <curl/curl.h>
-
+// libcurl itself is loaded with the first request (curl_library.hpp).
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 #include "core/text.hpp"
 #include "platform/http.hpp"
+#include "platform/posix/curl_library.hpp"
 
 namespace platform {
 
@@ -25,12 +24,8 @@ using std::chrono::milliseconds;
 // How often a waiting transfer looks at the caller's context.
 constexpr milliseconds kPollInterval{20};
 
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct Transfer {
+  const curlLibrary* curl = nullptr;
   CURL* easy = nullptr;
   std::string body;
   std::size_t maxBody = 0;
@@ -46,7 +41,7 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
     // doubling up to it.
     t->reserved = true;
     curl_off_t announced = -1;
-    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+    if (t->curl->easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
         announced > 0) {
       t->body.reserve(std::min<std::size_t>(static_cast<std::size_t>(announced), t->maxBody));
     }
@@ -63,18 +58,21 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
 }
 
 struct EasyDeleter {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+  const curlLibrary* curl;
+  void operator()(CURL* h) const { curl->easy_cleanup(h); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+  const curlLibrary* curl;
+  void operator()(CURLM* m) const { curl->multi_cleanup(m); }
 };
 struct SlistDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  const curlLibrary* curl;
+  void operator()(curl_slist* l) const { curl->slist_free_all(l); }
 };
 
 class CurlTransport final : public HttpTransport {
  public:
-  explicit CurlTransport(milliseconds timeout) : timeout_(timeout) { globalInit(); }
+  explicit CurlTransport(milliseconds timeout) : timeout_(timeout) {}
 
   core::Result<HttpResponse> Do(const core::Context& ctx, const HttpRequest& req) override;
 
@@ -95,14 +93,17 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
   if (auto parsed = ParseHttpUrl(req.url); !parsed) return core::Fail(parsed.error());
   if (auto err = ctx.Err()) return core::Fail(contextFailure(req, *err));
 
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  auto loaded = loadCurl();
+  if (!loaded) return core::Fail(failure(req, loaded.error().Message()));
+  const curlLibrary& curl = **loaded;
+  std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init(), EasyDeleter{&curl});
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl.multi_init(), MultiDeleter{&curl});
   if (!easy || !multi) return core::Fail(failure(req, "curl initialisation failed"));
 
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  std::unique_ptr<curl_slist, SlistDeleter> headers(nullptr, SlistDeleter{&curl});
   for (const HttpHeader& h : req.headers) {
     std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
-    curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* next = curl.slist_append(headers.get(), line.c_str());
     if (next == nullptr) return core::Fail(failure(req, "out of memory"));
     (void)headers.release();
     headers.reset(next);
@@ -121,29 +122,30 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
   }
 
   Transfer t;
+  t.curl = &curl;
   t.easy = easy.get();
   t.maxBody = req.maxBody;
   char errbuf[CURL_ERROR_SIZE] = {};
   CURL* h = easy.get();
-  curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
-  curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.method == "GET" ? nullptr : req.method.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onWrite);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-  if (bound.count() > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(bound.count()));
-  curl_multi_add_handle(multi.get(), h);
+  curl.easy_setopt(h, CURLOPT_URL, req.url.c_str());
+  curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.method == "GET" ? nullptr : req.method.c_str());
+  curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, onWrite);
+  curl.easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  if (bound.count() > 0) curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(bound.count()));
+  curl.multi_add_handle(multi.get(), h);
 
   std::optional<core::Error> stopped;
   int running = 1;
   while (true) {
-    CURLMcode mc = curl_multi_perform(multi.get(), &running);
+    CURLMcode mc = curl.multi_perform(multi.get(), &running);
     if (mc != CURLM_OK) {
-      curl_multi_remove_handle(multi.get(), h);
-      return core::Fail(failure(req, curl_multi_strerror(mc)));
+      curl.multi_remove_handle(multi.get(), h);
+      return core::Fail(failure(req, curl.multi_strerror(mc)));
     }
     if (running == 0) break;
     if (auto err = ctx.Err()) {
@@ -152,16 +154,16 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
     }
     milliseconds wait = kPollInterval;
     if (auto left = ctx.Remaining()) wait = std::min(wait, std::chrono::ceil<milliseconds>(*left));
-    curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max(wait, milliseconds(1)).count()),
+    curl.multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max(wait, milliseconds(1)).count()),
                     nullptr);
   }
 
   CURLcode rc = CURLE_OK;
   int pending = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi.get(), &pending)) {
+  while (CURLMsg* msg = curl.multi_info_read(multi.get(), &pending)) {
     if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) rc = msg->data.result;
   }
-  curl_multi_remove_handle(multi.get(), h);
+  curl.multi_remove_handle(multi.get(), h);
   if (stopped) return core::Fail(contextFailure(req, *stopped));
 
   if (rc == CURLE_WRITE_ERROR && t.truncated) rc = CURLE_OK;
@@ -172,12 +174,12 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
                               core::ErrorKind::Timeout));
   }
   if (rc != CURLE_OK) {
-    std::string detail = curl_easy_strerror(rc);
+    std::string detail = curl.easy_strerror(rc);
     if (errbuf[0] != '\0') detail += core::Sprintf(" (%s)", errbuf);
     return core::Fail(failure(req, detail));
   }
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   HttpResponse resp;
   resp.status = static_cast<int>(status);
   resp.body = std::move(t.body);
