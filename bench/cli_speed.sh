@@ -4,9 +4,10 @@
 #            options alone, on a home that already holds client files
 #   online   the same dry run identified against the fake relay, which
 #            answers at once on 127.0.0.1
-# Each is run many times; the median is compared with its target. Two rows
-# without a target show what starting any process, and starting this one
-# (--help), costs on the same machine at the same moment.
+# Each is run many times; the median is compared with its target, and so is
+# --help (starting this program at all). Rows without a target show what
+# starting any process (/bin/true) and node costs on the same machine at the
+# same moment.
 #   bash bench/cli_speed.sh [RUNS]      (default 200; uses hyperfine when present)
 # Exits non-zero when a median misses its target. Not part of the test suites.
 set -euo pipefail
@@ -45,6 +46,7 @@ offline=(env "${relay_vars[@]}" "$program" --dry-run --offline --platform gemini
          --model gemini-2.5-pro --base http://127.0.0.1:9/v1 --catalog "$root/e2e/fixtures/codex-models.json"
          --key "$key" --home "$home")
 baseline=(/bin/true)
+node_empty=(node -e '')
 help=("$program" --help)
 online=(env "${relay_vars[@]}" "$program" --dry-run --clients "$clients" --key "$key" --home "$home")
 
@@ -94,7 +96,8 @@ report() {  # report NAME TARGET_MS|- LABEL
   printf '  %-48s median %7s ms   target <= %3s ms   %s\n' "$3" "$ms" "$2" "$verdict"
 }
 report baseline - "starting a process (/bin/true)"
-report help - "quelto-setup --help"
-report offline 20 "offline, gemini key, 4 clients, populated home"
+command -v node >/dev/null && report node_empty - "starting node (node -e '')"
+report help 2 "quelto-setup --help"
+report offline 5 "offline, gemini key, 4 clients, populated home"
 report online 50 "online against the fake relay, same choice"
 exit $status
