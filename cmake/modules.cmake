@@ -20,15 +20,16 @@ endfunction()
 
 # Precompiled headers: the standard, JSON and test headers that nearly every
 # file includes are compiled once per build and reused by every module. Only
-# the unoptimised gcc builds (debug, sanitizers) use them: there parsing is a
-# third of each file's time; optimised builds spend it elsewhere, and mingw's
-# -O3 reports false overflow warnings through a precompiled libstdc++. A
+# the plain debug build uses them (option QUELTO_PCH): there parsing is a
+# third of each file's time. Optimised and sanitizer builds spend their time
+# elsewhere, and at -O1 and above gcc 12 reports false bounds and overflow
+# warnings in libstdc++ code reached through a precompiled header. A
 # precompiled header that does not fit a file's flags is reported
 # (-Winvalid-pch), so a flag that differs shows at once.
 set(QUELTO_PCH_STD <algorithm> <chrono> <cstdint> <cstring> <expected> <filesystem> <functional>
                    <map> <memory> <mutex> <optional> <string> <string_view> <thread> <vector>)
 function(quelto_pch_targets)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug" OR CMAKE_CROSSCOMPILING)
+  if(NOT QUELTO_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
   set(stub ${CMAKE_BINARY_DIR}/quelto_pch_stub.cpp)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every suite: the Linux suite,
-# the ASan+UBSan suite, the App suite under ThreadSanitizer, the Windows suite
-# under Wine, the fuzz targets briefly, the end-to-end suites and the wizard's
-# browser tests. Stops at the first failing suite.
+# Installs what is missing, then builds and runs every suite: the Linux unit
+# suites under ASan+UBSan, the App and host suites under ThreadSanitizer, the
+# Windows suite under Wine, the fuzz targets briefly, the end-to-end suites and
+# the wizard's browser tests. Stops at the first failing suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -19,10 +19,9 @@ suite() {  # suite PRESET [TARGET...]
   cmake --build "build/$1" -j "$jobs" ${2:+--target "${@:2}"}
 }
 
-suite linux-debug
-echo "=== linux-debug: tests"
-ctest --test-dir build/linux-debug -j "$jobs" --output-on-failure
-
+# The unit suites run in the sanitizer build; the plain debug build (the
+# quickest one to work with) makes only the programs that the end-to-end and
+# browser suites run, which build what they need themselves.
 suite linux-asan
 echo "=== linux-asan: tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
