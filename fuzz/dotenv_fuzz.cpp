@@ -115,16 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     present.remove_prefix(nul + 1);
   }
   auto merged = merge::MergeDotenv(present, kPairs);
-  check(!merged.Text.empty() && merged.Text.back() == '\n');
+  check(!merged.text.empty() && merged.text.back() == '\n');
   if (!staysOwnEntry(model)) return 0;
 
-  auto again = merge::MergeDotenv(merged.Text, kPairs);
-  check(again.Text == merged.Text && again.Notes.empty());
+  auto again = merge::MergeDotenv(merged.text, kPairs);
+  check(again.text == merged.text && again.notes.empty());
 
   std::vector<int> before(kPairs.size()), after(kPairs.size());
-  check(foreignLines(splitText(present), before) == foreignLines(splitText(merged.Text), after));
+  check(foreignLines(splitText(present), before) == foreignLines(splitText(merged.text), after));
   check(std::all_of(after.begin(), after.end(), [](int n) { return n == 1; }));
-  check(merged.Notes.empty() == std::all_of(before.begin(), before.end(), [](int n) { return n <= 1; }));
-  if (representable(model)) checkReadsBack(splitText(merged.Text), "GEMINI_MODEL", model);
+  check(merged.notes.empty() == std::all_of(before.begin(), before.end(), [](int n) { return n <= 1; }));
+  if (representable(model)) checkReadsBack(splitText(merged.text), "GEMINI_MODEL", model);
   return 0;
 }

@@ -47,10 +47,10 @@ core::Result<FileChange> planCodexAuth(const Env& env, const gen::CodexOutput& c
 core::Status planCodex(const Env& env, const gen::CodexOutput& codex, Changes& out) {
   auto config = planMergeOrRewrite(
       newChange(env.CodexConfigPath(), "Codex 配置", "codex"), codex.ConfigTOML,
-      [&](std::string_view text) -> core::Result<NotedMerge> {
+      [&](std::string_view text) -> core::Result<merge::NotedText> {
         auto merged = merge::MergeToml(text, codex.ConfigTOML, codex.Edits);
         if (!merged) return core::Fail(merged.error());
-        return NotedMerge{std::move(*merged), {}};
+        return merge::NotedText{std::move(*merged), {}};
       },
       [](const core::Error& e) { return "原文件无法安全合并（" + e.Message() + "），已整份重写（原文件已备份）"; });
   if (auto ok = append(std::move(config), out); !ok) return ok;
@@ -67,11 +67,7 @@ core::Status planCodex(const Env& env, const gen::CodexOutput& codex, Changes& o
 core::Status planClaude(const Env& env, const gen::ClaudeOutput& claude, bool onboarding, Changes& out) {
   auto settings = planMergeOrRewrite(
       newChange(env.ClaudeSettingsPath(), "Claude Code 配置", "claude"), claude.SettingsJSON,
-      [&](std::string_view text) -> core::Result<NotedMerge> {
-        auto merged = merge::MergeClaudeSettings(text, claude.Env);
-        if (!merged) return core::Fail(merged.error());
-        return NotedMerge{std::move(merged->text), std::move(merged->notes)};
-      },
+      [&](std::string_view text) { return merge::MergeClaudeSettings(text, claude.Env); },
       noteParse);
   if (auto ok = append(std::move(settings), out); !ok) return ok;
   if (!onboarding) return {};

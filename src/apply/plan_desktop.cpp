@@ -30,10 +30,10 @@ core::Status planDesktop(const Env& env, const gen::DesktopOutput& desktop, Chan
     auto fresh = e.merge("");
     auto change = planMergeOrRewrite(
         newChange(e.path, e.label, "desktop"), fresh ? *fresh : std::string(),
-        [&](std::string_view text) -> core::Result<NotedMerge> {
+        [&](std::string_view text) -> core::Result<merge::NotedText> {
           auto merged = e.merge(text);
           if (!merged) return core::Fail(merged.error());
-          return NotedMerge{std::move(*merged), {}};
+          return merge::NotedText{std::move(*merged), {}};
         },
         noteParse);
     if (auto ok = append(std::move(change), out); !ok) return ok;

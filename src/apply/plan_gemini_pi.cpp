@@ -37,13 +37,12 @@ std::string antigravityLabel(const std::string& name) {
 }  // namespace
 
 core::Status planGemini(const Env& env, const gen::GeminiOutput& gemini, Changes& out) {
-  auto dotenv = [&](std::string_view text) {
-    auto merged = merge::MergeDotenv(text, gemini.Env);
-    return NotedMerge{std::move(merged.Text), std::move(merged.Notes)};
+  auto dotenv = [&](std::string_view text) -> core::Result<merge::NotedText> {
+    return merge::MergeDotenv(text, gemini.Env);
   };
   auto envFile = planMergeOrRewrite(
-      newChange(env.GeminiEnvPath(), "Gemini CLI 配置（地址、Key、默认模型）", "gemini"), dotenv("").text,
-      [&](std::string_view text) -> core::Result<NotedMerge> { return dotenv(text); }, noteParse);
+      newChange(env.GeminiEnvPath(), "Gemini CLI 配置（地址、Key、默认模型）", "gemini"),
+      merge::MergeDotenv("", gemini.Env).text, dotenv, noteParse);
   if (auto ok = append(std::move(envFile), out); !ok) return ok;
 
   auto settings = planMergeOrSkip(
@@ -59,10 +58,8 @@ core::Status planGemini(const Env& env, const gen::GeminiOutput& gemini, Changes
 
 core::Status planPi(const Env& env, const gen::PiOutput& pi, Changes& out) {
   const auto& p = pi.Provider;
-  auto models = [&](std::string_view text) -> core::Result<NotedMerge> {
-    auto merged = merge::MergePiModels(text, p.Name, p.BaseURL, p.API, p.APIKey, p.Models);
-    if (!merged) return core::Fail(merged.error());
-    return NotedMerge{std::move(merged->text), std::move(merged->notes)};
+  auto models = [&](std::string_view text) {
+    return merge::MergePiModels(text, p.Name, p.BaseURL, p.API, p.APIKey, p.Models);
   };
   // The fresh models file comes first: without it there is nothing to write.
   auto fresh = models("");

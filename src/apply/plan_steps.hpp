@@ -11,6 +11,7 @@
 
 #include "apply/file_change.hpp"
 #include "core/error.hpp"
+#include "merge/noted_text.hpp"
 #include "merge/text_edit.hpp"
 
 namespace apply {
@@ -39,11 +40,7 @@ core::Status append(core::Result<FileChange> change, std::vector<FileChange>& ou
 FileChange newChange(const std::string& path, std::string_view label, std::string_view client);
 
 /// A merge that may add notes.
-struct NotedMerge {
-  std::string text;
-  std::vector<std::string> notes;
-};
-using NotedMergeFn = std::function<core::Result<NotedMerge>(std::string_view text)>;
+using NotedMergeFn = std::function<core::Result<merge::NotedText>(std::string_view text)>;
 
 /// Merge or rewrite: a missing file is created from `fresh`; a file that does
 /// not decode, or whose merge fails, is rewritten whole from `fresh` with a

@@ -150,7 +150,7 @@ std::string dotenvLine(bool exported, std::string_view key, std::string_view val
   return std::string(exported ? "export " : "") + std::string(key) + "=" + DotenvValue(value);
 }
 
-DotenvResult MergeDotenv(std::string_view present, const gen::KVList& pairs) {
+NotedText MergeDotenv(std::string_view present, const gen::KVList& pairs) {
   std::vector<std::string> lines;
   if (!present.empty()) {
     if (present.back() == '\n') present.remove_suffix(1);
@@ -185,10 +185,10 @@ DotenvResult MergeDotenv(std::string_view present, const gen::KVList& pairs) {
     written.push_back(kv.Key);
   }
 
-  DotenvResult result;
-  result.Text = core::Join(out, "\n") + "\n";
+  NotedText result;
+  result.text = core::Join(out, "\n") + "\n";
   if (!duplicates.empty()) {
-    result.Notes.push_back("删除了重复出现的 " + core::Join(duplicates, "、") +
+    result.notes.push_back("删除了重复出现的 " + core::Join(duplicates, "、") +
                            "（只保留第一处，否则后面的旧值会顶掉新值）");
   }
   return result;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gen/kv.hpp"
+#include "merge/noted_text.hpp"
 
 namespace merge {
 
@@ -45,13 +46,8 @@ std::string DotenvValue(std::string_view value);
 /// "export " (when exported), key, "=" and DotenvValue(value).
 std::string dotenvLine(bool exported, std::string_view key, std::string_view value);
 
-struct DotenvResult {
-  std::string Text;
-  /// One note when duplicate assignments of a set variable were removed.
-  std::vector<std::string> Notes;
-};
-
-/// Sets every pair in `present` (case-sensitive names); the text ends with a line feed.
-DotenvResult MergeDotenv(std::string_view present, const gen::KVList& pairs);
+/// Sets every pair in `present` (case-sensitive names); the text ends with a
+/// line feed. One note when duplicate assignments of a set variable were removed.
+NotedText MergeDotenv(std::string_view present, const gen::KVList& pairs);
 
 }  // namespace merge

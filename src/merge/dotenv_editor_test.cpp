@@ -125,9 +125,9 @@ TEST(DotenvValue, QuotesOnlyWhenNeeded) {
 TEST(MergeDotenv, EmptyFileGetsThePairsInOrder) {
   auto got = MergeDotenv("", kGemini);
   EXPECT_EQ(
-      got.Text,
+      got.text,
       "GOOGLE_GEMINI_BASE_URL=https://relay.example\nGEMINI_API_KEY=sk-new\nGEMINI_MODEL=gemini-3-pro\n");
-  EXPECT_TRUE(got.Notes.empty());
+  EXPECT_TRUE(got.notes.empty());
 }
 
 TEST(MergeDotenv, ReplacesInPlaceAndKeepsEverythingElse) {
@@ -147,7 +147,7 @@ TEST(MergeDotenv, ReplacesInPlaceAndKeepsEverythingElse) {
       "\"\n"
       "tail without newline";
   auto got = MergeDotenv(present, kGemini);
-  EXPECT_EQ(got.Text,
+  EXPECT_EQ(got.text,
             "# Gemini CLI\n"
             "export GEMINI_API_KEY=sk-new\n"
             "\n"
@@ -160,8 +160,8 @@ TEST(MergeDotenv, ReplacesInPlaceAndKeepsEverythingElse) {
             "KEY:value\n"
             "GOOGLE_GEMINI_BASE_URL=https://relay.example\n"
             "tail without newline\n");
-  EXPECT_TRUE(got.Notes.empty());
-  EXPECT_EQ(MergeDotenv(got.Text, kGemini).Text, got.Text);
+  EXPECT_TRUE(got.notes.empty());
+  EXPECT_EQ(MergeDotenv(got.text, kGemini).text, got.text);
 }
 
 TEST(MergeDotenv, KeepsOnlyTheFirstOfRepeatedVariables) {
@@ -169,33 +169,33 @@ TEST(MergeDotenv, KeepsOnlyTheFirstOfRepeatedVariables) {
       "GEMINI_MODEL=a\nX=1\nGEMINI_API_KEY=k1\ngemini_model=lower\nGEMINI_MODEL=b\nGEMINI_API_KEY=k2\n"
       "GEMINI_MODEL=c\n",
       kGemini);
-  EXPECT_EQ(got.Text,
+  EXPECT_EQ(got.text,
             "GEMINI_MODEL=gemini-3-pro\nX=1\nGEMINI_API_KEY=sk-new\ngemini_model=lower\n"
             "GOOGLE_GEMINI_BASE_URL=https://relay.example\n");
-  ASSERT_EQ(got.Notes.size(), 1u);
-  EXPECT_EQ(got.Notes[0],
+  ASSERT_EQ(got.notes.size(), 1u);
+  EXPECT_EQ(got.notes[0],
             "删除了重复出现的 GEMINI_MODEL、GEMINI_API_KEY（只保留第一处，否则后面的旧值会顶掉新值）");
-  auto again = MergeDotenv(got.Text, kGemini);
-  EXPECT_EQ(again.Text, got.Text);
-  EXPECT_TRUE(again.Notes.empty());
+  auto again = MergeDotenv(got.text, kGemini);
+  EXPECT_EQ(again.text, got.text);
+  EXPECT_TRUE(again.notes.empty());
 }
 
 TEST(MergeDotenv, AValueEndingInABackslashReadsBackOnTheNextRun) {
   const gen::KVList model = {{"GEMINI_MODEL", "my model\\"}};
   const std::string rest = "OTHER=1\nNAME=\"x\"\nMULTI=\"\nline\n\"\n";
   auto first = MergeDotenv("GEMINI_MODEL=old\n" + rest, model);
-  EXPECT_EQ(first.Text, "GEMINI_MODEL=my model\\\n" + rest);
-  EXPECT_EQ(MergeDotenv(first.Text, model).Text, first.Text);
+  EXPECT_EQ(first.text, "GEMINI_MODEL=my model\\\n" + rest);
+  EXPECT_EQ(MergeDotenv(first.text, model).text, first.text);
   // A file written quoted by an earlier version keeps its other lines.
   auto old = MergeDotenv("GEMINI_MODEL=\"my model\\\"\n" + rest, model);
-  EXPECT_EQ(old.Text, first.Text);
-  EXPECT_TRUE(old.Notes.empty());
+  EXPECT_EQ(old.text, first.text);
+  EXPECT_TRUE(old.notes.empty());
 }
 
 TEST(MergeDotenv, LineFeedOnlyTextsKeepTheirBlankLine) {
-  EXPECT_EQ(MergeDotenv("\n", {{"K", "v"}}).Text, "\nK=v\n");
-  EXPECT_EQ(MergeDotenv("A=1", {{"K", "a b"}}).Text, "A=1\nK=\"a b\"\n");
-  EXPECT_EQ(MergeDotenv("K=old\n\n", {{"K", ""}}).Text, "K=\n\n");
+  EXPECT_EQ(MergeDotenv("\n", {{"K", "v"}}).text, "\nK=v\n");
+  EXPECT_EQ(MergeDotenv("A=1", {{"K", "a b"}}).text, "A=1\nK=\"a b\"\n");
+  EXPECT_EQ(MergeDotenv("K=old\n\n", {{"K", ""}}).text, "K=\n\n");
 }
 
 }  // namespace

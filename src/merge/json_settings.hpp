@@ -13,14 +13,9 @@
 
 #include "core/error.hpp"
 #include "merge/json_tree.hpp"
+#include "merge/noted_text.hpp"
 
 namespace merge {
-
-/// A merged text and the notes for the user, in the order they were added.
-struct NotedText {
-  std::string text;
-  std::vector<std::string> notes;
-};
 
 /// A merged text, or the present text itself when `changed` is false.
 struct ChangedText {
