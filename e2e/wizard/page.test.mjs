@@ -562,6 +562,26 @@ describe('step 5 and restore', () => {
     await m.context.close();
   });
 
+  test('restore names each file edited after the write and where its edited version went', async () => {
+    const kept = '/home/u/.codex/config.toml 在写入后又被改动过，改动后的内容已另存为 /home/u/.quelto-setup/backups/20250301-140509/restored-over/01-config.toml';
+    const m = await open({ Init: () => v.init({ hasBackup: true }), Restore: () => ({ ...v.restored(true), keptEdits: [kept, '<b>x</b>'] }) });
+    const { page } = m;
+    const dialogs = [];
+    page.on('dialog', async (d) => { dialogs.push([d.type(), d.message()]); await d.accept(); });
+    // From the side bar on step 1 only a toast shows the result, so an alert names the saved files.
+    await page.locator('.side').getByRole('button', { name: '恢复原配置' }).click();
+    await page.locator('.toast', { hasText: '已恢复原配置' }).waitFor();
+    assert.deepEqual(dialogs, [['confirm', '确定把配置恢复成本程序修改之前的样子吗？'], ['alert', `${kept}\n<b>x</b>`]]);
+    // On the finish page the result box lists them, as text.
+    await toStep5(m);
+    dialogs.length = 0;
+    await button(page, '恢复原配置').click();
+    await page.getByText(kept, { exact: true }).waitFor();
+    await page.getByText('<b>x</b>', { exact: true }).waitFor();
+    assert.deepEqual(dialogs.map(([t]) => t), ['confirm']);
+    await m.context.close();
+  });
+
   test('restore while an app runs shows the alert dialog and no toast; a failed restore toasts its error', async () => {
     let answer = {
       ok: false, error: '请先完全退出 Codex 桌面应用（包括屏幕右下角托盘里的图标：右键 → 退出），再继续。应用运行时改配置，退出时可能被它自己覆盖。',

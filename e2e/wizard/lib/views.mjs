@@ -81,7 +81,7 @@ export function applied(paths) {
 }
 
 export function restored(more) {
-  return { ok: true, error: '', when: '2025-03-01 14:05:09', restored: ['/home/u/.codex/config.toml'], removed: null, more, runningApps: null };
+  return { ok: true, error: '', when: '2025-03-01 14:05:09', restored: ['/home/u/.codex/config.toml'], removed: null, more, runningApps: null, keptEdits: null };
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -273,6 +273,10 @@
     if (view && view.ok) {
       update({ init: Object.assign({}, state.init || {}, { hasBackup: !!view.more }) });
       showToast('已恢复原配置');
+      // Outside the finish page nothing else shows the result: say where
+      // each file edited after our write was saved before restoring over it.
+      const kept = list(view.keptEdits);
+      if (kept.length && state.step !== 5) window.alert(kept.join('\n'));
     } else {
       showToast((view && view.error) || '恢复失败');
     }
@@ -645,7 +649,11 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const r = state.restoreResult;
     if (!r) return '';
     if (r.ok) {
-      return alertBox('success', esc(`已恢复到 ${r.when} 之前的配置。`) + (r.more ? esc('还有更早的备份，可以再点一次继续恢复。') : ''));
+      // Files edited after our write were saved aside before restoring over
+      // them; say where each one went.
+      const kept = list(r.keptEdits).map((k) => alertBox('warning', esc(k))).join('');
+      return alertBox('success', esc(`已恢复到 ${r.when} 之前的配置。`) + (r.more ? esc('还有更早的备份，可以再点一次继续恢复。') : ''))
+        + kept;
     }
     return alertBox('error', esc(r.error));
   }
