@@ -12,6 +12,7 @@ export no_proxy=127.0.0.1,localhost NO_PROXY=127.0.0.1,localhost
 
 bash scripts/install-deps.sh
 bash scripts/check-whitespace.sh
+python3 scripts/check-includes.py
 
 suite() {  # suite PRESET [TARGET...]
   echo "=== $1: configure and build"
