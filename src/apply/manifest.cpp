@@ -260,6 +260,11 @@ core::Result<TimePoint> ParseRFC3339(std::string_view s) {
   if (i != s.size()) return bad();
   const long long secs = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
                          h * 3600 + mi * 60 + se - offset;
+  // A time point holds about 292 years either side of 1970; a moment outside
+  // that cannot be told apart from garbage.
+  constexpr long long kLimit =
+      std::chrono::duration_cast<std::chrono::seconds>(TimePoint::duration::max()).count() - 1;
+  if (secs > kLimit || secs < -kLimit) return bad();
   return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::seconds(secs) +
                                                                    std::chrono::nanoseconds(nanos)));
 }

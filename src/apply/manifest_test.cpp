@@ -39,7 +39,9 @@ TEST(ManifestTimeTest, Rfc3339FormKeepsTheOffsetAndTrimsTheFraction) {
     EXPECT_EQ(*back, c.t);
   }
   for (const char* bad : {"", "2025-03-01 14:05:09Z", "2025-03-01T14:05:09", "2025-13-01T14:05:09Z",
-                          "2025-03-01T14:05:09.Z", "2025-03-01T14:05:09+0800", "2025-03-01T14:05:09Zjunk"}) {
+                          "2025-03-01T14:05:09.Z", "2025-03-01T14:05:09+0800", "2025-03-01T14:05:09Zjunk",
+                          // beyond what a time point holds
+                          "6025-03-01T14:05:09Z", "0025-03-01T14:05:09Z"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(ParseRFC3339(bad).has_value());
   }

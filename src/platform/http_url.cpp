@@ -49,6 +49,7 @@ core::Result<HttpUrl> ParseHttpUrl(std::string_view url) {
     size_t close = authority.find(']');
     if (close == std::string_view::npos) return core::Fail(bad(url, "IPv6 地址缺少 ]"));
     host = authority.substr(1, close - 1);
+    if (host.find('[') != std::string_view::npos) return core::Fail(bad(url, "主机名无效"));
     std::string_view after = authority.substr(close + 1);
     if (!after.empty()) {
       if (after.front() != ':') return core::Fail(bad(url, "主机名无效"));
