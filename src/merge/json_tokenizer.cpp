@@ -24,14 +24,6 @@ bool isHex(char c) {
   return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
-
-// True when one of the 8 bytes of w is zero.
-constexpr uint64_t hasZero(uint64_t w) {
-  return (w - kOnes) & ~w & kHighs;
-}
-
 // Advances from `pos` over the run of bytes that cannot end a plain stretch
 // of a string (anything but `"`, `\` and controls below 0x20), stopping at
 // the first such byte or where fewer than a block of bytes is left. Sets
@@ -57,6 +49,14 @@ size_t skipPlain(const char* p, size_t pos, size_t n, bool& high) {
   return pos;
 }
 #else
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+
+// True when one of the 8 bytes of w is zero.
+constexpr uint64_t hasZero(uint64_t w) {
+  return (w - kOnes) & ~w & kHighs;
+}
+
 size_t skipPlain(const char* p, size_t pos, size_t n, bool& high) {
   while (pos + 8 <= n) {
     uint64_t w;
