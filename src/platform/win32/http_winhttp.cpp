@@ -50,7 +50,11 @@ constexpr DWORD kSocketTimeout = 10060;
 std::string errorText(DWORD code) {
   HMODULE winhttp = GetModuleHandleW(L"winhttp.dll");
   bool own = code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST && winhttp != nullptr;
-  return platform::win32::ErrorText(code, own ? winhttp : nullptr);
+  HMODULE table = own ? winhttp : nullptr;
+  // WinHTTP's texts are vague on their own: the code goes with them.
+  if (platform::win32::SystemMessage(code, table).empty()) return platform::win32::ErrorText(code, table);
+  return core::Sprintf("%s (%lu)", platform::win32::ErrorText(code, table).c_str(),
+                       static_cast<unsigned long>(code));
 }
 
 bool isTimeoutCode(DWORD code) {

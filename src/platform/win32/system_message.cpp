@@ -17,10 +17,9 @@ std::string SystemMessage(DWORD code, HMODULE module) {
 }
 
 std::string ErrorText(DWORD code, HMODULE module) {
-  auto number = static_cast<unsigned long>(code);
   std::string text = SystemMessage(code, module);
-  if (text.empty()) return core::Sprintf("错误 %lu", number);
-  return core::Sprintf("%s (%lu)", text.c_str(), number);
+  if (text.empty()) return core::Sprintf("错误 %lu", static_cast<unsigned long>(code));
+  return text;
 }
 
 core::ErrorKind ErrorKindOf(DWORD code) {

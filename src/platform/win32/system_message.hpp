@@ -18,8 +18,8 @@ namespace platform::win32 {
 /// to use (WinHTTP's codes live in winhttp.dll), null for the system's.
 std::string SystemMessage(DWORD code, HMODULE module = nullptr);
 
-/// Words for `code` that always say something: Windows' text followed by the
-/// code in brackets, or "错误 N" when Windows has no text for it.
+/// Words for `code` that always say something: Windows' text, or "错误 N"
+/// when Windows has no text for it.
 std::string ErrorText(DWORD code, HMODULE module = nullptr);
 
 /// The kind callers may test for `code`: NotFound, AlreadyExists,

@@ -23,7 +23,7 @@ TEST(SystemMessage, GivesTheKindCallersTestAndTextThatAlwaysSaysSomething) {
     EXPECT_EQ(e.Kind(), c.kind);
     std::string text = ErrorText(c.code);
     EXPECT_EQ(e.Message(), "open C:\\x: " + text);
-    EXPECT_NE(text.find(std::to_string(c.code)), std::string::npos) << text;
+    ASSERT_FALSE(text.empty());
     EXPECT_NE(text.back(), '\n');
   }
   // A code with no text in the system's table is still named by its number.
