@@ -104,21 +104,22 @@ bool hasShaNi() {
 }
 #endif
 
-// `blocks` whole blocks of 64 bytes from `p`.
-void compressBlocks(std::uint32_t state[8], const unsigned char* p, size_t blocks) {
+// `blocks` whole blocks of 64 bytes from `p`, with the CPU's SHA extensions
+// when `useCpu` and the CPU has them.
+void compressBlocks(std::uint32_t state[8], const unsigned char* p, size_t blocks, bool useCpu) {
 #if defined(QUELTO_SHA_NI)
   static const bool shaNi = hasShaNi();
-  if (shaNi) {
+  if (useCpu && shaNi) {
     compressShaNi(state, p, blocks);
     return;
   }
+#else
+  (void)useCpu;
 #endif
   for (; blocks > 0; --blocks, p += 64) compress(state, p);
 }
 
-}  // namespace
-
-std::array<std::uint8_t, 32> Sha256(std::span<const std::string_view> pieces) {
+std::array<std::uint8_t, 32> digest(std::span<const std::string_view> pieces, bool useCpu) {
   std::uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
   // Whole blocks straight from the pieces; a block that spans two pieces is
@@ -137,10 +138,10 @@ std::array<std::uint8_t, 32> Sha256(std::span<const std::string_view> pieces) {
       p += take;
       left -= take;
       if (held < 64) continue;
-      compressBlocks(state, tail, 1);
+      compressBlocks(state, tail, 1, useCpu);
       held = 0;
     }
-    compressBlocks(state, p, left / 64);
+    compressBlocks(state, p, left / 64, useCpu);
     p += left / 64 * 64;
     left %= 64;
     std::memcpy(tail, p, left);
@@ -154,13 +155,21 @@ std::array<std::uint8_t, 32> Sha256(std::span<const std::string_view> pieces) {
   const size_t tailSize = held < 56 ? 64 : 128;
   const std::uint64_t bits = total * 8;
   for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-  compressBlocks(state, tail, tailSize / 64);
+  compressBlocks(state, tail, tailSize / 64, useCpu);
 
   std::array<std::uint8_t, 32> out{};
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * j));
   }
   return out;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 32> Sha256(std::span<const std::string_view> pieces) { return digest(pieces, true); }
+
+std::array<std::uint8_t, 32> Sha256Portable(std::span<const std::string_view> pieces) {
+  return digest(pieces, false);
 }
 
 std::array<std::uint8_t, 32> Sha256(std::string_view bytes) {

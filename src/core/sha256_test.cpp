@@ -26,6 +26,9 @@ TEST(Sha256, MatchesKnownDigests) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sha256Hex(c.in), c.want) << c.in.size() << " bytes";
+    // The portable rounds give the same digest where the CPU's are used.
+    std::string_view whole(c.in);
+    EXPECT_EQ(Sha256Portable(std::span<const std::string_view>(&whole, 1)), Sha256(c.in)) << c.in.size() << " bytes";
     // The same bytes in pieces, cut before, inside and after a block.
     for (size_t cut : {size_t{1}, size_t{55}, size_t{63}, size_t{64}, size_t{65}, size_t{130}}) {
       if (cut >= c.in.size()) continue;
