@@ -90,23 +90,23 @@ TEST(MakeAbsolute, ReadsRelativePathsAgainstTheBaseFolder) {
     PathStyle style;
     const char* path;
     bool absolute;
-    const char* want;  // against /work/cur or C:\work\cur
+    const char* want;  // against /base/cur or C:\base\cur
   } cases[] = {
       {PathStyle::Posix, "/h/u/", true, "/h/u"},
-      {PathStyle::Posix, "h", false, "/work/cur/h"},
-      {PathStyle::Posix, "../h/./x", false, "/work/h/x"},
-      {PathStyle::Posix, "", false, "/work/cur"},
+      {PathStyle::Posix, "h", false, "/base/cur/h"},
+      {PathStyle::Posix, "../h/./x", false, "/base/h/x"},
+      {PathStyle::Posix, "", false, "/base/cur"},
       {PathStyle::Windows, "D:\\h", true, "D:\\h"},
       {PathStyle::Windows, "\\\\srv\\share\\h", true, "\\\\srv\\share\\h"},
-      {PathStyle::Windows, "h\\..\\g", false, "C:\\work\\cur\\g"},
+      {PathStyle::Windows, "h\\..\\g", false, "C:\\base\\cur\\g"},
       {PathStyle::Windows, "\\h", false, "C:\\h"},
-      {PathStyle::Windows, "c:h", false, "C:\\work\\cur\\h"},
+      {PathStyle::Windows, "c:h", false, "C:\\base\\cur\\h"},
       {PathStyle::Windows, "D:h", false, "D:\\h"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(IsAbsolutePath(c.path, c.style), c.absolute);
-    const char* base = c.style == PathStyle::Posix ? "/work/cur" : "C:\\work\\cur";
+    const char* base = c.style == PathStyle::Posix ? "/base/cur" : "C:\\base\\cur";
     EXPECT_EQ(MakeAbsolute(c.path, base, c.style), c.want);
   }
 }
