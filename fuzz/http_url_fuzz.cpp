@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(u.target.find('#') == std::string::npos);
 
   bool literal = u.host.find(':') != std::string::npos;
-  std::string again = u.scheme + "://" + (literal ? "[" + u.host + "]" : u.host) + ":" +
-                      std::to_string(u.port) + u.target;
+  std::string again =
+      u.scheme + "://" + (literal ? "[" + u.host + "]" : u.host) + ":" + std::to_string(u.port) + u.target;
   auto reparsed = platform::ParseHttpUrl(again);
   check(reparsed.has_value());
   check(reparsed->scheme == u.scheme && reparsed->host == u.host && reparsed->port == u.port &&

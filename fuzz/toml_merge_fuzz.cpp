@@ -136,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto parsed = merge::parseTomlTable(*merged);
   check(parsed.has_value());
-  check(merge::verifyToml(*merged, out.ConfigTOML, present, out.Edits.RootKeys, out.Edits.RemoveKeys, out.Edits.Tables,
-                          out.Edits.TableKeys)
+  check(merge::verifyToml(*merged, out.ConfigTOML, present, out.Edits.RootKeys, out.Edits.RemoveKeys,
+                          out.Edits.Tables, out.Edits.TableKeys)
             .has_value());
 
   auto again = merge::MergeToml(*merged, out.ConfigTOML, out.Edits);

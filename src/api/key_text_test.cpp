@@ -69,8 +69,8 @@ TEST(MaskKey, ShowsOnlyWholeCharacters) {
   const Case cases[] = {
       {"sk-é密0123456789é키", "sk-é******키"},     // 密 spans bytes 5-7, é of the tail bytes 17-18
       {"sk-密钥0123456789-键", "sk-密******-键"},  // both cuts fall on boundaries
-      {"🔑🔑🔑🔑", "🔑******🔑"},                   // 16 bytes, four-byte characters
-      {"密钥密钥", "************"},                  // 12 bytes: short, one star per byte
+      {"🔑🔑🔑🔑", "🔑******🔑"},                  // 16 bytes, four-byte characters
+      {"密钥密钥", "************"},                // 12 bytes: short, one star per byte
   };
   for (const Case& c : cases) EXPECT_EQ(MaskKey(c.key), c.want) << c.key;
 }
@@ -100,7 +100,7 @@ TEST(Scrub, MasksTheEscapedFormsOfTheFiles) {
       {"JSON plain", "sk-<a>&b0123456", R"({"k":"sk-<a>&b0123456"})", R"({"k":"sk-<a>******3456"})"},
       {"JSON tab and line separator", "sk-a\tb\u2028c0123456", R"("sk-a\tb\u2028c0123456")",
        R"("sk-a\tb******3456")"},
-      {"JSON control", "sk-a\x01" "b0123456", R"("sk-a\u0001b0123456")", R"("sk-a\u0001b******3456")"},
+      {"JSON control", "sk-a\001b0123456", R"("sk-a\u0001b0123456")", R"("sk-a\u0001b******3456")"},
       {"TOML tab kept, control upper-case", "sk-\tx\x01y0123456", "k = \"Bearer sk-\tx\\u0001y0123456\"",
        "k = \"Bearer sk-\tx\\u0001******3456\""},
       {"TOML backslash", R"(sk-\\x0123456)", R"(k = "sk-\\\\x0123456")", R"(k = "sk-\\\\x******3456")"},
@@ -115,7 +115,8 @@ TEST(Scrub, MasksTheEscapedFormsOfTheFiles) {
 
 TEST(Scrub, MasksSeveralFormsInOneTextAndNeverAMaskAgain) {
   const std::string key = R"(sk-\x0123456789)";
-  EXPECT_EQ(Scrub(R"("sk-\\x0123456789" and sk-\x0123456789)", key), R"("sk-\\x0******6789" and sk-\x0******6789)");
+  EXPECT_EQ(Scrub(R"("sk-\\x0123456789" and sk-\x0123456789)", key),
+            R"("sk-\\x0******6789" and sk-\x0******6789)");
   // A key that its own mask contains.
   const std::string stars = "**********";
   EXPECT_EQ(Scrub(stars + " " + stars, stars), stars + " " + stars);

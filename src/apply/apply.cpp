@@ -58,7 +58,8 @@ core::Result<Manifest> backUp(const std::string& dir, const std::vector<FileChan
     if (c.Existed) {
       entry.Backup = backupFileName(static_cast<int>(j + 1), c);
       const std::vector<std::string_view> before = c.Before.pieces();
-      if (auto copied = platform::WriteNewFile(platform::JoinPath({dir, entry.Backup}), before, 0600); !copied) {
+      if (auto copied = platform::WriteNewFile(platform::JoinPath({dir, entry.Backup}), before, 0600);
+          !copied) {
         return core::Fail(core::Error::Wrap("备份 " + c.Path + " 失败：", copied.error()));
       }
     }

@@ -38,7 +38,9 @@ core::Status explainDanglingFolder(const std::string& dir, core::Status made) {
 
 }  // namespace
 
-core::Error readOnlyError() { return core::Error("文件是只读的，不能改动（去掉只读属性后重新运行）"); }
+core::Error readOnlyError() {
+  return core::Error("文件是只读的，不能改动（去掉只读属性后重新运行）");
+}
 
 core::Status writeFileAtomic(const std::string& path, std::span<const std::string_view> pieces) {
   auto final = platform::FinalTarget(path);
@@ -69,7 +71,8 @@ core::Status writeFileAtomic(const std::string& path, std::span<const std::strin
   }
   if (!created) {
     if (throughLink && created.error().Kind() == core::ErrorKind::NotFound) {
-      return core::Fail(path + " 是指向 " + platform::CleanPath(target) + " 的链接，链接目标所在的文件夹不存在");
+      return core::Fail(path + " 是指向 " + platform::CleanPath(target) +
+                        " 的链接，链接目标所在的文件夹不存在");
     }
     return created;
   }

@@ -1,6 +1,5 @@
 #include "apply/backup.hpp"
 
-
 #include <nlohmann/json.hpp>
 
 #include "core/text.hpp"

@@ -15,12 +15,9 @@ TEST(FileChangeTest, ModesHaveTheirIdentifierWordsAndWriteFlag) {
     bool writes;
   };
   const Case cases[] = {
-      {Mode::Create, "create", "新建", true},
-      {Mode::Merge, "merge", "合并修改", true},
-      {Mode::Replace, "replace", "替换", true},
-      {Mode::Rewrite, "rewrite", "原文件损坏，整份重写", true},
-      {Mode::Skip, "skip", "跳过", false},
-      {Mode::Unchanged, "unchanged", "已是最新，不改动", false},
+      {Mode::Create, "create", "新建", true},   {Mode::Merge, "merge", "合并修改", true},
+      {Mode::Replace, "replace", "替换", true}, {Mode::Rewrite, "rewrite", "原文件损坏，整份重写", true},
+      {Mode::Skip, "skip", "跳过", false},      {Mode::Unchanged, "unchanged", "已是最新，不改动", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -52,7 +52,9 @@ long long floorDiv(long long a, long long b) {
 
 // Appends `s` as a JSON string with the HTML-safe escapes (<, >, & as \u
 // escapes), the same form the generated client files use.
-void appendString(std::string& out, std::string_view s) { out += gen::jsonString(s); }
+void appendString(std::string& out, std::string_view s) {
+  out += gen::jsonString(s);
+}
 
 void appendKey(std::string& out, const char* indent, const char* key) {
   out += indent;

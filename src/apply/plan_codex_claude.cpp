@@ -52,7 +52,9 @@ core::Status planCodex(const Env& env, const gen::CodexOutput& codex, Changes& o
         if (!merged) return core::Fail(merged.error());
         return merge::NotedText{std::move(*merged), {}};
       },
-      [](const core::Error& e) { return "原文件无法安全合并（" + e.Message() + "），已整份重写（原文件已备份）"; });
+      [](const core::Error& e) {
+        return "原文件无法安全合并（" + e.Message() + "），已整份重写（原文件已备份）";
+      });
   if (auto ok = append(std::move(config), out); !ok) return ok;
   if (!codex.AuthJSON.empty()) {
     if (auto ok = append(planCodexAuth(env, codex), out); !ok) return ok;
@@ -67,8 +69,7 @@ core::Status planCodex(const Env& env, const gen::CodexOutput& codex, Changes& o
 core::Status planClaude(const Env& env, const gen::ClaudeOutput& claude, bool onboarding, Changes& out) {
   auto settings = planMergeOrRewrite(
       newChange(env.ClaudeSettingsPath(), "Claude Code 配置", "claude"), claude.SettingsJSON,
-      [&](std::string_view text) { return merge::MergeClaudeSettings(text, claude.Env); },
-      noteParse);
+      [&](std::string_view text) { return merge::MergeClaudeSettings(text, claude.Env); }, noteParse);
   if (auto ok = append(std::move(settings), out); !ok) return ok;
   if (!onboarding) return {};
   auto state = planMergeOrSkip(

@@ -20,7 +20,9 @@ core::Status planDesktop(const Env& env, const gen::DesktopOutput& desktop, Chan
       {env.DesktopConfigPath(), "桌面版主配置（切到第三方模式）", mode},
       {env.Desktop3pConfigPath(), "桌面版第三方模式配置", mode},
       {env.DesktopProfilePath(), "桌面版网关配置（quelto）",
-       [&](std::string_view text) { return merge::MergeDesktopProfile(text, desktop.BaseURL, desktop.APIKey); }},
+       [&](std::string_view text) {
+         return merge::MergeDesktopProfile(text, desktop.BaseURL, desktop.APIKey);
+       }},
       {env.DesktopMetaPath(), "桌面版配置列表（选中 quelto）",
        [](std::string_view text) { return merge::MergeDesktopMeta(text, kDesktopProfileID, "quelto"); }},
   };

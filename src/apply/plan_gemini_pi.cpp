@@ -1,8 +1,8 @@
 // Planning Gemini CLI's two files, pi's two files and Antigravity's user
 // variables.
+#include "api/key_text.hpp"
 #include "apply/plan_files.hpp"
 #include "apply/plan_steps.hpp"
-#include "api/key_text.hpp"
 #include "core/text.hpp"
 #include "merge/dotenv_editor.hpp"
 #include "merge/gemini_merge.hpp"
@@ -24,8 +24,9 @@ constexpr std::string_view kPiModelHint = "打开 pi 后输入 /model，选择 q
 // set, a key value masked.
 std::string noStoreNote(const std::string& name, const std::string& value) {
   const bool secret = name.find("KEY") != std::string::npos;
-  return "用户环境变量只能在 Windows 上写入（用 --home 指定用户目录时也不写），这次没有改动；需要时请自己设置 " + name +
-         "=" + (secret ? api::MaskKey(value) : value);
+  return "用户环境变量只能在 Windows 上写入（用 --home "
+         "指定用户目录时也不写），这次没有改动；需要时请自己设置 " +
+         name + "=" + (secret ? api::MaskKey(value) : value);
 }
 
 std::string antigravityLabel(const std::string& name) {
@@ -40,9 +41,9 @@ core::Status planGemini(const Env& env, const gen::GeminiOutput& gemini, Changes
   auto dotenv = [&](std::string_view text) -> core::Result<merge::NotedText> {
     return merge::MergeDotenv(text, gemini.Env);
   };
-  auto envFile = planMergeOrRewrite(
-      newChange(env.GeminiEnvPath(), "Gemini CLI 配置（地址、Key、默认模型）", "gemini"),
-      merge::MergeDotenv("", gemini.Env).text, dotenv, noteParse);
+  auto envFile =
+      planMergeOrRewrite(newChange(env.GeminiEnvPath(), "Gemini CLI 配置（地址、Key、默认模型）", "gemini"),
+                         merge::MergeDotenv("", gemini.Env).text, dotenv, noteParse);
   if (auto ok = append(std::move(envFile), out); !ok) return ok;
 
   auto settings = planMergeOrSkip(
@@ -95,7 +96,8 @@ core::Status planAntigravity(const Env& env, const gen::AntigravityOutput& antig
     change.Client = "antigravity";
     if (env.UserEnv) {
       auto present = env.UserEnv->Get(kv.Key);
-      if (!present) return core::Fail(core::Error::Wrap("读取用户环境变量 " + kv.Key + " 失败：", present.error()));
+      if (!present)
+        return core::Fail(core::Error::Wrap("读取用户环境变量 " + kv.Key + " 失败：", present.error()));
       change.Existed = present->present;
       change.Before = present->present ? present->value : std::string();
     } else if (env.Getenv) {
@@ -113,7 +115,8 @@ core::Status planAntigravity(const Env& env, const gen::AntigravityOutput& antig
       change.Mode = change.Existed ? Mode::Replace : Mode::Create;
     }
     if (kv.Key == "AGY_LLM_GATEWAY_URL") {
-      change.Notes.emplace_back("使用根地址（不带 /v1），终端版 agy 与桌面端 Antigravity 均可自动解锁 /effort 思考强度");
+      change.Notes.emplace_back(
+          "使用根地址（不带 /v1），终端版 agy 与桌面端 Antigravity 均可自动解锁 /effort 思考强度");
     }
     out.push_back(std::move(change));
   }

@@ -5,7 +5,9 @@
 
 namespace apply {
 
-std::string noteReadOnly() { return "文件是只读的，没有改动（去掉只读属性后重新运行）"; }
+std::string noteReadOnly() {
+  return "文件是只读的，没有改动（去掉只读属性后重新运行）";
+}
 
 void keepReadOnly(FileChange& change) {
   if (change.Kind != ChangeKind::File || !change.Existed || !change.Writes()) return;

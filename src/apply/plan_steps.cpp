@@ -39,8 +39,12 @@ FileChange newChange(const std::string& path, std::string_view label, std::strin
   return c;
 }
 
-std::string noteEncoding() { return "原文件编码无法识别，已整份重写（原文件已备份）"; }
-std::string noteBOM() { return "原文件带 BOM/UTF-16 编码，已转为 UTF-8 无 BOM"; }
+std::string noteEncoding() {
+  return "原文件编码无法识别，已整份重写（原文件已备份）";
+}
+std::string noteBOM() {
+  return "原文件带 BOM/UTF-16 编码，已转为 UTF-8 无 BOM";
+}
 std::string noteParse(const core::Error& err) {
   return "原文件无法解析（" + err.Message() + "），已整份重写（原文件已备份）";
 }
@@ -88,7 +92,8 @@ core::Status readInto(FileChange& change) {
 
 }  // namespace
 
-core::Result<FileChange> planMergeOrRewrite(FileChange change, const std::string& fresh, const NotedMergeFn& merge,
+core::Result<FileChange> planMergeOrRewrite(FileChange change, const std::string& fresh,
+                                            const NotedMergeFn& merge,
                                             const std::function<std::string(const core::Error&)>& failNote) {
   if (auto ok = readInto(change); !ok) return core::Fail(ok.error());
   if (!change.Existed) {
@@ -119,7 +124,8 @@ core::Result<FileChange> planMergeOrRewrite(FileChange change, const std::string
   return change;
 }
 
-core::Result<FileChange> planMergeOrSkip(FileChange change, const ChangedMergeFn& merge, const SkipNotes& notes) {
+core::Result<FileChange> planMergeOrSkip(FileChange change, const ChangedMergeFn& merge,
+                                         const SkipNotes& notes) {
   if (auto ok = readInto(change); !ok) return core::Fail(ok.error());
   if (!change.Existed) {
     change.Mode = Mode::Create;

@@ -45,7 +45,8 @@ using NotedMergeFn = std::function<core::Result<merge::NotedText>(std::string_vi
 /// Merge or rewrite: a missing file is created from `fresh`; a file that does
 /// not decode, or whose merge fails, is rewritten whole from `fresh` with a
 /// note (`failNote` of the merge error); otherwise the merged text.
-core::Result<FileChange> planMergeOrRewrite(FileChange change, const std::string& fresh, const NotedMergeFn& merge,
+core::Result<FileChange> planMergeOrRewrite(FileChange change, const std::string& fresh,
+                                            const NotedMergeFn& merge,
                                             const std::function<std::string(const core::Error&)>& failNote);
 
 /// A merge that reports whether it changed anything.
@@ -70,7 +71,8 @@ struct SkipNotes {
 
 /// Merge or skip: these files hold much that must not be lost, so a file that
 /// does not decode or parse is left alone with a note.
-core::Result<FileChange> planMergeOrSkip(FileChange change, const ChangedMergeFn& merge, const SkipNotes& notes);
+core::Result<FileChange> planMergeOrSkip(FileChange change, const ChangedMergeFn& merge,
+                                         const SkipNotes& notes);
 
 /// Whole replacement with LF line ends: "create" or "replace".
 core::Result<FileChange> planWhole(const std::string& path, std::string_view label, std::string_view client,

@@ -70,7 +70,8 @@ class PlanTest : public ::testing::Test {
 
   core::Result<std::vector<FileChange>> plan(std::optional<gen::CodexOutput> cx = {},
                                              std::optional<gen::ClaudeOutput> cl = {},
-                                             std::optional<gen::DesktopOutput> dk = {}, bool onboarding = false,
+                                             std::optional<gen::DesktopOutput> dk = {},
+                                             bool onboarding = false,
                                              std::optional<gen::GeminiOutput> gm = {},
                                              std::optional<gen::AntigravityOutput> ag = {},
                                              std::optional<gen::PiOutput> p = {}) {
@@ -97,12 +98,21 @@ TEST_F(PlanTest, OrderLabelsAndModesOfAFreshHome) {
     EXPECT_FALSE(c.Existed) << c.Label;
     EXPECT_FALSE(c.After.empty()) << c.Label;
   }
-  std::vector<std::string> want = {
-      "Codex 配置", "Codex 登录凭证", "Codex 模型目录", "Claude Code 配置", "Claude Code 首次启动引导",
-      "桌面版主配置（切到第三方模式）", "桌面版第三方模式配置", "桌面版网关配置（quelto）",
-      "桌面版配置列表（选中 quelto）", "Gemini CLI 配置（地址、Key、默认模型）",
-      "Gemini CLI 设置（登录方式选 API Key）", "Antigravity 网关地址（用户环境变量）",
-      "Antigravity API Key（用户环境变量）", "pi 模型配置（quelto 供应商）", "pi 设置（默认模型）"};
+  std::vector<std::string> want = {"Codex 配置",
+                                   "Codex 登录凭证",
+                                   "Codex 模型目录",
+                                   "Claude Code 配置",
+                                   "Claude Code 首次启动引导",
+                                   "桌面版主配置（切到第三方模式）",
+                                   "桌面版第三方模式配置",
+                                   "桌面版网关配置（quelto）",
+                                   "桌面版配置列表（选中 quelto）",
+                                   "Gemini CLI 配置（地址、Key、默认模型）",
+                                   "Gemini CLI 设置（登录方式选 API Key）",
+                                   "Antigravity 网关地址（用户环境变量）",
+                                   "Antigravity API Key（用户环境变量）",
+                                   "pi 模型配置（quelto 供应商）",
+                                   "pi 设置（默认模型）"};
   EXPECT_EQ(labels, want);
   EXPECT_EQ((*changes)[11].Notes.size(), 1u);
   EXPECT_EQ((*changes)[12].Kind, ChangeKind::Env);
@@ -138,7 +148,8 @@ TEST_F(PlanTest, StateFileIsEditedInPlaceWithTheTreesBytes) {
     auto decoded = merge::Decode(c.present);
     auto tree = merge::mergeOnboardingTree(decoded.text);
     ASSERT_TRUE(tree.has_value()) << c.name;
-    EXPECT_EQ(state.After, merge::Encode(merge::EnsureTrailingNewline(tree->text), decoded.usesCRLF)) << c.name;
+    EXPECT_EQ(state.After, merge::Encode(merge::EnsureTrailingNewline(tree->text), decoded.usesCRLF))
+        << c.name;
     EXPECT_EQ(state.After.pieces().size() > 1, c.inPlace) << c.name;
   }
   home.Write(rel(env.ClaudeStatePath()), "{\n  \"hasCompletedOnboarding\": true\n}");
@@ -286,7 +297,8 @@ TEST_F(PlanTest, AntigravityVariablesFromTheStoreOrTheEnvironment) {
 TEST_F(PlanTest, WithoutAStoreTheVariablesAreSkippedWithTheirValuesShown) {
   auto out = gen::GenerateAntigravity(in);
   const std::string url = out.Env[0].Value;
-  const std::string head = "用户环境变量只能在 Windows 上写入（用 --home 指定用户目录时也不写），这次没有改动；需要时请自己设置 ";
+  const std::string head =
+      "用户环境变量只能在 Windows 上写入（用 --home 指定用户目录时也不写），这次没有改动；需要时请自己设置 ";
 
   auto none = plan({}, {}, {}, false, {}, out);
   ASSERT_TRUE(none.has_value());
@@ -312,10 +324,10 @@ TEST_F(PlanTest, WithoutAStoreTheVariablesAreSkippedWithTheirValuesShown) {
 // A file the user made read-only is left alone, whatever its planner would
 // have done; one that needs no change stays "unchanged".
 TEST_F(PlanTest, ReadOnlyFilesAreSkipped) {
-  home.Write(rel(env.CodexConfigPath()), "model = \"old\"\n");                   // would merge
-  home.Write(rel(env.CodexAuthPath()), R"({"auth_mode": "chatgpt"})");            // would replace
-  home.Write(rel(env.ClaudeSettingsPath()), "not json");                          // would rewrite
-  home.Write(rel(env.GeminiSettingsPath()), "{\n  // mine\n}\n");                 // skipped anyway
+  home.Write(rel(env.CodexConfigPath()), "model = \"old\"\n");          // would merge
+  home.Write(rel(env.CodexAuthPath()), R"({"auth_mode": "chatgpt"})");  // would replace
+  home.Write(rel(env.ClaudeSettingsPath()), "not json");                // would rewrite
+  home.Write(rel(env.GeminiSettingsPath()), "{\n  // mine\n}\n");       // skipped anyway
   const std::string readOnly[] = {env.CodexConfigPath(), env.CodexAuthPath(), env.ClaudeSettingsPath(),
                                   env.GeminiSettingsPath()};
   for (const auto& p : readOnly) ASSERT_TRUE(platform::SetFilePerms(p, 0444).has_value()) << p;
@@ -359,8 +371,13 @@ TEST_F(PlanTest, TwoClientsWritingOneFileAreRefused) {
   };
   const Case cases[] = {
       {"pi in the Gemini folder", {{"PI_CODING_AGENT_DIR", ".gemini"}}, "", ".gemini/settings.json"},
-      {"pi in the Gemini folder, present", {{"PI_CODING_AGENT_DIR", ".gemini/"}}, "{}", ".gemini/settings.json"},
-      {"Claude in the pi folder", {{"CLAUDE_CONFIG_DIR", "p"}, {"PI_CODING_AGENT_DIR", "p/."}}, "{}",
+      {"pi in the Gemini folder, present",
+       {{"PI_CODING_AGENT_DIR", ".gemini/"}},
+       "{}",
+       ".gemini/settings.json"},
+      {"Claude in the pi folder",
+       {{"CLAUDE_CONFIG_DIR", "p"}, {"PI_CODING_AGENT_DIR", "p/."}},
+       "{}",
        "p/settings.json"},
   };
   for (const auto& c : cases) {

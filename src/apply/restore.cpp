@@ -29,7 +29,8 @@ std::string keptName(int position, const ManifestEntry& e) {
 // name-1, name-2, ... when an earlier restore saved something else there.
 // The same bytes saved before (a restore killed half-way and run again) are
 // not saved twice.
-core::Result<std::string> saveCopy(const std::string& dir, const std::string& name, const std::string& bytes) {
+core::Result<std::string> saveCopy(const std::string& dir, const std::string& name,
+                                   const std::string& bytes) {
   const std::string folder = platform::JoinPath({dir, kRestoredOverDir});
   if (auto made = platform::MakeDirs(folder, 0700); !made) return core::Fail(made.error());
   for (int i = 0; i < 100; ++i) {

@@ -260,10 +260,10 @@ void dropDigests(const std::string& dir) {
 TEST_F(RestoreTest, LaterEditsAreSavedBeforeTheyAreOverwrittenOrDeleted) {
   struct Case {
     const char* name;
-    bool existed;          // a.json was there before the run
-    const char* edit;      // what a.json holds at restore time; nullptr: what the run wrote
-    bool oldManifest;      // the manifest has no digests
-    bool wantCopy;         // the edited content is saved
+    bool existed;      // a.json was there before the run
+    const char* edit;  // what a.json holds at restore time; nullptr: what the run wrote
+    bool oldManifest;  // the manifest has no digests
+    bool wantCopy;     // the edited content is saved
   } cases[] = {
       {"replaced, then edited", true, "edited by hand", false, true},
       {"created, then edited", false, "edited by hand", false, true},
@@ -368,7 +368,8 @@ TEST_F(RestoreTest, WhatCannotBeKeptIsNotOverwritten) {
 
   auto restored = Restore(env());
   ASSERT_FALSE(restored.has_value());
-  EXPECT_THAT(restored.error().Message(), ::testing::StartsWith("恢复失败：" + path("b.json") + "：保存改动过的内容失败 "));
+  EXPECT_THAT(restored.error().Message(),
+              ::testing::StartsWith("恢复失败：" + path("b.json") + "：保存改动过的内容失败 "));
   EXPECT_EQ(home.Read("a.json"), "edited a");
   EXPECT_EQ(home.Read("b.json"), "edited b");
   auto latest = LatestBackup(env());
@@ -378,7 +379,8 @@ TEST_F(RestoreTest, WhatCannotBeKeptIsNotOverwritten) {
 TEST_F(RestoreTest, RefusesEntriesOutsideTheFoldersItWritesAndTouchesNothing) {
   testsupport::TempDir elsewhere;
   const std::string outside = platform::JoinPath({elsewhere.Str(), "x.json"});
-  const std::string sneaky = platform::JoinPath({home.Str(), "..", platform::BaseName(elsewhere.Str()), "x.json"});
+  const std::string sneaky =
+      platform::JoinPath({home.Str(), "..", platform::BaseName(elsewhere.Str()), "x.json"});
   struct Case {
     const char* name;
     std::string path, backup, wantInMessage;
@@ -449,12 +451,13 @@ TEST_F(RestoreTest, LeftoverTemporaryFilesBesideTheEntriesAreRemoved) {
 }
 
 TEST(LeftoverTempName, OnlyTheNamesOurWritesUse) {
-  for (const char* yes : {".config.toml.quelto-1.tmp", ".auth.json.quelto-9876543210.tmp", "..x.quelto-0.tmp"}) {
+  for (const char* yes :
+       {".config.toml.quelto-1.tmp", ".auth.json.quelto-9876543210.tmp", "..x.quelto-0.tmp"}) {
     EXPECT_TRUE(IsLeftoverTempName(yes)) << yes;
   }
-  for (const char* no : {"config.toml.quelto-1.tmp", ".config.toml.quelto-.tmp", ".quelto-1.tmp",
-                         ".config.toml.quelto-1x.tmp", ".config.toml.quelto-1.tmp~", ".config.toml.tmp",
-                         ".config.toml.quelto-1.tmp.bak"}) {
+  for (const char* no :
+       {"config.toml.quelto-1.tmp", ".config.toml.quelto-.tmp", ".quelto-1.tmp", ".config.toml.quelto-1x.tmp",
+        ".config.toml.quelto-1.tmp~", ".config.toml.tmp", ".config.toml.quelto-1.tmp.bak"}) {
     EXPECT_FALSE(IsLeftoverTempName(no)) << no;
   }
 }

@@ -30,8 +30,8 @@ bool samePlace(const fs::path& a, const fs::path& b, const platform::PathRules& 
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
-  return samePlace(platform::PathFromUtf8(platform::CleanPath(a)), platform::PathFromUtf8(platform::CleanPath(b)),
-                   platform::NativePathRules());
+  return samePlace(platform::PathFromUtf8(platform::CleanPath(a)),
+                   platform::PathFromUtf8(platform::CleanPath(b)), platform::NativePathRules());
 }
 
 }  // namespace apply

@@ -36,9 +36,9 @@ TEST(SameFile, ByTextByLinkAndByFolder) {
       {at("gemini/settings.json"), at("empty/settings.json"), false, false},
       {at("nowhere/a/settings.json"), at("nowhere/./a/settings.json"), true, false},
       {at("nowhere/a/settings.json"), at("nowhere/b/settings.json"), false, false},
-      {at("pi/settings.json"), at("gemini/settings.json"), true, true},   // a linked folder, file there
-      {at("pi/new.json"), at("gemini/new.json"), true, true},             // a linked folder, file not yet
-      {at("empty-link/a/b.json"), at("empty/a/b.json"), true, true},      // deeper, nothing there yet
+      {at("pi/settings.json"), at("gemini/settings.json"), true, true},  // a linked folder, file there
+      {at("pi/new.json"), at("gemini/new.json"), true, true},            // a linked folder, file not yet
+      {at("empty-link/a/b.json"), at("empty/a/b.json"), true, true},     // deeper, nothing there yet
       {at("pi/new.json"), at("gemini/other.json"), false, true},
   };
   for (const Case& c : cases) {

@@ -34,7 +34,8 @@ std::string print(const setup::Prepared& p, bool showKey) {
 
 TEST(PrintPlan, MasksTheKeyCutsTheCatalogAndSkipsBodiesThatDoNotWrite) {
   setup::Prepared p;
-  p.Changes.push_back(change("Codex 登录凭证", apply::Mode::Create, std::string("{\"k\": \"") + kKey + "\"}\n"));
+  p.Changes.push_back(
+      change("Codex 登录凭证", apply::Mode::Create, std::string("{\"k\": \"") + kKey + "\"}\n"));
   auto unchanged = change("Codex 配置", apply::Mode::Unchanged, "model = \"x\"\n");
   unchanged.Notes = {"一条说明"};
   p.Changes.push_back(unchanged);
@@ -50,7 +51,8 @@ TEST(PrintPlan, MasksTheKeyCutsTheCatalogAndSkipsBodiesThatDoNotWrite) {
   EXPECT_NE(masked.find("\n===== Codex 登录凭证  [create]  /h/.codex/x\n{\"k\": \"sk-abc******1234\"}\n"),
             std::string::npos)
       << masked;
-  EXPECT_NE(masked.find("\n===== Codex 配置  [unchanged]  /h/.codex/x\n  注意： 一条说明\n\n====="), std::string::npos);
+  EXPECT_NE(masked.find("\n===== Codex 配置  [unchanged]  /h/.codex/x\n  注意： 一条说明\n\n====="),
+            std::string::npos);
   EXPECT_NE(masked.find(std::string(600, 'c') + "\n…（共 10000 字节，省略）\n"), std::string::npos);
   EXPECT_EQ(masked.find(std::string(601, 'c')), std::string::npos);
   EXPECT_NE(masked.find("AGY_LLM_GATEWAY_API_KEY=sk-abc******1234\n"), std::string::npos);

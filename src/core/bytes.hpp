@@ -20,9 +20,9 @@ class Bytes {
  public:
   Bytes() = default;
   /// Takes the string's buffer (no copy). Implicit: a text is bytes.
-  Bytes(std::string s);  // NOLINT(google-explicit-constructor)
+  Bytes(std::string s);                                 // NOLINT(google-explicit-constructor)
   Bytes(std::string_view s) : Bytes(std::string(s)) {}  // NOLINT(google-explicit-constructor)
-  Bytes(const char* s) : Bytes(std::string(s)) {}        // NOLINT(google-explicit-constructor)
+  Bytes(const char* s) : Bytes(std::string(s)) {}       // NOLINT(google-explicit-constructor)
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

@@ -38,7 +38,9 @@ struct Context::State {
   }
 };
 
-Context Context::Background() { return Context(std::make_shared<State>()); }
+Context Context::Background() {
+  return Context(std::make_shared<State>());
+}
 
 Context Context::WithDeadline(Clock::time_point deadline) const {
   auto s = std::make_shared<State>();
@@ -70,9 +72,13 @@ Context Context::WithCancel() const {
   return Context(s);
 }
 
-void Context::Cancel() const { state_->cancel(); }
+void Context::Cancel() const {
+  state_->cancel();
+}
 
-bool Context::Done() const { return Err().has_value(); }
+bool Context::Done() const {
+  return Err().has_value();
+}
 
 std::optional<Error> Context::Err() const {
   // Cancellation propagates down eagerly, so only this node's flag matters.
@@ -81,7 +87,9 @@ std::optional<Error> Context::Err() const {
   return std::nullopt;
 }
 
-std::optional<Context::Clock::time_point> Context::Deadline() const { return state_->deadline; }
+std::optional<Context::Clock::time_point> Context::Deadline() const {
+  return state_->deadline;
+}
 
 std::optional<Context::Clock::duration> Context::Remaining() const {
   if (!state_->deadline) return std::nullopt;

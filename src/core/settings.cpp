@@ -4,7 +4,9 @@
 
 namespace core {
 
-Settings DefaultSettings() { return Settings{}; }
+Settings DefaultSettings() {
+  return Settings{};
+}
 
 const Settings& GetSettings() {
   static const Settings settings = [] {

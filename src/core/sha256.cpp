@@ -22,7 +22,9 @@ constexpr std::uint32_t kRound[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+std::uint32_t rotr(std::uint32_t x, int n) {
+  return (x >> n) | (x << (32 - n));
+}
 
 void compress(std::uint32_t state[8], const unsigned char block[64]) {
   std::uint32_t w[64];
@@ -68,16 +70,18 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressShaNi(std::uint32_t sta
                                                                size_t blocks) {
   const __m128i mask = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
   __m128i tmp = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);  // CDAB
-  __m128i state1 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);  // EFGH
-  __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);     // ABEF
-  state1 = _mm_blend_epi16(state1, tmp, 0xF0);          // CDGH
+  __m128i state1 =
+      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);  // EFGH
+  __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);                                           // ABEF
+  state1 = _mm_blend_epi16(state1, tmp, 0xF0);                                                // CDGH
   for (; blocks > 0; --blocks, p += 64) {
     const __m128i abef = state0;
     const __m128i cdgh = state1;
     __m128i m[4];
     for (int g = 0; g < 16; ++g) {  // four rounds each
       if (g < 4) m[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * g)), mask);
-      __m128i msg = _mm_add_epi32(m[g % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * g)));
+      __m128i msg =
+          _mm_add_epi32(m[g % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * g)));
       state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
       if (g >= 3 && g < 15) {
         __m128i next = _mm_add_epi32(m[(g + 1) % 4], _mm_alignr_epi8(m[g % 4], m[(g + 3) % 4], 4));
@@ -89,10 +93,10 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compressShaNi(std::uint32_t sta
     state0 = _mm_add_epi32(state0, abef);
     state1 = _mm_add_epi32(state1, cdgh);
   }
-  tmp = _mm_shuffle_epi32(state0, 0x1B);               // FEBA
-  state1 = _mm_shuffle_epi32(state1, 0xB1);            // DCHG
-  state0 = _mm_blend_epi16(tmp, state1, 0xF0);         // DCBA
-  state1 = _mm_alignr_epi8(state1, tmp, 8);            // ABEF
+  tmp = _mm_shuffle_epi32(state0, 0x1B);        // FEBA
+  state1 = _mm_shuffle_epi32(state1, 0xB1);     // DCHG
+  state0 = _mm_blend_epi16(tmp, state1, 0xF0);  // DCBA
+  state1 = _mm_alignr_epi8(state1, tmp, 8);     // ABEF
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state), state0);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), state1);
 }
@@ -166,7 +170,9 @@ std::array<std::uint8_t, 32> digest(std::span<const std::string_view> pieces, bo
 
 }  // namespace
 
-std::array<std::uint8_t, 32> Sha256(std::span<const std::string_view> pieces) { return digest(pieces, true); }
+std::array<std::uint8_t, 32> Sha256(std::span<const std::string_view> pieces) {
+  return digest(pieces, true);
+}
 
 std::array<std::uint8_t, 32> Sha256Portable(std::span<const std::string_view> pieces) {
   return digest(pieces, false);

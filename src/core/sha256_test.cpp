@@ -15,7 +15,8 @@ TEST(Sha256, MatchesKnownDigests) {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrst"
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopq"
+       "rst"
        "nopqrstu",
        "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
       {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
@@ -28,7 +29,8 @@ TEST(Sha256, MatchesKnownDigests) {
     EXPECT_EQ(Sha256Hex(c.in), c.want) << c.in.size() << " bytes";
     // The portable rounds give the same digest where the CPU's are used.
     std::string_view whole(c.in);
-    EXPECT_EQ(Sha256Portable(std::span<const std::string_view>(&whole, 1)), Sha256(c.in)) << c.in.size() << " bytes";
+    EXPECT_EQ(Sha256Portable(std::span<const std::string_view>(&whole, 1)), Sha256(c.in))
+        << c.in.size() << " bytes";
     // The same bytes in pieces, cut before, inside and after a block.
     for (size_t cut : {size_t{1}, size_t{55}, size_t{63}, size_t{64}, size_t{65}, size_t{130}}) {
       if (cut >= c.in.size()) continue;

@@ -94,7 +94,9 @@ std::string Join(const std::vector<std::string>& parts, std::string_view sep) {
   return out;
 }
 
-std::string FormatList(const std::vector<std::string>& parts) { return "[" + Join(parts, " ") + "]"; }
+std::string FormatList(const std::vector<std::string>& parts) {
+  return "[" + Join(parts, " ") + "]";
+}
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(s);

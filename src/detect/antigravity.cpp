@@ -16,8 +16,9 @@ ClientInfo DetectAntigravity(const Env& e, const std::string& configDir) {
   // The desktop places hang off LOCALAPPDATA itself: no guess from Home here.
   std::string local = e.env("LOCALAPPDATA");
   if (!c.Installed && e.Windows && !local.empty()) {
-    for (const std::string& program : {platform::JoinPath({local, "Programs", "Antigravity", "Antigravity.exe"}),
-                                       platform::JoinPath({local, "Antigravity", "Antigravity.exe"})}) {
+    for (const std::string& program :
+         {platform::JoinPath({local, "Programs", "Antigravity", "Antigravity.exe"}),
+          platform::JoinPath({local, "Antigravity", "Antigravity.exe"})}) {
       c.Checked.push_back(program);
       if (pathExists(e, program)) {
         c.hit(program, "桌面端 " + program);

@@ -164,7 +164,8 @@ std::vector<std::string> candidates(const Env& e, const std::string& name) {
     out.push_back(platform::JoinPath({prefix, cmd}));
     out.push_back(platform::JoinPath({prefix, "bin", cmd}));
   }
-  if (name == "codex") out.push_back(platform::JoinPath({local, "Programs", "OpenAI", "Codex", "bin", "codex.exe"}));
+  if (name == "codex")
+    out.push_back(platform::JoinPath({local, "Programs", "OpenAI", "Codex", "bin", "codex.exe"}));
   out.push_back(platform::JoinPath({e.Home, ".local", "bin", exe}));
   out.push_back(platform::JoinPath({local, "Programs", name, exe}));
   out.push_back(platform::JoinPath({local, "Programs", name, "bin", exe}));

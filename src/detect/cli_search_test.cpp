@@ -194,8 +194,9 @@ TEST(Candidates, FallbackFoldersAndOtherSystems) {
   sys.File(sys.At({".npmrc"}), "prefix=/opt/npm");
   EXPECT_EQ(candidates(sys.MakeEnv(false), "claude"),
             (std::vector<std::string>{platform::JoinPath({"/opt/npm", "bin", "claude"}),
-                                      platform::JoinPath({h, ".local", "bin", "claude"}), "/opt/homebrew/bin/claude",
-                                      "/usr/local/bin/claude", platform::JoinPath({h, ".claude", "local", "claude"})}));
+                                      platform::JoinPath({h, ".local", "bin", "claude"}),
+                                      "/opt/homebrew/bin/claude", "/usr/local/bin/claude",
+                                      platform::JoinPath({h, ".claude", "local", "claude"})}));
 }
 
 TEST(Version, FirstMatchOfASuccessfulRun) {

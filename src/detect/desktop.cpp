@@ -84,7 +84,8 @@ void addPackages(const Env& e, ClientInfo& c) {
 }
 
 void addShortcuts(const Env& e, ClientInfo& c) {
-  std::vector<std::string> menus = {platform::JoinPath({appData(e), "Microsoft", "Windows", "Start Menu", "Programs"})};
+  std::vector<std::string> menus = {
+      platform::JoinPath({appData(e), "Microsoft", "Windows", "Start Menu", "Programs"})};
   std::string programData = e.env("ProgramData");
   if (!programData.empty())
     menus.push_back(platform::JoinPath({programData, "Microsoft", "Windows", "Start Menu", "Programs"}));

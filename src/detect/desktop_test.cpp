@@ -92,14 +92,16 @@ TEST(DetectDesktop, StartMenuShortcutsAndProgramData) {
   std::string menu = sys.At({"AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs"});
   sys.File(platform::JoinPath({menu, "Anthropic", "Claude.lnk"}));
   ClientInfo c = detectDesktop(sys.MakeEnv(), {}, {});
-  EXPECT_THAT(c.Evidence, ElementsAre("开始菜单快捷方式 " + platform::JoinPath({menu, "Anthropic", "Claude.lnk"})));
+  EXPECT_THAT(c.Evidence,
+              ElementsAre("开始菜单快捷方式 " + platform::JoinPath({menu, "Anthropic", "Claude.lnk"})));
   EXPECT_THAT(c.Checked, Contains(menu + "\\Claude*.lnk"));
   EXPECT_EQ(std::count_if(c.Checked.begin(), c.Checked.end(),
                           [](const std::string& s) { return s.ends_with("\\Claude*.lnk"); }),
             1);
 
   sys.vars["ProgramData"] = sys.At({"ProgramData"});
-  std::string shared = platform::JoinPath({sys.vars["ProgramData"], "Microsoft", "Windows", "Start Menu", "Programs"});
+  std::string shared =
+      platform::JoinPath({sys.vars["ProgramData"], "Microsoft", "Windows", "Start Menu", "Programs"});
   EXPECT_THAT(detectDesktop(sys.MakeEnv(), {}, {}).Checked, Contains(shared + "\\Claude*.lnk"));
 }
 

@@ -51,8 +51,8 @@ class FakeRegistry final : public platform::Registry {
 
 struct FakeSystem {
   /// The home folder: absolute in this system's path style.
-  std::string Home = platform::NativePathRules().style == platform::PathStyle::Windows ? "C:\\Users\\ada"
-                                                                                      : "/home/ada";
+  std::string Home =
+      platform::NativePathRules().style == platform::PathStyle::Windows ? "C:\\Users\\ada" : "/home/ada";
   std::shared_ptr<testsupport::MemoryFileSystem> files = std::make_shared<testsupport::MemoryFileSystem>();
   std::map<std::string, std::string> vars;
   std::shared_ptr<FakeRegistry> registry = std::make_shared<FakeRegistry>();

@@ -163,16 +163,17 @@ core::Result<std::unique_ptr<Bridge>> Bridge::Start(Options options) {
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_pre_routing_handler(
       [s](const httplib::Request& req, httplib::Response& res) { return s->screen(req, res); });
-  server.Post(R"(/api/([^/]+))", [s](const httplib::Request& req, httplib::Response& res) { s->call(req, res); });
+  server.Post(R"(/api/([^/]+))",
+              [s](const httplib::Request& req, httplib::Response& res) { s->call(req, res); });
   server.Post("/presence", [s](const httplib::Request&, httplib::Response& res) { s->presenceStream(res); });
-  server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
-    if (res.status == 413) {
-      answerError(res, 400, "请求内容超过 1 MiB");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  }));
+  server.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (res.status == 413) {
+          answerError(res, 400, "请求内容超过 1 MiB");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+      }));
 
   s->port = server.bind_to_any_port("127.0.0.1");
   if (s->port <= 0) return core::Fail("无法在本机 127.0.0.1 上监听端口");

@@ -72,7 +72,8 @@ TEST(Bridge, CallsAnswerResultsAndRejections) {
   const Case cases[] = {
       {"result", "Echo", R"(["sk-abc",{"n":1}])", 200, R"({"result":["sk-abc",{"n":1}]})"},
       {"null result", "Nothing", "[]", 200, R"({"result":null})"},
-      {"rejection carries the text", "Fail", R"(["剪贴板被占用"])", 500, R"({"error":"复制失败：剪贴板被占用"})"},
+      {"rejection carries the text", "Fail", R"(["剪贴板被占用"])", 500,
+       R"({"error":"复制失败：剪贴板被占用"})"},
       {"unknown operation", "Missing", "[]", 404, R"({"error":"没有这个操作：Missing"})"},
       {"object body", "Echo", R"({"a":1})", 400, R"({"error":"请求内容不是 JSON 数组"})"},
       {"not JSON", "Echo", "[1,", 400, R"({"error":"请求内容不是 JSON 数组"})"},
@@ -158,17 +159,35 @@ TEST(Bridge, RefusesEveryoneButItsPage) {
       {"token prefix", "POST", "/api/Echo", {{kTokenHeader, token.substr(0, 8)}}},
       {"empty token", "POST", "/api/Echo", {{kTokenHeader, ""}}},
       {"token twice", "POST", "/api/Echo", {{kTokenHeader, token}, {kTokenHeader, token}}},
-      {"rebound name as Host", "POST", "/api/Echo", {{kTokenHeader, token}, {"Host", "evil.example:" + std::to_string(port)}}},
-      {"localhost as Host", "POST", "/api/Echo", {{kTokenHeader, token}, {"Host", "localhost:" + std::to_string(port)}}},
+      {"rebound name as Host",
+       "POST",
+       "/api/Echo",
+       {{kTokenHeader, token}, {"Host", "evil.example:" + std::to_string(port)}}},
+      {"localhost as Host",
+       "POST",
+       "/api/Echo",
+       {{kTokenHeader, token}, {"Host", "localhost:" + std::to_string(port)}}},
       {"Host without port", "POST", "/api/Echo", {{kTokenHeader, token}, {"Host", "127.0.0.1"}}},
       {"foreign Origin", "POST", "/api/Echo", {{kTokenHeader, token}, {"Origin", "http://evil.example"}}},
       {"opaque Origin", "POST", "/api/Echo", {{kTokenHeader, token}, {"Origin", "null"}}},
-      {"Origin on another port", "POST", "/api/Echo", {{kTokenHeader, token}, {"Origin", "http://127.0.0.1:1"}}},
-      {"cross-site simple POST", "POST", "/api/Echo", {{"Origin", "http://evil.example"}, {"Content-Type", "text/plain"}}},
-      {"preflight", "OPTIONS", "/api/Echo",
-       {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "POST"},
+      {"Origin on another port",
+       "POST",
+       "/api/Echo",
+       {{kTokenHeader, token}, {"Origin", "http://127.0.0.1:1"}}},
+      {"cross-site simple POST",
+       "POST",
+       "/api/Echo",
+       {{"Origin", "http://evil.example"}, {"Content-Type", "text/plain"}}},
+      {"preflight",
+       "OPTIONS",
+       "/api/Echo",
+       {{"Origin", "http://evil.example"},
+        {"Access-Control-Request-Method", "POST"},
         {"Access-Control-Request-Headers", "x-quelto-token"}}},
-      {"preflight from its own origin", "OPTIONS", "/api/Echo", {{"Origin", own}, {"Access-Control-Request-Method", "POST"}}},
+      {"preflight from its own origin",
+       "OPTIONS",
+       "/api/Echo",
+       {{"Origin", own}, {"Access-Control-Request-Method", "POST"}}},
       {"GET of an operation", "GET", "/api/Echo", {{kTokenHeader, token}}},
       {"presence without the token", "POST", "/presence", {}},
       {"page file through a rebound name", "GET", "/", {{"Host", "evil.example:" + std::to_string(port)}}},
@@ -275,11 +294,13 @@ TEST(Bridge, PresenceStreamCountsThePageUntilItLeaves) {
   Started s = start(testObject());
   FakePage page(s.address);
   page.Arrive();
-  for (int i = 0; i < 200 && page.HeartbeatBytes() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 200 && page.HeartbeatBytes() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GT(page.HeartbeatBytes(), 0u);
   EXPECT_EQ(s.bridge->Presence().Open(), 1);
   page.Leave();
-  for (int i = 0; i < 200 && s.bridge->Presence().Open() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 200 && s.bridge->Presence().Open() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(s.bridge->Presence().Open(), 0);
 }
 
@@ -287,7 +308,8 @@ TEST(Bridge, StopEndsOpenStreams) {
   Started s = start(testObject());
   FakePage page(s.address);
   page.Arrive();
-  for (int i = 0; i < 200 && s.bridge->Presence().Open() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 200 && s.bridge->Presence().Open() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   auto begin = std::chrono::steady_clock::now();
   s.bridge->Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));

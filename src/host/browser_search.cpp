@@ -14,8 +14,8 @@ constexpr WindowsBrowser kWindowsBrowsers[] = {
     {"chrome.exe", "Google\\Chrome\\Application"},
 };
 
-constexpr const char* kPosixBrowsers[] = {"chromium", "chromium-browser", "google-chrome", "google-chrome-stable",
-                                          "microsoft-edge"};
+constexpr const char* kPosixBrowsers[] = {"chromium", "chromium-browser", "google-chrome",
+                                          "google-chrome-stable", "microsoft-edge"};
 
 // App Paths values are sometimes written in quotes.
 std::string unquote(std::string s) {

@@ -11,7 +11,8 @@ namespace {
 class FakeRegistry : public platform::Registry {
  public:
   std::map<std::string, std::string> values;  // "HIVE\key" -> default value
-  std::string StringValue(const std::string& hive, const std::string& key, const std::string& name) const override {
+  std::string StringValue(const std::string& hive, const std::string& key,
+                          const std::string& name) const override {
     if (!name.empty()) return {};
     auto it = values.find(hive + "\\" + key);
     return it == values.end() ? "" : it->second;
@@ -34,12 +35,17 @@ TEST(FindAppBrowser, WindowsPrefersEdgeThroughAppPathsThenInstallFolders) {
   const std::string local = "C:\\Users\\u\\AppData\\Local\\Microsoft\\Edge\\Application\\msedge.exe";
   const std::string chrome = "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe";
   const Case cases[] = {
-      {"HKCU App Paths first", {{"HKCU\\" + kEdgeKey, "D:\\edge\\msedge.exe"}, {"HKLM\\" + kEdgeKey, x86}},
-       {"D:\\edge\\msedge.exe", x86}, "D:\\edge\\msedge.exe"},
+      {"HKCU App Paths first",
+       {{"HKCU\\" + kEdgeKey, "D:\\edge\\msedge.exe"}, {"HKLM\\" + kEdgeKey, x86}},
+       {"D:\\edge\\msedge.exe", x86},
+       "D:\\edge\\msedge.exe"},
       {"quoted HKLM value", {{"HKLM\\" + kEdgeKey, "\"" + pf + "\""}}, {pf}, pf},
       {"registered file missing: folders", {{"HKCU\\" + kEdgeKey, "D:\\gone\\msedge.exe"}}, {local}, local},
       {"Program Files (x86) before Program Files", {}, {x86, pf}, x86},
-      {"Edge in any folder before Chrome's registration", {{"HKCU\\" + kChromeKey, chrome}}, {chrome, local}, local},
+      {"Edge in any folder before Chrome's registration",
+       {{"HKCU\\" + kChromeKey, chrome}},
+       {chrome, local},
+       local},
       {"Chrome when there is no Edge", {{"HKLM\\" + kChromeKey, chrome}}, {chrome}, chrome},
       {"nothing", {}, {}, ""},
   };
@@ -55,7 +61,9 @@ TEST(FindAppBrowser, WindowsPrefersEdgeThroughAppPathsThenInstallFolders) {
       if (n == "LOCALAPPDATA") return "C:\\Users\\u\\AppData\\Local\\";
       return "";
     };
-    env.lookPath = [](const std::string&) -> core::Result<std::string> { return "C:\\wrong\\from\\path.exe"; };
+    env.lookPath = [](const std::string&) -> core::Result<std::string> {
+      return "C:\\wrong\\from\\path.exe";
+    };
     env.registry = registry;
     env.isFile = [&](const std::string& p) { return c.files.contains(p); };
     auto found = FindAppBrowser(env);

@@ -22,8 +22,7 @@ std::string ContentTypeFor(std::string_view path) {
       {".txt", "text/plain; charset=utf-8"},
   };
   for (const Type& t : kTypes) {
-    if (path.size() >= t.ext.size() &&
-        core::EqualFoldASCII(path.substr(path.size() - t.ext.size()), t.ext)) {
+    if (path.size() >= t.ext.size() && core::EqualFoldASCII(path.substr(path.size() - t.ext.size()), t.ext)) {
       return t.type;
     }
   }

@@ -33,8 +33,7 @@ class PagePresence {
 
   /// Blocks until the page is gone for `grace`, no page came within
   /// `firstVisit` (nullopt: wait for it for ever), or `ctx` is done.
-  End Wait(const core::Context& ctx, Clock::duration grace,
-           std::optional<Clock::duration> firstVisit) const;
+  End Wait(const core::Context& ctx, Clock::duration grace, std::optional<Clock::duration> firstVisit) const;
 
  private:
   mutable std::mutex mu_;

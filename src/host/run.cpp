@@ -23,8 +23,9 @@ core::Error runtimeMissing(const Settings& settings, const System& system) {
   if (system.windows) {
     if (system.confirm(t.missingTitle, t.downloadPrompt)) (void)system.openDefault(kBrowserDownloadURL);
   } else {
-    system.confirm(t.missingTitle, "需要 Chromium、Google Chrome 或 Microsoft Edge 浏览器来显示配置向导，"
-                                   "请安装其中一个后重新打开本程序。");
+    system.confirm(t.missingTitle,
+                   "需要 Chromium、Google Chrome 或 Microsoft Edge 浏览器来显示配置向导，"
+                   "请安装其中一个后重新打开本程序。");
   }
   return core::Error(t.installFailed);
 }
@@ -38,11 +39,13 @@ core::Result<Window> openWindow(const Settings& settings, const System& system, 
   }
   if (!choice.empty()) {
     auto started = system.start(choice, {url});
-    if (!started) return core::Fail(core::Error::Wrap("无法启动 QUELTO_SETUP_BROWSER 指定的程序：", started.error()));
+    if (!started)
+      return core::Fail(core::Error::Wrap("无法启动 QUELTO_SETUP_BROWSER 指定的程序：", started.error()));
     return Window{std::move(*started), firstVisit};
   }
   if (auto browser = system.findBrowser()) {
-    auto started = system.start(*browser, AppModeArgs(url, settings.userDataDir, settings.width, settings.height));
+    auto started =
+        system.start(*browser, AppModeArgs(url, settings.userDataDir, settings.width, settings.height));
     if (started) return Window{std::move(*started), firstVisit};
   }
   if (system.openDefault(url)) return Window{nullptr, firstVisit};

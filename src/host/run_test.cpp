@@ -23,7 +23,8 @@ using testsupport::PageAddress;
 
 class FakeProcess : public platform::StartedProcess {
  public:
-  FakeProcess(std::shared_ptr<std::atomic<int>> ended, bool exited) : ended_(std::move(ended)), exited_(exited) {}
+  FakeProcess(std::shared_ptr<std::atomic<int>> ended, bool exited)
+      : ended_(std::move(ended)), exited_(exited) {}
   bool Running() override { return !exited_ && *ended_ == 0; }
   bool ShowsWindows() override { return *windows_; }
   void End() override { ++*ended_; }
@@ -108,7 +109,8 @@ Running run(FakeSystem& fake, Operations ops = {}, core::Context parent = core::
   System system = fake.Make();
   Running r;
   auto ctxFuture = running->get_future();
-  r.done = std::async(std::launch::async, [settings, ops, parent, system] { return RunWith(settings, ops, parent, system); });
+  r.done = std::async(std::launch::async,
+                      [settings, ops, parent, system] { return RunWith(settings, ops, parent, system); });
   r.ctx = ctxFuture.get();
   auto urlFuture = fake.url.get_future();
   if (urlFuture.wait_for(5s) == std::future_status::ready) r.url = urlFuture.get();
@@ -178,7 +180,8 @@ TEST(HostRun, PageGoneCancelsRunningCalls) {
   Settings settings;
   settings.onStartup = [stored](core::Context ctx) { stored->set_value(ctx); };
   System system = fake.Make();
-  auto done = std::async(std::launch::async, [&] { return RunWith(settings, ops, core::Context::Background(), system); });
+  auto done = std::async(std::launch::async,
+                         [&] { return RunWith(settings, ops, core::Context::Background(), system); });
   auto urlFuture = fake.url.get_future();
   ASSERT_EQ(urlFuture.wait_for(5s), std::future_status::ready);
   FakePage page(PageAddress::Parse(urlFuture.get()));
@@ -199,7 +202,8 @@ TEST(HostRun, StartsAnAppModeBrowserAndEndsItWithThePage) {
   ASSERT_EQ(fake.started.size(), 1u);
   EXPECT_EQ(fake.started[0].first, "/opt/browser/chromium");
   const std::vector<std::string> want{"--app=" + r.url, "--user-data-dir=/home/u/.quelto-setup/webview",
-                                      "--window-size=900,680", "--no-first-run", "--no-default-browser-check"};
+                                      "--window-size=900,680", "--no-first-run",
+                                      "--no-default-browser-check"};
   EXPECT_EQ(fake.started[0].second, want);
   EXPECT_NE(r.url.find("/#"), std::string::npos);
   FakePage page(PageAddress::Parse(r.url));
@@ -250,7 +254,8 @@ TEST(HostRun, ABrowserStillShowingWindowsIsLeftRunning) {
 
 TEST(HostRun, WithoutAHomeTheBrowserKeepsItsOwnProfile) {
   EXPECT_EQ(AppModeArgs("u", "", 900, 680),
-            (std::vector<std::string>{"--app=u", "--window-size=900,680", "--no-first-run", "--no-default-browser-check"}));
+            (std::vector<std::string>{"--app=u", "--window-size=900,680", "--no-first-run",
+                                      "--no-default-browser-check"}));
 }
 
 TEST(HostRun, NamedBrowserProgramGetsTheUrlAsItsOneArgument) {
@@ -385,7 +390,8 @@ TEST(HostRun, RealBrowserProgramReceivesTheFlagsAndIsEndedWithThePage) {
   };
   Settings settings;
   settings.userDataDir = (dir.Path() / "webview").string();
-  auto done = std::async(std::launch::async, [&] { return RunWith(settings, {}, core::Context::Background(), system); });
+  auto done = std::async(std::launch::async,
+                         [&] { return RunWith(settings, {}, core::Context::Background(), system); });
   std::string args;
   for (int i = 0; i < 200 && args.find("--end--") == std::string::npos; ++i) {
     std::this_thread::sleep_for(25ms);

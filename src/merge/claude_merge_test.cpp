@@ -169,24 +169,30 @@ TEST(EditOnboarding, EditsInPlaceOnlyWhereTheTreeWouldGiveTheSameBytes) {
     std::string in;
     bool inPlace;
   } cases[] = {
-      {"two spaces, flag false", "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"hasCompletedOnboarding\": false,\n  \"z\": null\n}\n", true},
+      {"two spaces, flag false",
+       "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"hasCompletedOnboarding\": false,\n  \"z\": null\n}\n", true},
       {"four spaces, flag missing", "{\n    \"a\": {\n        \"b\": \"x\"\n    }\n}\n", true},
-      {"tab, flag an object", "{\n\t\"hasCompletedOnboarding\": {\n\t\t\"x\": 1\n\t},\n\t\"b\": []\n}\n", true},
+      {"tab, flag an object", "{\n\t\"hasCompletedOnboarding\": {\n\t\t\"x\": 1\n\t},\n\t\"b\": []\n}\n",
+       true},
       {"no final line feed", "{\n  \"n\": 1\n}", true},
       {"flag already true", "{\n  \"hasCompletedOnboarding\": true\n}\n", true},
       {"flag the string true", "{\n  \"hasCompletedOnboarding\": \"true\"\n}\n", true},
       {"empty object", "{}", true},
       {"empty object, line feed", "{}\n", true},
-      {"numbers as written", "{\n  \"n\": [\n    1.50,\n    -0,\n    1e3,\n    2E+3,\n    12345678901234567890123\n  ]\n}\n", true},
-      {"escapes of the writer", "{\n  \"s\": \"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u001f \\u2028 <&> \xC3\xA9\"\n}\n", true},
+      {"numbers as written",
+       "{\n  \"n\": [\n    1.50,\n    -0,\n    1e3,\n    2E+3,\n    12345678901234567890123\n  ]\n}\n", true},
+      {"escapes of the writer",
+       "{\n  \"s\": \"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u001f \\u2028 <&> \xC3\xA9\"\n}\n", true},
       {"escaped slash", "{\n  \"s\": \"a\\/b\"\n}\n", false},
       {"escaped e acute", "{\n  \"s\": \"caf\\u00e9\"\n}\n", false},
       {"upper-case control escape", "{\n  \"s\": \"\\u001F\"\n}\n", false},
       {"escaped line feed as \\u", "{\n  \"s\": \"\\u000a\"\n}\n", false},
       {"raw line separator", "{\n  \"s\": \"a\xE2\x80\xA8z\"\n}\n", false},
       {"invalid UTF-8", "{\n  \"s\": \"\xC3(\"\n}\n", false},
-      {"duplicate names", "{\n  \"hasCompletedOnboarding\": true,\n  \"hasCompletedOnboarding\": false\n}\n", false},
-      {"duplicate names, many members", [] {
+      {"duplicate names", "{\n  \"hasCompletedOnboarding\": true,\n  \"hasCompletedOnboarding\": false\n}\n",
+       false},
+      {"duplicate names, many members",
+       [] {
          std::string t = "{\n";
          for (int i = 0; i < 40; ++i) t += "  \"k" + std::to_string(i) + "\": " + std::to_string(i) + ",\n";
          return t + "  \"k3\": 0\n}\n";
@@ -244,7 +250,8 @@ TEST(EditOnboarding, NestingBeyondTheLimitFallsBackToTheReadersError) {
 TEST(ClaudeMerges, ReportInvalidJSONWithTheFileNameAndTopLevelBare) {
   auto bad = MergeClaudeSettings("{\"a\":1,}", kEnv);
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().Message(), "原 settings.json 不是合法的 JSON：JSON 语法错误：第 1 行第 7 列有多余的逗号");
+  EXPECT_EQ(bad.error().Message(),
+            "原 settings.json 不是合法的 JSON：JSON 语法错误：第 1 行第 7 列有多余的逗号");
   auto state = MergeOnboarding("{\"a\" 1}");
   ASSERT_FALSE(state);
   EXPECT_TRUE(state.error().Message().starts_with("原 .claude.json 不是合法的 JSON：JSON 语法错误："));

@@ -57,24 +57,16 @@ TEST(DotenvScan, QuotedValuesEndWhereAReaderEndsThem) {
     std::vector<std::string> lines;
     std::vector<Entry> want;
   } cases[] = {
-      {"a value over three lines",
-       {"A=\"one", "  two", "three\"", "C=1"},
-       {{0, 2, "A"}, {3, 3, "C"}}},
+      {"a value over three lines", {"A=\"one", "  two", "three\"", "C=1"}, {{0, 2, "A"}, {3, 3, "C"}}},
       {"an assignment is never part of a value",
        {"A=\"one", "B=inside", "two\"", "C=1"},
        {{0, 0, "A"}, {1, 1, "B"}, {3, 3, "C"}}},
-      {"closed on its line, an escaped quote inside",
-       {"C='x\\'y'", "D=2"},
-       {{0, 0, "C"}, {1, 1, "D"}}},
-      {"never closed: only its line",
-       {"D=`open", "E=1"},
-       {{0, 0, "D"}, {1, 1, "E"}}},
+      {"closed on its line, an escaped quote inside", {"C='x\\'y'", "D=2"}, {{0, 0, "C"}, {1, 1, "D"}}},
+      {"never closed: only its line", {"D=`open", "E=1"}, {{0, 0, "D"}, {1, 1, "E"}}},
       {"an escaped quote ending the line ends the value",
        {"F=\"esc\\\"", "\"", "G=\"\\\" # c", "H=1"},
        {{0, 0, "F"}, {2, 2, "G"}, {3, 3, "H"}}},
-      {"a later close after an escaped quote",
-       {"F=\"a\\\"b", "c\"", "H=1"},
-       {{0, 1, "F"}, {2, 2, "H"}}},
+      {"a later close after an escaped quote", {"F=\"a\\\"b", "c\"", "H=1"}, {{0, 1, "F"}, {2, 2, "H"}}},
       {"a value ending in a backslash keeps to its line",
        {"GEMINI_MODEL=\"a b\\\"", "OTHER=1", "NAME=\"x\"", "LAST=\"y\""},
        {{0, 0, "GEMINI_MODEL"}, {1, 1, "OTHER"}, {2, 2, "NAME"}, {3, 3, "LAST"}}},
@@ -84,12 +76,8 @@ TEST(DotenvScan, QuotedValuesEndWhereAReaderEndsThem) {
       {"nor a comment line",
        {"GEMINI_MODEL='gemini", "# it's", "x'", "TAIL=1"},
        {{0, 0, "GEMINI_MODEL"}, {3, 3, "TAIL"}}},
-      {"a close followed by a comment",
-       {"M=\"a", "b\"  # note", "N=1"},
-       {{0, 1, "M"}, {2, 2, "N"}}},
-      {"text after the first quote: unterminated",
-       {"M='a", "b'c", "N='n'"},
-       {{0, 0, "M"}, {2, 2, "N"}}},
+      {"a close followed by a comment", {"M=\"a", "b\"  # note", "N=1"}, {{0, 1, "M"}, {2, 2, "N"}}},
+      {"text after the first quote: unterminated", {"M='a", "b'c", "N='n'"}, {{0, 0, "M"}, {2, 2, "N"}}},
   };
   for (const auto& c : cases) {
     std::vector<Entry> got;
@@ -113,7 +101,7 @@ TEST(DotenvValue, QuotesOnlyWhenNeeded) {
       {"'\"", "`'\"`"},
       {"'\"`\n\r", "\"''`\\n\\r\""},
       {"x\\", "x\\"},
-      {"a b\\", "a b\\"},          // bare: in quotes the backslash would escape the closing one
+      {"a b\\", "a b\\"},  // bare: in quotes the backslash would escape the closing one
       {"say \"hi\" \\", "say \"hi\" \\"},
       {" lead\\", "\" lead\\\""},  // a bare form would lose the blank
   };

@@ -20,14 +20,17 @@ namespace {
 // Below this many members a repeated name is looked for by a linear scan.
 constexpr size_t kIndexFrom = 32;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The first byte at or after `pos` where a plain stretch of a string ends:
 // `"`, `\`, a control below 0x20, or the start of U+2028 or U+2029 (E2 80
 // A8 / A9), which the writer escapes. `n` when there is none. Chosen once
 // for the CPU: SSE2 is there on every x86-64, AVX2 on most.
 bool lineSeparatorAt(const char* p, size_t pos, size_t n) {
-  return pos + 2 < n && p[pos] == '\xE2' && p[pos + 1] == '\x80' && (p[pos + 2] == '\xA8' || p[pos + 2] == '\xA9');
+  return pos + 2 < n && p[pos] == '\xE2' && p[pos + 1] == '\x80' &&
+         (p[pos + 2] == '\xA8' || p[pos + 2] == '\xA9');
 }
 
 size_t nextSpecialBytewise(const char* p, size_t pos, size_t n) {
@@ -270,7 +273,7 @@ class layoutScan {
     keys_.push_back(key);
     if (keys_.size() - base >= kIndexFrom) {
       index = std::make_unique<std::unordered_set<std::string_view>>(keys_.begin() + static_cast<long>(base),
-                                                                      keys_.end());
+                                                                     keys_.end());
       keys_.resize(base);
     }
     return false;

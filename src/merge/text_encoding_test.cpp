@@ -59,12 +59,12 @@ TEST(Decode, InvalidUTF8IsTheSharedErrorAndStillReportsTheMark) {
     std::string bytes;
     bool bom;
   } cases[] = {
-      {"\xEF\xBB", false},          // two bytes of a mark are not a mark
-      {"caf\xE9\r\n", false},       // Latin-1
-      {"\xEF\xBB\xBF\xC3(", true},  // a mark, then invalid UTF-8
-      {std::string("K\0=\0v\0\n\0", 8), false},       // UTF-16 LE without a mark
-      {std::string("\0K\0=\0v\0\n", 8), false},       // UTF-16 BE without a mark
-      {std::string("\xFF\xFEK\0\0\0", 6), true},      // UTF-16 holding U+0000
+      {"\xEF\xBB", false},                        // two bytes of a mark are not a mark
+      {"caf\xE9\r\n", false},                     // Latin-1
+      {"\xEF\xBB\xBF\xC3(", true},                // a mark, then invalid UTF-8
+      {std::string("K\0=\0v\0\n\0", 8), false},   // UTF-16 LE without a mark
+      {std::string("\0K\0=\0v\0\n", 8), false},   // UTF-16 BE without a mark
+      {std::string("\xFF\xFEK\0\0\0", 6), true},  // UTF-16 holding U+0000
   };
   for (const Case& c : cases) {
     DecodedText d = Decode(c.bytes);

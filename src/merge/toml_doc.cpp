@@ -198,7 +198,8 @@ std::pair<std::string, size_t> tomlDoc::statementText(const stmt& s) const {
 // `features.goals = true`, or `OpenAI = { ... }` and `OpenAI.base_url = ...`
 // under [model_providers]. The edit goes where the table is defined, in the
 // same shape, so that the file stays valid and every other line stays.
-std::optional<core::Status> tomlDoc::editUnheadedTable(std::string_view table, const std::vector<std::string>& path,
+std::optional<core::Status> tomlDoc::editUnheadedTable(std::string_view table,
+                                                       const std::vector<std::string>& path,
                                                        std::string_view value,
                                                        const std::vector<std::string>* body) {
   const std::string name(table);

@@ -141,7 +141,8 @@ std::optional<std::string> setInlineMember(std::string_view text, size_t open,
                                            const std::vector<std::string>& path, std::string_view value) {
   std::vector<inlineMember> members;
   size_t close = 0;
-  if (open >= text.size() || text[open] != '{' || !readInline(text, open, members, close)) return std::nullopt;
+  if (open >= text.size() || text[open] != '{' || !readInline(text, open, members, close))
+    return std::nullopt;
   std::string s(text);
   for (const auto& m : members) {
     if (m.path == path) return s.replace(m.valueStart, m.valueEnd - m.valueStart, value);

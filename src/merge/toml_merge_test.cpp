@@ -267,11 +267,12 @@ TEST(MergeToml, EditsTablesInTheShapeTheUserWroteThem) {
     std::string name, present, want;
   } cases[] = {
       {"a sub-table of a replaced table stays",
-       "[p.o]\nname = \"old\"\nenv_key = \"K\"\n\n[p.o.query_params]\napi-version = \"1\"\n\n[mcp.docs]\ncmd = \"x\"\n",
-       "[p.o]\nname = \"O\"\nurl = \"u\"\n\n[p.o.query_params]\napi-version = \"1\"\n\n[mcp.docs]\ncmd = \"x\"\n"
+       "[p.o]\nname = \"old\"\nenv_key = \"K\"\n\n[p.o.query_params]\napi-version = \"1\"\n\n[mcp.docs]\ncmd "
+       "= \"x\"\n",
+       "[p.o]\nname = \"O\"\nurl = \"u\"\n\n[p.o.query_params]\napi-version = \"1\"\n\n[mcp.docs]\ncmd = "
+       "\"x\"\n"
        "\n[features]\ngoals = true\n"},
-      {"only the sub-table has a header",
-       "[p.o.query_params]\nv = 1\n",
+      {"only the sub-table has a header", "[p.o.query_params]\nv = 1\n",
        "[p.o.query_params]\nv = 1\n\n[p.o]\nname = \"O\"\nurl = \"u\"\n\n[features]\ngoals = true\n"},
       {"dotted keys at the top level",
        "features.goals = false # off\nfeatures.web = true\np.o.name = \"old\"\np.o.extra.v = 1\np.x = 2\n",
@@ -279,8 +280,7 @@ TEST(MergeToml, EditsTablesInTheShapeTheUserWroteThem) {
       {"dotted keys under the parent's header",
        "[p]\n  o.name = \"old\" # mine\n  x = 1\n  o.url = \"old\"\n[features]\nweb = true\n",
        "[p]\n  o.name = \"O\"\n  o.url = \"u\"\n  x = 1\n[features]\nweb = true\ngoals = true\n"},
-      {"a new key beside dotted ones",
-       "features.web = true\n[p.o]\nname = \"x\"\n",
+      {"a new key beside dotted ones", "features.web = true\n[p.o]\nname = \"x\"\n",
        "features.web = true\nfeatures.goals = true\n[p.o]\nname = \"O\"\nurl = \"u\"\n"},
       {"inline tables",
        "features = { web = true } # mine\n[p]\no = { name = \"old\", extra = { v = 1 } }\nx = 1\n",
@@ -288,12 +288,13 @@ TEST(MergeToml, EditsTablesInTheShapeTheUserWroteThem) {
       {"inline tables inside inline tables",
        "p = { o = { name = \"old\" }, x = { y = \"}\" } }\nfeatures = {}\n",
        "p = { o = { name = \"O\", url = \"u\" }, x = { y = \"}\" } }\nfeatures = { goals = true }\n"},
-      {"a quoted key holding a dot is one key, not a path",
-       "\"features.goals\" = 1\n[p]\n\"o.name\" = 2\n",
-       "\"features.goals\" = 1\n[p]\n\"o.name\" = 2\n\n[p.o]\nname = \"O\"\nurl = \"u\"\n\n[features]\ngoals = true\n"},
+      {"a quoted key holding a dot is one key, not a path", "\"features.goals\" = 1\n[p]\n\"o.name\" = 2\n",
+       "\"features.goals\" = 1\n[p]\n\"o.name\" = 2\n\n[p.o]\nname = \"O\"\nurl = \"u\"\n\n[features]\ngoals "
+       "= true\n"},
       {"an inline parent without the table",
        "p = { x = [1, { y = 2 }] }\nfeatures = { goals = false, web = 'a,b' }\n",
-       "p = { x = [1, { y = 2 }], o = { name = \"O\", url = \"u\" } }\nfeatures = { goals = true, web = 'a,b' }\n"},
+       "p = { x = [1, { y = 2 }], o = { name = \"O\", url = \"u\" } }\nfeatures = { goals = true, web = "
+       "'a,b' }\n"},
   };
   for (const auto& c : cases) {
     auto got = MergeToml(c.present, config, {}, {}, tables, keys);
@@ -313,9 +314,10 @@ TEST(MergeToml, RealConfigWithQueryParamsAndDottedFeaturesKeepsEveryUserTable) {
   auto out = codexFor("openai");
   auto got = merge(present, out);
   ASSERT_TRUE(got.has_value()) << got.error().Message();
-  for (const char* kept : {"features.web_search = true\nfeatures.goals = true\n",
-                           "[model_providers.OpenAI.query_params]\napi-version = \"2025-04-01-preview\"\n",
-                           "[mcp_servers.docs]\ncommand = \"npx\"\n", "[profiles.fast]\nmodel = \"gpt-fast\"\n"}) {
+  for (const char* kept :
+       {"features.web_search = true\nfeatures.goals = true\n",
+        "[model_providers.OpenAI.query_params]\napi-version = \"2025-04-01-preview\"\n",
+        "[mcp_servers.docs]\ncommand = \"npx\"\n", "[profiles.fast]\nmodel = \"gpt-fast\"\n"}) {
     EXPECT_NE(got->find(kept), std::string::npos) << kept << "\n" << *got;
   }
   EXPECT_EQ(got->find("[features]"), std::string::npos) << *got;
@@ -332,22 +334,28 @@ TEST(VerifyToml, OurKeysHaveOurValuesAndEveryOtherValueIsUnchanged) {
     std::string name, merged, error;  // error "" for a merge that verifies
   } cases[] = {
       {"sub-table kept, old body member gone",
-       "model = \"m\"\n[p.o]\nx = 2\n[p.o.extra]\ny = 2\n[mcp.docs]\ncmd = \"npx\"\n[features]\ngoals = true\n", ""},
+       "model = \"m\"\n[p.o]\nx = 2\n[p.o.extra]\ny = 2\n[mcp.docs]\ncmd = \"npx\"\n[features]\ngoals = "
+       "true\n",
+       ""},
       {"features as an inline table",
-       "model = \"m\"\nfeatures = { goals = true }\n[p.o]\nx = 2\n[p.o.extra]\ny = 2\n[mcp.docs]\ncmd = \"npx\"\n", ""},
-      {"a server lost",
-       "model = \"m\"\n[p.o]\nx = 2\n[p.o.extra]\ny = 2\n[features]\ngoals = true\n", "合并校验失败：mcp 被改动"},
+       "model = \"m\"\nfeatures = { goals = true }\n[p.o]\nx = 2\n[p.o.extra]\ny = 2\n[mcp.docs]\ncmd = "
+       "\"npx\"\n",
+       ""},
+      {"a server lost", "model = \"m\"\n[p.o]\nx = 2\n[p.o.extra]\ny = 2\n[features]\ngoals = true\n",
+       "合并校验失败：mcp 被改动"},
       {"a sub-table changed",
-       "model = \"m\"\n[p.o]\nx = 2\n[p.o.extra]\ny = 3\n[mcp.docs]\ncmd = \"npx\"\n[features]\ngoals = true\n",
+       "model = \"m\"\n[p.o]\nx = 2\n[p.o.extra]\ny = 3\n[mcp.docs]\ncmd = \"npx\"\n[features]\ngoals = "
+       "true\n",
        "合并校验失败：p.o.extra.y 被改动"},
       {"a stray member in our table",
-       "model = \"m\"\n[p.o]\nx = 2\nz = 1\n[p.o.extra]\ny = 2\n[mcp.docs]\ncmd = \"npx\"\n[features]\ngoals = true\n",
+       "model = \"m\"\n[p.o]\nx = 2\nz = 1\n[p.o.extra]\ny = 2\n[mcp.docs]\ncmd = \"npx\"\n[features]\ngoals "
+       "= true\n",
        "合并校验失败：p.o.z 被改动"},
       {"a new user-looking key",
        "model = \"m\"\nx = 1\n[p.o]\nx = 2\n[mcp.docs]\ncmd = \"npx\"\n[features]\ngoals = true\n",
        "合并校验失败：x 被改动"},
-      {"our table key missing",
-       "model = \"m\"\n[p.o]\nx = 2\n[mcp.docs]\ncmd = \"npx\"\n", "合并校验失败：[features] goals"},
+      {"our table key missing", "model = \"m\"\n[p.o]\nx = 2\n[mcp.docs]\ncmd = \"npx\"\n",
+       "合并校验失败：[features] goals"},
   };
   for (const auto& c : cases) {
     auto got = verifyToml(c.merged, config, present, root, {}, tables, keys);

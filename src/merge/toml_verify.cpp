@@ -101,8 +101,8 @@ core::Result<toml::table> parseTomlTable(std::string_view text) {
     const auto& at = e.source().begin;
     originalPlace place = originalAt(text, at.line, at.column);
     std::string description = originalDescription(e.description(), place.character);
-    return core::Fail(core::Sprintf("%s（第 %u 行第 %zu 列）", description.c_str(), static_cast<unsigned>(at.line),
-                                    place.column));
+    return core::Fail(core::Sprintf("%s（第 %u 行第 %zu 列）", description.c_str(),
+                                    static_cast<unsigned>(at.line), place.column));
   } catch (const std::exception& e) {
     return core::Fail(std::string(e.what()));
   }
@@ -162,7 +162,9 @@ toml::table* tableAt(toml::table& root, const std::vector<std::string>& parts) {
 
 // The dotted path of the first value that differs between a and b, or "".
 std::string firstDifference(const toml::table& a, const toml::table& b, const std::string& prefix) {
-  auto name = [&](std::string_view key) { return prefix.empty() ? std::string(key) : prefix + "." + std::string(key); };
+  auto name = [&](std::string_view key) {
+    return prefix.empty() ? std::string(key) : prefix + "." + std::string(key);
+  };
   for (const auto& [key, value] : a) {
     const toml::node* other = b.get(key.str());
     if (other != nullptr && value.is_table() && other->is_table()) {

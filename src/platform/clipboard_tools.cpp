@@ -11,7 +11,8 @@ std::optional<ClipboardTool> PickClipboardTool(
     if (paste && copy) return ClipboardTool{*paste, {"--no-newline"}, *copy, {}};
   }
   if (auto xclip = lookPath("xclip")) {
-    return ClipboardTool{*xclip, {"-selection", "clipboard", "-o"}, *xclip, {"-selection", "clipboard", "-i"}};
+    return ClipboardTool{
+        *xclip, {"-selection", "clipboard", "-o"}, *xclip, {"-selection", "clipboard", "-i"}};
   }
   if (auto xsel = lookPath("xsel")) {
     return ClipboardTool{*xsel, {"--clipboard", "--output"}, *xsel, {"--clipboard", "--input"}};

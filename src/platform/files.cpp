@@ -14,8 +14,10 @@ std::string ParentPath(const std::string& path) {
 std::string SizeText(std::size_t bytes) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   constexpr std::size_t kGiB = std::size_t{1} << 30;
-  if (bytes >= kGiB && bytes % kGiB == 0) return core::Sprintf("%llu GiB", static_cast<unsigned long long>(bytes / kGiB));
-  if (bytes >= kMiB && bytes % kMiB == 0) return core::Sprintf("%llu MiB", static_cast<unsigned long long>(bytes / kMiB));
+  if (bytes >= kGiB && bytes % kGiB == 0)
+    return core::Sprintf("%llu GiB", static_cast<unsigned long long>(bytes / kGiB));
+  if (bytes >= kMiB && bytes % kMiB == 0)
+    return core::Sprintf("%llu MiB", static_cast<unsigned long long>(bytes / kMiB));
   return core::Sprintf("%llu 字节", static_cast<unsigned long long>(bytes));
 }
 

@@ -89,10 +89,14 @@ TEST_F(FilesTest, FileHoldsComparesWithPiecesBlockByBlock) {
     bool same;
   } cases[] = {
       {"one piece", {all}, true},
-      {"split across a block", {all.substr(0, 10), all.substr(10, kCompareBlock), all.substr(kCompareBlock + 10)}, true},
+      {"split across a block",
+       {all.substr(0, 10), all.substr(10, kCompareBlock), all.substr(kCompareBlock + 10)},
+       true},
       {"one byte short", {all.substr(0, big.size() - 1)}, false},
       {"one byte more", {all, "x"}, false},
-      {"differs after the first block", {all.substr(0, kCompareBlock + 7), "a", all.substr(kCompareBlock + 8)}, false},
+      {"differs after the first block",
+       {all.substr(0, kCompareBlock + 7), "a", all.substr(kCompareBlock + 8)},
+       false},
       {"nothing", {}, false},
   };
   for (const Case& c : cases) {

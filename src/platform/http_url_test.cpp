@@ -34,12 +34,11 @@ TEST(ParseHttpUrl, SplitsWhatTheTransportsNeed) {
 }
 
 TEST(ParseHttpUrl, RejectsWhatCannotBeSent) {
-  for (const char* url :
-       {"", "/v1", "example.com/v1", "ftp://example.com/v1", "http://", "http:///v1",
-        "http://exa mple.com/v1", "http://example.com/v1\n", "http://example.com:0/",
-        "http://example.com:65536/", "http://example.com:8a/", "http://user:pw@example.com/",
-        "http://example.com/%zz", "http://example.com/%4", "http://[::1/v1", "http://a:b:c/v1",
-        "http://[a[0]/"}) {
+  for (const char* url : {"", "/v1", "example.com/v1", "ftp://example.com/v1", "http://", "http:///v1",
+                          "http://exa mple.com/v1", "http://example.com/v1\n", "http://example.com:0/",
+                          "http://example.com:65536/", "http://example.com:8a/",
+                          "http://user:pw@example.com/", "http://example.com/%zz", "http://example.com/%4",
+                          "http://[::1/v1", "http://a:b:c/v1", "http://[a[0]/"}) {
     auto u = ParseHttpUrl(url);
     EXPECT_FALSE(u) << url;
     if (!u) {

@@ -7,12 +7,13 @@ namespace setup {
 ClientList ClientsFor(std::string_view platform, bool confident) {
   if (!confident) return {{}, std::string(kUnsupportedGroup)};
   if (platform == gen::kGemini) {
-    return {{std::string(gen::kClientGemini), std::string(gen::kClientAntigravity), std::string(gen::kClientCodex),
-             std::string(gen::kClientPi)},
+    return {{std::string(gen::kClientGemini), std::string(gen::kClientAntigravity),
+             std::string(gen::kClientCodex), std::string(gen::kClientPi)},
             ""};
   }
   if (platform == gen::kOpenAI) return {{std::string(gen::kClientCodex)}, ""};
-  if (platform == gen::kAnthropic) return {{std::string(gen::kClientClaude), std::string(gen::kClientDesktop)}, ""};
+  if (platform == gen::kAnthropic)
+    return {{std::string(gen::kClientClaude), std::string(gen::kClientDesktop)}, ""};
   return {{}, std::string(kUnsupportedGroup)};
 }
 
@@ -38,7 +39,8 @@ std::optional<std::string> clientPresetKey(std::string_view client) {
 
 std::vector<std::string> clientBlockSignatures(std::string_view client) {
   if (client == gen::kClientCodex) return {"codex_cli_rs/", "codex_cli", "codex"};
-  if (client == gen::kClientClaude || client == gen::kClientDesktop) return {"claude-cli/", "claude code", "claude_code"};
+  if (client == gen::kClientClaude || client == gen::kClientDesktop)
+    return {"claude-cli/", "claude code", "claude_code"};
   if (client == gen::kClientGemini) return {"geminicli/", "gemini cli", "gemini_cli"};
   if (client == gen::kClientAntigravity) return {"antigravity", "agy"};
   return {};

@@ -30,13 +30,25 @@ TEST(ClientsForSupport, RestrictionsNarrowTheGroupsClients) {
     std::optional<api::ClientSupport> support;
     Clients want;
   } cases[] = {
-      {"gemini group, no restrictions", "gemini", true, std::nullopt, {"gemini", "antigravity", "codex", "pi"}},
+      {"gemini group, no restrictions",
+       "gemini",
+       true,
+       std::nullopt,
+       {"gemini", "antigravity", "codex", "pi"}},
       {"not confident", "openai", false, std::nullopt, {}},
       {"other platform", "grok", true, std::nullopt, {}},
-      {"allow-list entry with case and blank", "anthropic", true, allowed({"Claude_Code "}), {"claude", "desktop"}},
+      {"allow-list entry with case and blank",
+       "anthropic",
+       true,
+       allowed({"Claude_Code "}),
+       {"claude", "desktop"}},
       {"allow-list without the group's clients", "anthropic", true, allowed({"codex"}), {}},
       {"custom allow-list with no entries", "gemini", true, allowed({}, true), {}},
-      {"allow-list refuses pi (no preset key)", "gemini", true, allowed({"gemini_cli", "codex"}), {"gemini", "codex"}},
+      {"allow-list refuses pi (no preset key)",
+       "gemini",
+       true,
+       allowed({"gemini_cli", "codex"}),
+       {"gemini", "codex"}},
       {"block entry inside a signature", "gemini", true, blocked({"Gemini"}), {"antigravity", "codex", "pi"}},
       {"block entry shared by two signatures", "gemini", true, blocked({"cli"}), {"antigravity", "pi"}},
       {"block entry containing a signature", "openai", true, blocked({"my-codex-fork"}), {}},
@@ -62,7 +74,8 @@ TEST(Identity, InferenceAndGeminiBasisTexts) {
   id.PlatformFromServer = true;
   id.Usage = api::Usage{};
   id.Usage->ClientSupport = allowed({"claude_code", "Codex"});
-  EXPECT_EQ(id.InferenceBasis(), "模型 3 个：没有可识别的模型名（服务端返回）；允许客户端：claude_code、Codex");
+  EXPECT_EQ(id.InferenceBasis(),
+            "模型 3 个：没有可识别的模型名（服务端返回）；允许客户端：claude_code、Codex");
 
   EXPECT_EQ(id.GeminiBasis(), "");
   id.Platform = "gemini";
@@ -70,7 +83,8 @@ TEST(Identity, InferenceAndGeminiBasisTexts) {
   id.GeminiModels = {"gemini-2.5-pro"};
   id.GeminiDefault = "gemini-2.5-pro";
   std::string basis = id.GeminiBasis();
-  EXPECT_EQ(basis.rfind("Gemini CLI 候选模型 1 个，默认 gemini-2.5-pro；排除不能对话的：imagen-4（", 0), 0u) << basis;
+  EXPECT_EQ(basis.rfind("Gemini CLI 候选模型 1 个，默认 gemini-2.5-pro；排除不能对话的：imagen-4（", 0), 0u)
+      << basis;
 }
 
 }  // namespace

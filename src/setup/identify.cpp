@@ -20,8 +20,8 @@ std::string failureMessage(const api::LineProbe& def, const api::LineProbe& cn) 
   return def.Error;
 }
 
-std::optional<api::Usage> firstUsage(const core::Context& ctx, const api::Client& client, std::string_view key,
-                                     const std::array<api::LineProbe, 2>& probes) {
+std::optional<api::Usage> firstUsage(const core::Context& ctx, const api::Client& client,
+                                     std::string_view key, const std::array<api::LineProbe, 2>& probes) {
   for (const auto& probe : probes) {
     if (!probe.OK) continue;
     auto usage = client.FetchUsage(ctx.WithTimeout(kUsageTimeout), probe.Line.BaseURL, key);

@@ -17,7 +17,8 @@ void usageJSON(nlohmann::json& j, const api::Usage& u) {
   if (u.Remaining) j["remaining"] = *u.Remaining;
   if (u.Balance) j["balance"] = *u.Balance;
   text("unit", u.Unit);
-  if (u.Quota) j["quota"] = {{"limit", u.Quota->Limit}, {"used", u.Quota->Used}, {"remaining", u.Quota->Remaining}};
+  if (u.Quota)
+    j["quota"] = {{"limit", u.Quota->Limit}, {"used", u.Quota->Used}, {"remaining", u.Quota->Remaining}};
   text("expires_at", u.ExpiresAt);
   if (!u.AccessLines.empty()) {
     auto& lines = j["access_lines"] = nlohmann::json::array();

@@ -37,7 +37,9 @@ class IdentifyTest : public ::testing::Test {
     relay.Set(line, Endpoint::Models, fakerelay::JSON(body + "]}"));
   }
 
-  void usage(std::string_view line, std::string body) { relay.Set(line, Endpoint::Usage, fakerelay::JSON(body)); }
+  void usage(std::string_view line, std::string body) {
+    relay.Set(line, Endpoint::Usage, fakerelay::JSON(body));
+  }
 
   Identity identify() {
     auto out = Identify(core::Context::Background(), client, kKey, lines);

@@ -44,7 +44,9 @@ bool loopbackOrHTTPS(std::string_view root) {
 
 }  // namespace
 
-bool Choice::Has(std::string_view client) const { return contains(Clients, client); }
+bool Choice::Has(std::string_view client) const {
+  return contains(Clients, client);
+}
 
 bool Choice::HasAny(std::initializer_list<std::string_view> clients) const {
   return std::any_of(clients.begin(), clients.end(), [&](std::string_view c) { return Has(c); });
@@ -81,8 +83,8 @@ core::Result<Prepared> Prepare(const core::Context& ctx, const api::Client* clie
   in.BaseURL = choice.BaseURL;
   in.CatalogPath = env.CodexCatalogPath();
 
-  bool geminiChecks =
-      choice.Platform == gen::kGemini && choice.HasAny({gen::kClientGemini, gen::kClientCodex, gen::kClientPi});
+  bool geminiChecks = choice.Platform == gen::kGemini &&
+                      choice.HasAny({gen::kClientGemini, gen::kClientCodex, gen::kClientPi});
   if (geminiChecks) {
     if (auto err = checkGeminiChoice(choice)) return core::Fail(*err);
     in.GeminiModel = choice.GeminiModel;
@@ -104,8 +106,8 @@ core::Result<Prepared> Prepare(const core::Context& ctx, const api::Client* clie
   }
   if (choice.Has(gen::kClientAntigravity)) out.Antigravity = gen::GenerateAntigravity(in);
   if (choice.Has(gen::kClientPi)) {
-    std::vector<std::string> models = choice.GeminiModels ? *choice.GeminiModels
-                                                          : std::vector<std::string>{choice.GeminiModel};
+    std::vector<std::string> models =
+        choice.GeminiModels ? *choice.GeminiModels : std::vector<std::string>{choice.GeminiModel};
     out.Pi = gen::GeneratePi(models, choice.GeminiModel, in);
   }
 

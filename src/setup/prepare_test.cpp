@@ -78,7 +78,8 @@ TEST_F(PrepareTest, GeminiCLINeedsHTTPSOrLoopback) {
   c.GeminiModel = "gemini-2.5-pro";
   c.BaseURL = "http://relay.example.test/v1";
   EXPECT_EQ(errorOf(c), "Gemini CLI 要求接入地址以 https:// 开头：http://relay.example.test");
-  for (const char* ok : {"http://localhost:8080/v1", "http://127.0.0.1:9/v1", "https://relay.example.test/v1"}) {
+  for (const char* ok :
+       {"http://localhost:8080/v1", "http://127.0.0.1:9/v1", "https://relay.example.test/v1"}) {
     c.BaseURL = ok;
     auto p = prepare(c);
     EXPECT_TRUE(p.has_value()) << ok << ": " << p.error().Message();
@@ -113,7 +114,8 @@ TEST_F(PrepareTest, CatalogWithoutModelsIsRefused) {
   } bad[] = {
       {R"({"data":[]})", "获取 Codex 模型目录失败：服务器返回的格式不对，请稍后再试"},
       {R"({"models":[]})", "获取 Codex 模型目录失败：服务器返回的格式不对，请稍后再试"},
-      {R"({"models":[{"display_name":"no slug"}]})", "获取 Codex 模型目录失败：服务器返回的格式不对，请稍后再试"},
+      {R"({"models":[{"display_name":"no slug"}]})",
+       "获取 Codex 模型目录失败：服务器返回的格式不对，请稍后再试"},
   };
   for (const auto& c : bad) {
     relay.Set("default", Endpoint::Catalog, fakerelay::JSON(c.body));

@@ -33,18 +33,17 @@ class FakeClipboard {
   /// The capability value; it shares this fake's state.
   platform::Clipboard Capability() const {
     auto s = state_;
-    return platform::Clipboard{
-        [s]() -> core::Result<std::string> {
-          std::lock_guard lock(s->mu);
-          if (s->failure) return core::Fail(*s->failure);
-          return s->text;
-        },
-        [s](const std::string& text) -> core::Status {
-          std::lock_guard lock(s->mu);
-          if (s->failure) return core::Fail(*s->failure);
-          s->text = text;
-          return {};
-        }};
+    return platform::Clipboard{[s]() -> core::Result<std::string> {
+                                 std::lock_guard lock(s->mu);
+                                 if (s->failure) return core::Fail(*s->failure);
+                                 return s->text;
+                               },
+                               [s](const std::string& text) -> core::Status {
+                                 std::lock_guard lock(s->mu);
+                                 if (s->failure) return core::Fail(*s->failure);
+                                 s->text = text;
+                                 return {};
+                               }};
   }
 
  private:

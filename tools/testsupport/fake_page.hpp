@@ -43,7 +43,8 @@ class FakePage {
     return c;
   }
   httplib::Headers Headers() const {
-    return {{"X-Quelto-Token", address_.token}, {"Origin", "http://127.0.0.1:" + std::to_string(address_.port)}};
+    return {{"X-Quelto-Token", address_.token},
+            {"Origin", "http://127.0.0.1:" + std::to_string(address_.port)}};
   }
 
   /// POST /api/<name> with `args`.

@@ -40,7 +40,8 @@ std::vector<platform::DirEntry> MemoryFileSystem::List(const std::string& dir) c
 
 core::Result<std::string> MemoryFileSystem::Read(const std::string& path, std::size_t maxBytes) const {
   auto it = entries_.find(platform::CleanPath(path));
-  if (it == entries_.end()) return core::Fail(core::Error("open " + path + ": 没有这个文件", core::ErrorKind::NotFound));
+  if (it == entries_.end())
+    return core::Fail(core::Error("open " + path + ": 没有这个文件", core::ErrorKind::NotFound));
   if (!it->second) return core::Fail(core::Error("open " + path + ": 是文件夹"));
   if (it->second->size() > maxBytes) return core::Fail(core::Error("read " + path + ": 文件太大"));
   return *it->second;

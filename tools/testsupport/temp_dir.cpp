@@ -48,7 +48,9 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-std::string TempDir::Str() const { return PathString(path_); }
+std::string TempDir::Str() const {
+  return PathString(path_);
+}
 
 void TempDir::Write(std::string_view rel, std::string_view bytes) const {
   fs::path p = path_ / U8Path(rel);

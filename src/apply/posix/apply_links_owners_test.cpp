@@ -48,7 +48,8 @@ class ApplyLinksTest : public ::testing::Test {
   }
   std::size_t filesIn(const std::string& dir) const {
     std::size_t n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(platform::PathFromUtf8(dir))) n += !e.is_directory();
+    for (const auto& e : std::filesystem::directory_iterator(platform::PathFromUtf8(dir)))
+      n += !e.is_directory();
     return n;
   }
 
@@ -117,7 +118,8 @@ TEST_F(ApplyLinksTest, ALinkIntoAMissingFolderIsAClearErrorAndTheRunIsUndone) {
                        "0.1.7", std::chrono::system_clock::now());
   ASSERT_FALSE(applied.has_value());
   EXPECT_EQ(applied.error().Message(), "写入 " + home(".claude/settings.json") + " 失败：" +
-                                           home(".claude/settings.json") + " 是指向 " + dot("gone/settings.json") +
+                                           home(".claude/settings.json") + " 是指向 " +
+                                           dot("gone/settings.json") +
                                            " 的链接，链接目标所在的文件夹不存在；已把之前改过的配置恢复原样");
   EXPECT_FALSE(platform::ReadFile(home(".claude/CLAUDE.md")).has_value());
   EXPECT_FALSE(platform::FilePerms(dot("gone")).has_value());
@@ -130,7 +132,8 @@ TEST_F(ApplyLinksTest, AFolderLinkToNothingIsNamed) {
   link("missing/pi", home(".pi"));
   auto written = writeFileAtomic(home(".pi/agent/models.json"), "{}\n");
   ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(written.error().Message(), home(".pi") + " 是指向 " + home("missing/pi") + " 的链接，链接目标不存在");
+  EXPECT_EQ(written.error().Message(),
+            home(".pi") + " 是指向 " + home("missing/pi") + " 的链接，链接目标不存在");
   EXPECT_FALSE(platform::FilePerms(home("missing")).has_value());
 }
 
@@ -163,9 +166,10 @@ TEST_F(ApplyLinksTest, AsRootEveryFileKeepsOrTakesTheUsersOwner) {
   ASSERT_TRUE(applied.has_value()) << applied.error().Message();
   EXPECT_EQ(ownerOf(home(".claude/settings.json")), shared);
   EXPECT_EQ(platform::FilePerms(home(".claude/settings.json")).value_or(0), 0640u);
-  for (const std::string& p : {home(".codex"), home(".codex/auth.json"), home(".quelto-setup"), env.BackupRoot(),
-                               applied->BackupDir, platform::JoinPath({applied->BackupDir, "01-settings.json"}),
-                               platform::JoinPath({applied->BackupDir, "manifest.json"})}) {
+  for (const std::string& p :
+       {home(".codex"), home(".codex/auth.json"), home(".quelto-setup"), env.BackupRoot(), applied->BackupDir,
+        platform::JoinPath({applied->BackupDir, "01-settings.json"}),
+        platform::JoinPath({applied->BackupDir, "manifest.json"})}) {
     EXPECT_EQ(ownerOf(p), user) << p;
   }
 

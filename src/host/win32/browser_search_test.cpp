@@ -2,8 +2,8 @@
 // then an App Paths registration that points elsewhere.
 #include "host/browser_search.hpp"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -46,8 +46,9 @@ TEST(Win32FindAppBrowser, FindsEdgeInProgramFilesAndThroughAppPaths) {
   std::filesystem::create_directories(registered.parent_path(), ec);
   ASSERT_TRUE(std::filesystem::copy_file(QUELTO_FAKE_BROWSER, registered, ec)) << ec.message();
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kAppPaths, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_CURRENT_USER, kAppPaths, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   std::wstring value = registered.wstring();
   RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));

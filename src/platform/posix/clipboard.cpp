@@ -22,21 +22,22 @@ std::optional<ClipboardTool> currentTool() {
 }  // namespace
 
 Clipboard SystemClipboard() {
-  return Clipboard{
-      []() -> core::Result<std::string> {
-        auto tool = currentTool();
-        if (!tool) return core::Fail(core::Error::Wrap("读取剪贴板失败：", core::Error(kNoTool)));
-        auto text = posix::RunPiped(tool->readPath, tool->readArgs, std::nullopt, kToolTimeout);
-        if (!text) return core::Fail(core::Error::Wrap("读取剪贴板失败：", text.error()));
-        return *text;
-      },
-      [](const std::string& text) -> core::Status {
-        auto tool = currentTool();
-        if (!tool) return core::Fail(core::Error::Wrap("写入剪贴板失败：", core::Error(kNoTool)));
-        auto done = posix::RunPiped(tool->writePath, tool->writeArgs, text, kToolTimeout);
-        if (!done) return core::Fail(core::Error::Wrap("写入剪贴板失败：", done.error()));
-        return {};
-      }};
+  return Clipboard{[]() -> core::Result<std::string> {
+                     auto tool = currentTool();
+                     if (!tool)
+                       return core::Fail(core::Error::Wrap("读取剪贴板失败：", core::Error(kNoTool)));
+                     auto text = posix::RunPiped(tool->readPath, tool->readArgs, std::nullopt, kToolTimeout);
+                     if (!text) return core::Fail(core::Error::Wrap("读取剪贴板失败：", text.error()));
+                     return *text;
+                   },
+                   [](const std::string& text) -> core::Status {
+                     auto tool = currentTool();
+                     if (!tool)
+                       return core::Fail(core::Error::Wrap("写入剪贴板失败：", core::Error(kNoTool)));
+                     auto done = posix::RunPiped(tool->writePath, tool->writeArgs, text, kToolTimeout);
+                     if (!done) return core::Fail(core::Error::Wrap("写入剪贴板失败：", done.error()));
+                     return {};
+                   }};
 }
 
 }  // namespace platform

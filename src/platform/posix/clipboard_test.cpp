@@ -40,7 +40,8 @@ void writeFakeTool(const testsupport::TempDir& dir, const std::string& name, boo
   if (copies) {
     script += "/bin/cat > '" + store + "'\n";
   } else if (name == "xclip") {
-    script += "case \" $* \" in *' -i '*) /bin/cat > '" + store + "' ;; *) /bin/cat '" + store + "' ;; esac\n";
+    script +=
+        "case \" $* \" in *' -i '*) /bin/cat > '" + store + "' ;; *) /bin/cat '" + store + "' ;; esac\n";
   } else {
     script += "/bin/cat '" + store + "'\n";
   }
@@ -88,7 +89,8 @@ TEST(PosixClipboard, FailsClearlyWithoutToolOrWhenToolFails) {
     ScopedEnv path("PATH", dir.Str() + "/bin");
     auto read = SystemClipboard().readText();
     ASSERT_FALSE(read.has_value());
-    EXPECT_EQ(read.error().Message(), "读取剪贴板失败：没有找到剪贴板工具，请安装 wl-clipboard、xclip 或 xsel");
+    EXPECT_EQ(read.error().Message(),
+              "读取剪贴板失败：没有找到剪贴板工具，请安装 wl-clipboard、xclip 或 xsel");
     auto write = SystemClipboard().writeText("x");
     ASSERT_FALSE(write.has_value());
     EXPECT_EQ(write.error().Message().rfind("写入剪贴板失败：", 0), 0u);

@@ -34,7 +34,8 @@ loaded load() {
   }
   curlLibrary& l = out.lib;
   std::string& e = out.error;
-  bool ok = resolve(h, "curl_global_init", l.global_init, e) && resolve(h, "curl_easy_init", l.easy_init, e) &&
+  bool ok = resolve(h, "curl_global_init", l.global_init, e) &&
+            resolve(h, "curl_easy_init", l.easy_init, e) &&
             resolve(h, "curl_easy_cleanup", l.easy_cleanup, e) &&
             resolve(h, "curl_easy_setopt", l.easy_setopt, e) &&
             resolve(h, "curl_easy_getinfo", l.easy_getinfo, e) &&

@@ -96,7 +96,9 @@ std::optional<int> waitUntil(pid_t pid, Clock::time_point deadline) {
       }
       return std::nullopt;
     }
-    struct timespec pause {0, 5 * 1000 * 1000};
+    struct timespec pause {
+      0, 5 * 1000 * 1000
+    };
     nanosleep(&pause, nullptr);
   }
 }
@@ -145,7 +147,8 @@ core::Result<std::string> RunPiped(const std::string& path, const std::vector<st
   int err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (err != 0) return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(err).c_str()));
+  if (err != 0)
+    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(err).c_str()));
   theirs.reset();
 
   const Clock::time_point deadline = Clock::now() + timeout;
@@ -161,8 +164,10 @@ core::Result<std::string> RunPiped(const std::string& path, const std::vector<st
     return core::Fail(core::Error(core::Sprintf("%s 没有按时结束", path.c_str()), core::ErrorKind::Timeout));
   }
   if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return out;
-  if (WIFEXITED(*status)) return core::Fail(core::Sprintf("%s 退出码 %d", path.c_str(), WEXITSTATUS(*status)));
-  return core::Fail(core::Sprintf("%s 被信号 %d 终止", path.c_str(), WIFSIGNALED(*status) ? WTERMSIG(*status) : 0));
+  if (WIFEXITED(*status))
+    return core::Fail(core::Sprintf("%s 退出码 %d", path.c_str(), WEXITSTATUS(*status)));
+  return core::Fail(
+      core::Sprintf("%s 被信号 %d 终止", path.c_str(), WIFSIGNALED(*status) ? WTERMSIG(*status) : 0));
 }
 
 }  // namespace platform::posix

@@ -101,7 +101,8 @@ core::Result<std::unique_ptr<StartedProcess>> StartProcess(const std::string& pa
   int err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (err != 0) return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(err).c_str()));
+  if (err != 0)
+    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(err).c_str()));
   return std::unique_ptr<StartedProcess>(new PosixProcess(pid));
 }
 

@@ -5,7 +5,9 @@
 
 namespace platform::posix {
 
-std::string SystemMessage(int err) { return std::generic_category().message(err); }
+std::string SystemMessage(int err) {
+  return std::generic_category().message(err);
+}
 
 core::ErrorKind ErrorKindOf(int err) {
   switch (err) {

@@ -12,9 +12,12 @@ TEST(SystemMessage, GivesTheKindCallersTestAndTheSystemText) {
     int err;
     core::ErrorKind kind;
   } cases[] = {
-      {ENOENT, core::ErrorKind::NotFound},          {EEXIST, core::ErrorKind::AlreadyExists},
-      {EACCES, core::ErrorKind::PermissionDenied},  {EPERM, core::ErrorKind::PermissionDenied},
-      {EIO, core::ErrorKind::None},                 {0, core::ErrorKind::None},
+      {ENOENT, core::ErrorKind::NotFound},
+      {EEXIST, core::ErrorKind::AlreadyExists},
+      {EACCES, core::ErrorKind::PermissionDenied},
+      {EPERM, core::ErrorKind::PermissionDenied},
+      {EIO, core::ErrorKind::None},
+      {0, core::ErrorKind::None},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);

@@ -129,7 +129,8 @@ core::Result<std::string> RunVersionWithTimeout(const std::string& path, std::ch
   int err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (err != 0) return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(err).c_str()));
+  if (err != 0)
+    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(err).c_str()));
   wr.reset();
 
   const Clock::time_point deadline = Clock::now() + timeout;

@@ -1,7 +1,7 @@
 #include "platform/win32/command_line.hpp"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <shellapi.h>
 
 namespace platform::win32 {

@@ -55,13 +55,14 @@ constexpr ULONG kSymlinkRelative = 1;
 // for other reparse points (cloud files and the like are the file itself).
 core::Status readLink(const std::string& path, bool& isLink, std::string& target, bool& relative) {
   isLink = false;
-  HANDLE h = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h =
+      CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
   std::vector<unsigned char> buf(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
   DWORD got = 0;
-  BOOL ok = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buf.data(), static_cast<DWORD>(buf.size()),
-                            &got, nullptr);
+  BOOL ok = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buf.data(),
+                            static_cast<DWORD>(buf.size()), &got, nullptr);
   DWORD code = GetLastError();
   CloseHandle(h);
   if (!ok) {
@@ -107,8 +108,8 @@ core::Status readLink(const std::string& path, bool& isLink, std::string& target
 // out of sight (Wine shows the host's symbolic links as plain files) show
 // here. `path` itself when that path is only another spelling of it.
 std::string resolvedByHandle(const std::string& path) {
-  HANDLE h = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return path;
   std::wstring buf(1024, L'\0');
   DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
@@ -138,7 +139,8 @@ namespace {
 core::Result<HANDLE> openRegular(const std::string& path, std::size_t maxBytes, std::size_t& size) {
   std::wstring wpath = Widen(path);
   DWORD attrs = GetFileAttributesW(wpath.c_str());
-  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return core::Fail(notRegular(path));
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
+    return core::Fail(notRegular(path));
   HANDLE h = CreateFileW(wpath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
@@ -366,7 +368,9 @@ core::Result<std::string> FinalTarget(const std::string& path) {
   return core::Fail(sysError("readlink", path, ERROR_CANT_RESOLVE_FILENAME));
 }
 
-core::Status CopyOwner(const std::string&, const std::string&) { return {}; }
+core::Status CopyOwner(const std::string&, const std::string&) {
+  return {};
+}
 
 core::Result<std::vector<std::string>> ListFolders(const std::string& dir) {
   WIN32_FIND_DATAW data;

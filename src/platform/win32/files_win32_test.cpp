@@ -11,8 +11,8 @@
 
 #include "core/utf.hpp"
 #include "platform/paths.hpp"
-#include "testsupport/temp_dir.hpp"
 #include "platform/win32/wide.hpp"
+#include "testsupport/temp_dir.hpp"
 
 namespace platform {
 
@@ -26,8 +26,8 @@ TEST(FilesWin32Test, ReplaceWaitsForAReaderThatHoldsTheTargetOpen) {
   dir.Write("settings.json", "old");
   dir.Write(".settings.json.tmp", "new");
   // Opened the way most programs read a file: sharing read and write, not delete.
-  HANDLE reader = CreateFileW(Widen(target).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE reader = CreateFileW(Widen(target).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   std::thread closer([reader] {
     Sleep(100);
@@ -62,8 +62,8 @@ bool makeJunction(const std::string& at, const std::string& target) {
   std::memcpy(buf.data() + 16, sub.data(), subBytes);
   std::memcpy(buf.data() + 16 + subBytes + 2, print.data(), printBytes);
   DWORD got = 0;
-  BOOL ok = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, buf.data(), static_cast<DWORD>(buf.size()), nullptr, 0, &got,
-                            nullptr);
+  BOOL ok = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, buf.data(), static_cast<DWORD>(buf.size()), nullptr,
+                            0, &got, nullptr);
   CloseHandle(h);
   return ok != FALSE;
 }
@@ -126,8 +126,8 @@ TEST(FilesWin32Test, ReadOnlyIsTheAttribute) {
 TEST(FilesWin32Test, ReadFileRefusesDevicesPipesAndFolders) {
   testsupport::TempDir dir;
   const std::wstring pipeName = L"\\\\.\\pipe\\quelto-files-test-" + std::to_wstring(GetCurrentProcessId());
-  HANDLE server = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
-                                   0, nullptr);
+  HANDLE server = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                   4096, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   const std::string pipe = platform::win32::Narrow(pipeName);
   for (const std::string& path : {std::string("NUL"), pipe, dir.Str()}) {
@@ -137,7 +137,8 @@ TEST(FilesWin32Test, ReadFileRefusesDevicesPipesAndFolders) {
   }
   CloseHandle(server);
   dir.Write("ten", "0123456789");
-  EXPECT_NE(ReadFile(JoinPath({dir.Str(), "ten"}), 9).error().Message().find("文件大于 9 字节"), std::string::npos);
+  EXPECT_NE(ReadFile(JoinPath({dir.Str(), "ten"}), 9).error().Message().find("文件大于 9 字节"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // presses a button, as the user would.
 #include "platform/message_box.hpp"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>

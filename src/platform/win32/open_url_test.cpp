@@ -2,8 +2,8 @@
 // setting: the test prefix points it at scripts/wine-browser-record.sh.
 #include "platform/open_url.hpp"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>

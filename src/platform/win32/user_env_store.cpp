@@ -103,8 +103,9 @@ class WindowsUserEnv final : public UserEnvStore {
                                  KEY_SET_VALUE, nullptr, key.out(), nullptr);
     if (rc != ERROR_SUCCESS) return core::Fail(registryError("RegCreateKeyEx", rc));
     std::wstring data = Widen(value);
-    rc = RegSetValueExW(key.get(), Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    rc =
+        RegSetValueExW(key.get(), Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                       static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     if (rc != ERROR_SUCCESS) return core::Fail(registryError("RegSetValueEx", rc));
     return {};
   }
