@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every suite: the Linux unit
-# suites under ASan+UBSan, the App and host suites under ThreadSanitizer, the
-# Windows suite under Wine, the fuzz targets briefly, the end-to-end suites and
-# the wizard's browser tests. Stops at the first failing suite.
+# Installs what is missing, checks white space, module includes, formatting
+# and clang-tidy, then builds and runs every suite: the Linux unit suites under
+# ASan+UBSan, the App and host suites under ThreadSanitizer, the Windows suite
+# under Wine, the fuzz targets briefly, the end-to-end suites and the wizard's
+# browser tests. Stops at the first failing suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,6 +14,8 @@ export no_proxy=127.0.0.1,localhost NO_PROXY=127.0.0.1,localhost
 bash scripts/install-deps.sh
 bash scripts/check-whitespace.sh
 python3 scripts/check-includes.py
+bash scripts/check-format.sh
+bash scripts/tidy.sh
 
 suite() {  # suite PRESET [TARGET...]
   echo "=== $1: configure and build"

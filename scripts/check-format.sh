@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Fails when a tracked C++ file differs from what clang-format-16 makes of it
+# with the repository's .clang-format. Fix with:
+#   bash scripts/check-format.sh --fix
+set -euo pipefail
+cd "$(dirname "$0")/.."
+command -v clang-format-16 >/dev/null || { echo "clang-format-16 is missing: run scripts/install-deps.sh"; exit 1; }
+mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp' '*.h' | grep -v '^third_party/')
+if [ "${1:-}" = "--fix" ]; then
+  printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 16 clang-format-16 -i
+  echo "formatted ${#files[@]} files"
+  exit 0
+fi
+# --dry-run -Werror names each line that would change.
+bad=$(printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 16 clang-format-16 --dry-run -Werror 2>&1 |
+  grep -o '^[^:]*:[0-9]*:[0-9]*: error' | cut -d: -f1 | sort -u || true)
+if [ -n "$bad" ]; then
+  sed 's/^/not clang-format-16 clean: /' <<<"$bad"
+  echo "format check failed: run bash scripts/check-format.sh --fix"
+  exit 1
+fi
+echo "format check passed (${#files[@]} files)"
