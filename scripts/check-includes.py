@@ -18,7 +18,7 @@ root = Path(__file__).resolve().parent.parent
 cmake = (root / "CMakeLists.txt").read_text()
 
 # Third-party code we compile ourselves: the include folder and its target.
-ALIASES = {"quelto_toml": "vendor"}
+ALIASES = {"quelto_toml": "toml"}
 TEST_LINKS = ["testsupport", "fake_relay"]
 
 deps = {}
@@ -29,7 +29,7 @@ for kind, folder in (("quelto_module", "src"), ("quelto_support_library", "tools
         listed = words[words.index("DEPS") + 1:] if "DEPS" in words else []
         deps[name] = [ALIASES.get(w, w) for w in listed]
         folders[name] = root / folder / name
-deps.setdefault("vendor", [])
+deps.setdefault("toml", [])
 
 
 def links(name, seen=None):

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 command -v clang-tidy-16 >/dev/null || { echo "clang-tidy-16 is missing: run scripts/install-deps.sh"; exit 1; }
 cmake --preset fuzz >/dev/null
 if [ $# -eq 0 ]; then
-  mapfile -t files < <(find src -name '*.cpp' ! -name '*_test.cpp' ! -name '*_win32.cpp' ! -path '*/win32/*' ! -path 'src/vendor/*' | sort)
+  mapfile -t files < <(find src -name '*.cpp' ! -name '*_test.cpp' ! -name '*_win32.cpp' ! -path '*/win32/*' ! -path 'src/toml/*' | sort)
 else
   files=("$@")
 fi

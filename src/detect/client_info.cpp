@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utf.hpp"
-#include "detect/settings.hpp"
+#include "detect/download_links.hpp"
 
 namespace detect {
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "detect/settings.hpp"
+#include "detect/download_links.hpp"
 
 namespace detect {
 namespace {

@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "core/text.hpp"
-#include "detect/settings.hpp"
+#include "detect/download_links.hpp"
 #include "detect/version_text.hpp"
 
 namespace detect {

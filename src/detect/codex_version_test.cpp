@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "detect/settings.hpp"
+#include "detect/download_links.hpp"
 
 namespace detect {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
-#include "vendor/toml.hpp"
+#include "toml/toml.hpp"
 
 namespace merge {
 

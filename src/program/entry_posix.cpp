@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "main.hpp"
+#include "program/mode_switch.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;

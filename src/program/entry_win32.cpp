@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/utf.hpp"
-#include "main.hpp"
+#include "program/mode_switch.hpp"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int argc = 0;

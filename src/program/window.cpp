@@ -1,4 +1,4 @@
-#include "window.hpp"
+#include "program/window.hpp"
 
 #include <memory>
 #include <utility>

@@ -1,3 +1,3 @@
 // The one translation unit that compiles toml++ (used to validate merges).
 #define TOML_IMPLEMENTATION
-#include "vendor/toml.hpp"
+#include "toml/toml.hpp"

@@ -1,8 +1,8 @@
-#include "main.hpp"
+#include "program/mode_switch.hpp"
 
 #include "cli/run.hpp"
 #include "platform/console.hpp"
-#include "window.hpp"
+#include "program/window.hpp"
 
 namespace quelto {
 
