@@ -3,18 +3,16 @@
 // whose line ends are all of one style byte for byte.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "core/utf.hpp"
+#include "fuzz_check.hpp"
 #include "merge/text_encoding.hpp"
 
-namespace {
+using fuzz::check;
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+namespace {
 
 // Every line feed ends a CRLF pair, or none does.
 bool uniformLineEnds(std::string_view s) {
@@ -30,7 +28,7 @@ bool uniformLineEnds(std::string_view s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view bytes = fuzz::inputText(data, size);
   merge::DecodedText d = merge::Decode(bytes);
   if (d.error) {
     check(d.error->Is(merge::ErrNotUTF8()) && d.text.empty() && !d.usesCRLF);

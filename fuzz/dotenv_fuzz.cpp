@@ -5,13 +5,15 @@
 // as that value.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/text.hpp"
+#include "fuzz_check.hpp"
 #include "merge/dotenv_editor.hpp"
+
+using fuzz::check;
 
 namespace {
 
@@ -20,10 +22,6 @@ gen::KVList kPairs = {
     {"GEMINI_API_KEY", "sk-fuzz"},
     {"GEMINI_MODEL", "gemini-3-pro"},
 };
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 bool owned(const std::string& key) {
   return std::any_of(kPairs.begin(), kPairs.end(), [&](const gen::KV& kv) { return kv.Key == key; });
@@ -107,7 +105,7 @@ void checkReadsBack(const std::vector<std::string>& lines, const std::string& ke
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view present(reinterpret_cast<const char*>(data), size);
+  const std::string_view present = fuzz::inputText(data, size);
   std::string& model = kPairs[2].Value;
   model = "gemini-3-pro";
   if (size_t nul = present.find('\0'); nul != present.npos) {

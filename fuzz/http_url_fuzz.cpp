@@ -4,17 +4,15 @@
 // white space, control character or fragment; and the address built again
 // from those parts parses to the same parts.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.hpp"
 #include "platform/http.hpp"
 
-namespace {
+using fuzz::check;
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+namespace {
 
 bool clean(std::string_view s) {
   for (char c : s) {
@@ -27,7 +25,7 @@ bool clean(std::string_view s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view url(reinterpret_cast<const char*>(data), size);
+  const std::string_view url = fuzz::inputText(data, size);
   auto parsed = platform::ParseHttpUrl(url);
   if (!parsed) {
     check(parsed.error().Message().starts_with("无法解析地址"));

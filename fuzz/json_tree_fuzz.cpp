@@ -6,11 +6,11 @@
 // gives the same bytes in place as through the tree.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "core/utf.hpp"
+#include "fuzz_check.hpp"
 #include "merge/claude_merge.hpp"
 #include "merge/desktop_merge.hpp"
 #include "merge/gemini_merge.hpp"
@@ -20,11 +20,9 @@
 #include "merge/json_tree.hpp"
 #include "merge/pi_merge.hpp"
 
-namespace {
+using fuzz::check;
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+namespace {
 
 // Every name and string in the tree is in the writer's string form, whether
 // it was kept from the text or re-encoded.
@@ -126,7 +124,7 @@ void checkMerges(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = fuzz::inputText(data, size);
   checkRoundTrip(text);
   checkMerges(text);
   return 0;

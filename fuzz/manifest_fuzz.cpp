@@ -3,22 +3,16 @@
 // manifest whose stored form reads back as the same manifest, and is
 // stored the same way again.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "apply/manifest.hpp"
+#include "fuzz_check.hpp"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = fuzz::inputText(data, size);
   auto m = apply::ParseManifest(text);
   if (!m) return 0;
   std::string stored = apply::ManifestJSON(*m);
