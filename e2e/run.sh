@@ -44,19 +44,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# ---------------------------------------------------------------- building
+# shellcheck source=e2e/common.sh
+source "$e2e/common.sh"
 
-build() {
-  local preset=$1; shift
-  if [ ! -f "$root/build/$preset/build.ninja" ]; then
-    (cd "$root" && cmake --preset "$preset" >/dev/null) || return 1
-  fi
-  cmake --build "$root/build/$preset" -j "${E2E_JOBS:-8}" --target "$@" >/dev/null || return 1
-}
 
 # ---------------------------------------------------------------- the relay
 
-relay_bin=$root/build/linux-debug/fake_relay
+# The fake relay comes from the plain debug build unless E2E_RELAY_PRESET
+# names another (the full test run has only the sanitizer build).
+relay_preset=${E2E_RELAY_PRESET:-linux-debug}
+relay_bin=$root/build/$relay_preset/fake_relay
 declare -A relay_env=()
 
 # Starts the relay of a scenario once per suite and remembers its two lines.
@@ -79,16 +76,6 @@ relay_for() {
 }
 
 # ---------------------------------------------------------------- platforms
-
-# host_path PATH: the path as the program under test spells it.
-host_path() {
-  if [ "$platform" = wine ]; then
-    local p=${1//\//\\}
-    printf 'Z:%s' "$p"
-  else
-    printf '%s' "$1"
-  fi
-}
 
 # run_program OUT ERR ARGS...: runs the program with the relay's variables and
 # the step's own (step_env) in the environment; its output ends up in OUT, anything on the standard
@@ -138,7 +125,7 @@ setup_platform() {
       sentinel_home
       ;;
     asan)
-      build linux-debug fake_relay || return 1
+      build "$relay_preset" fake_relay || return 1
       build linux-asan quelto-setup || return 1
       program=$root/build/linux-asan/src/program/quelto-setup
       export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -146,13 +133,11 @@ setup_platform() {
       ;;
     wine)
       command -v wine >/dev/null || { echo "wine is not installed" >&2; return 1; }
-      build linux-debug fake_relay || return 1
+      build "$relay_preset" fake_relay || return 1
       build windows quelto-setup || return 1
       program=$root/build/windows/src/program/quelto-setup.exe
-      # shellcheck source=/dev/null
-      source "$root/scripts/wine-prefix.sh"
-      real_home=$(ls -d "$WINEPREFIX/drive_c/users/"* | grep -v '/Public$' | head -1)
-      wine_output=$real_home/.quelto-setup/cli-output.txt
+      wine_setup
+      real_home=$wine_home
       local sentinel=$work/wine/outside
       client_vars=(CODEX_HOME="$(host_path "$sentinel/codex")" CLAUDE_CONFIG_DIR="$(host_path "$sentinel/claude")"
                    GEMINI_CLI_HOME="$(host_path "$sentinel/gemini")" PI_CODING_AGENT_DIR="$(host_path "$sentinel/pi")"
@@ -405,15 +390,10 @@ run_step() {
 }
 
 report() {
-  if [ ${#problems[@]} -eq 0 ]; then
+  if print_outcome "$platform" "$1" "$work/$platform/${1//\//-}.out" 60 "${problems[@]}"; then
     passed=$((passed + 1))
-    echo "ok    $platform $1"
   else
     failed=$((failed + 1))
-    echo "FAIL  $platform $1"
-    local p
-    for p in "${problems[@]}"; do printf '%s\n' "$p" | sed 's/^/      /'; done
-    [ -f "$work/$platform/${1//\//-}.out" ] && sed 's/^/      | /' "$work/$platform/${1//\//-}.out" | head -60
   fi
 }
 

@@ -23,9 +23,9 @@ suite() {  # suite PRESET [TARGET...]
   cmake --build "build/$1" -j "$jobs" ${2:+--target "${@:2}"}
 }
 
-# The unit suites run in the sanitizer build; the plain debug build (the
-# quickest one to work with) makes only the programs that the end-to-end and
-# browser suites run, which build what they need themselves.
+# Every Linux suite runs in the sanitizer build, the end-to-end and browser
+# suites included: a plain debug build would only repeat them more slowly to
+# build than to run.
 suite linux-asan
 echo "=== linux-asan: tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -56,10 +56,8 @@ if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   bash scripts/fuzz.sh "${QUELTO_FUZZ_SECONDS:-20}"
 fi
 
-if [ -x e2e/run.sh ]; then
-  echo "=== end-to-end"
-  bash e2e/run.sh
-fi
-echo "=== wizard: browser tests"
-bash e2e/wizard/run.sh
+echo "=== end-to-end: the sanitizer build and the Windows build under Wine"
+E2E_RELAY_PRESET=linux-asan bash e2e/run.sh asan wine
+echo "=== wizard: browser tests (sanitizer build)"
+E2E_PRESET=linux-asan bash e2e/wizard/run.sh
 echo "all suites passed"

@@ -32,15 +32,10 @@ machine_case() {
   if [ -n "$skip_reason" ]; then
     machine_skipped=$((machine_skipped + 1))
     echo "skip  $platform $name ($skip_reason)"
-  elif [ ${#problems[@]} -eq 0 ]; then
+  elif print_outcome "$platform" "$name" "$out" 40 "${problems[@]}"; then
     machine_passed=$((machine_passed + 1))
-    echo "ok    $platform $name"
   else
     machine_failed=$((machine_failed + 1))
-    echo "FAIL  $platform $name"
-    local p
-    for p in "${problems[@]}"; do printf '%s\n' "$p" | sed 's/^/      /'; done
-    [ -f "$out" ] && sed 's/^/      | /' "$out" | head -40
   fi
 }
 
@@ -48,16 +43,6 @@ machine_case() {
 skip() { skip_reason=$1; }
 
 problem() { problems+=("$*"); }
-
-# host_path PATH: the path as the program under test spells it.
-host_path() {
-  if [ "$platform" = wine ]; then
-    local p=${1//\//\\}
-    printf 'Z:%s' "$p"
-  else
-    printf '%s' "$1"
-  fi
-}
 
 # run_cli [--as UID] WANT_RC ARGS...: (WANT_RC "any" takes every exit code) runs the program on $home with ARGS
 # (--home added) and a timeout; its printed lines end up in $out. With --as

@@ -25,33 +25,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# shellcheck source=e2e/common.sh
+source "$root/e2e/common.sh"
 # shellcheck source=e2e/machine/lib.sh
 source "$machine/lib.sh"
 
-build() {
-  local preset=$1
-  if [ ! -f "$root/build/$preset/build.ninja" ]; then
-    (cd "$root" && cmake --preset "$preset" >/dev/null) || return 1
-  fi
-  cmake --build "$root/build/$preset" -j "${E2E_JOBS:-4}" --target quelto-setup >/dev/null || return 1
-}
 
 setup_platform() {
   case $platform in
-    linux) build linux-debug && program=$root/build/linux-debug/src/program/quelto-setup ;;
+    linux) build linux-debug quelto-setup && program=$root/build/linux-debug/src/program/quelto-setup ;;
     asan)
-      build linux-asan && program=$root/build/linux-asan/src/program/quelto-setup
+      build linux-asan quelto-setup && program=$root/build/linux-asan/src/program/quelto-setup
       export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
       ;;
     wine)
       command -v wine >/dev/null || { echo "wine is not installed" >&2; return 1; }
-      build windows || return 1
+      build windows quelto-setup || return 1
       program=$root/build/windows/src/program/quelto-setup.exe
-      # shellcheck source=/dev/null
-      source "$root/scripts/wine-prefix.sh"
-      local user_dir
-      user_dir=$(ls -d "$WINEPREFIX/drive_c/users/"* | grep -v '/Public$' | head -1)
-      wine_output=$user_dir/.quelto-setup/cli-output.txt
+      wine_setup
       ;;
     *) echo "unknown platform $platform" >&2; return 1 ;;
   esac

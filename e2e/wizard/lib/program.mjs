@@ -8,15 +8,17 @@ import { spawn, execFileSync } from 'node:child_process';
 import readline from 'node:readline';
 import { repoRoot } from './browser.mjs';
 
-const build = path.join(repoRoot, 'build', 'linux-debug');
-// QUELTO_SETUP_PROGRAM and FAKE_RELAY name other builds (the benchmark's).
+// E2E_PRESET names the build to run (default the plain debug build);
+// QUELTO_SETUP_PROGRAM and FAKE_RELAY name single programs (the benchmark's).
+const preset = process.env.E2E_PRESET || 'linux-debug';
+const build = path.join(repoRoot, 'build', preset);
 export const programPath = process.env.QUELTO_SETUP_PROGRAM || path.join(build, 'src', 'program', 'quelto-setup');
 const relayPath = process.env.FAKE_RELAY || path.join(build, 'fake_relay');
 
 // Builds what the suite runs unless it is up to date.
 export function buildProgram() {
   if (!fs.existsSync(path.join(build, 'build.ninja'))) {
-    execFileSync('cmake', ['--preset', 'linux-debug'], { cwd: repoRoot, stdio: 'ignore' });
+    execFileSync('cmake', ['--preset', preset], { cwd: repoRoot, stdio: 'ignore' });
   }
   execFileSync('cmake', ['--build', build, '-j', process.env.E2E_JOBS || '4', '--target', 'quelto-setup', 'fake_relay'],
     { cwd: repoRoot, stdio: ['ignore', 'ignore', 'inherit'] });
