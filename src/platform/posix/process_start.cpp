@@ -3,21 +3,15 @@
 // SIGKILL; the handle reaps it.
 #include "platform/process_start.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
-#include "core/text.hpp"
-#include "platform/posix/system_message.hpp"
-
-extern char** environ;
+#include "platform/posix/spawn.hpp"
 
 namespace platform {
 
@@ -28,14 +22,7 @@ class PosixProcess : public StartedProcess {
   explicit PosixProcess(pid_t pid) : pid_(pid) {}
   ~PosixProcess() override {
     // Reap it later if it still runs, so that it never stays a zombie.
-    if (Running()) {
-      pid_t pid = pid_;
-      std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-      }).detach();
-    }
+    if (Running()) posix::ReapInBackground(pid_);
   }
 
   bool Running() override {
@@ -60,9 +47,7 @@ class PosixProcess : public StartedProcess {
     if (Running()) {
       ::kill(pid_, SIGKILL);
       std::lock_guard lock(mu_);
-      int status = 0;
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
+      posix::Reap(pid_);
       ended_ = true;
     }
   }
@@ -77,33 +62,9 @@ class PosixProcess : public StartedProcess {
 
 core::Result<std::unique_ptr<StartedProcess>> StartProcess(const std::string& path,
                                                            const std::vector<std::string>& args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-  std::vector<std::string> store;
-  store.push_back(path);
-  store.insert(store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (err != 0)
-    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(err).c_str()));
-  return std::unique_ptr<StartedProcess>(new PosixProcess(pid));
+  auto pid = posix::Spawn(path, args, {.detach = posix::Detach::Session});
+  if (!pid) return core::Fail(posix::StartError(path, pid.error()));
+  return std::unique_ptr<StartedProcess>(new PosixProcess(*pid));
 }
 
 }  // namespace platform

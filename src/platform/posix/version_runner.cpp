@@ -5,10 +5,8 @@
 // still reserved by the unreaped child.
 #include "platform/version_runner.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +15,7 @@
 #include <thread>
 
 #include "core/text.hpp"
-#include "platform/posix/system_message.hpp"
-
-extern char** environ;
+#include "platform/posix/spawn.hpp"
 
 namespace platform {
 
@@ -27,20 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxOutput = 64 * 1024;
-
-struct Fd {
-  int fd = -1;
-  ~Fd() { reset(); }
-  void reset() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
-
-int msLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left < 0 ? 0 : static_cast<int>(left);
-}
 
 bool hasExited(pid_t pid) {
   siginfo_t info{};
@@ -76,7 +58,7 @@ bool collect(pid_t pid, int fd, Clock::time_point deadline, std::string& out) {
       if (!eof) drain(fd, deadline, out);
       return true;
     }
-    int left = msLeft(deadline);
+    int left = posix::MsLeft(deadline);
     if (left == 0) return false;
     if (eof) {
       // Output closed but the program is still running: poll for its end.
@@ -89,66 +71,31 @@ bool collect(pid_t pid, int fd, Clock::time_point deadline, std::string& out) {
   }
 }
 
-int reap(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
-
 }  // namespace
 
 core::Result<std::string> RunVersionWithTimeout(const std::string& path, std::chrono::milliseconds timeout) {
-  Fd rd, wr;
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(errno).c_str()));
-  }
-  rd.fd = fds[0];
-  wr.fd = fds[1];
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, wr.fd, 1);
-  posix_spawn_file_actions_adddup2(&actions, wr.fd, 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::string arg0 = path, arg1 = "--version";
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
-  pid_t pid = -1;
-  int err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (err != 0)
-    return core::Fail(core::Sprintf("启动 %s 失败：%s", path.c_str(), posix::SystemMessage(err).c_str()));
-  wr.reset();
+  auto output = posix::MakePipe();
+  if (!output) return core::Fail(posix::StartError(path, output.error()));
+  auto pid = posix::Spawn(
+      path, {"--version"},
+      {.stdOut = output->write.Get(), .stdErr = output->write.Get(), .detach = posix::Detach::ProcessGroup});
+  if (!pid) return core::Fail(posix::StartError(path, pid.error()));
+  output->write.Reset();
 
   const Clock::time_point deadline = Clock::now() + timeout;
   std::string out;
-  bool finished = collect(pid, rd.fd, deadline, out);
+  bool finished = collect(*pid, output->read.Get(), deadline, out);
   // Kill the group in both cases: on time-out the program itself, otherwise
   // anything it left running. ESRCH (nothing left) is the normal answer.
-  ::kill(-pid, SIGKILL);
-  int status = reap(pid);
+  ::kill(-*pid, SIGKILL);
+  int status = posix::Reap(*pid);
   if (!finished) {
     return core::Fail(core::Error(core::Sprintf("%s 超过 %lld 毫秒没有结束，已终止", path.c_str(),
                                                 static_cast<long long>(timeout.count())),
                                   core::ErrorKind::Timeout));
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return out;
-  if (WIFEXITED(status)) return core::Fail(core::Sprintf("%s 退出码 %d", path.c_str(), WEXITSTATUS(status)));
-  return core::Fail(
-      core::Sprintf("%s 被信号 %d 终止", path.c_str(), WIFSIGNALED(status) ? WTERMSIG(status) : 0));
+  if (auto exited = posix::CheckExit(path, status); !exited) return core::Fail(exited.error());
+  return out;
 }
 
 }  // namespace platform
