@@ -1,6 +1,7 @@
 #include "detect/env.hpp"
 
 #include "core/text.hpp"
+#include "platform/os.hpp"
 #include "platform/program_search.hpp"
 #include "platform/version_runner.hpp"
 

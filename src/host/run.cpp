@@ -3,8 +3,8 @@
 #include "host/browser_search.hpp"
 #include "host/run_with.hpp"
 #include "platform/message_box.hpp"
+#include "platform/os.hpp"
 #include "platform/process_env.hpp"
-#include "platform/program_search.hpp"
 #include "platform/registry.hpp"
 #include "platform/std_streams.hpp"
 

@@ -7,10 +7,6 @@
 
 namespace platform {
 
-/// True when this build runs on Windows (and follows its rules for program
-/// names and places).
-bool IsWindows();
-
 /// The full path of program `name`, searched in the folders of the process
 /// PATH in order. On Windows each name of the extensions in PATHEXT (".com",
 /// ".exe", ".bat", ".cmd" when it is empty) is tried as well; elsewhere only

@@ -21,10 +21,6 @@ bool isExecutableFile(const std::string& path) {
 
 }  // namespace
 
-bool IsWindows() {
-  return false;
-}
-
 core::Result<std::string> LookPath(const std::string& name) {
   core::Error notFound(core::Sprintf("在 PATH 中找不到 %s", name.c_str()), core::ErrorKind::NotFound);
   if (name.empty()) return core::Fail(notFound);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/os.hpp"
 #include "testsupport/temp_dir.hpp"
 
 namespace platform {

@@ -64,10 +64,6 @@ bool isAbsolute(const std::string& dir) {
 
 }  // namespace
 
-bool IsWindows() {
-  return true;
-}
-
 core::Result<std::string> LookPath(const std::string& name) {
   core::Error notFound(core::Sprintf("在 PATH 中找不到 %s", name.c_str()), core::ErrorKind::NotFound);
   if (name.empty()) return core::Fail(notFound);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os.hpp"
 #include "platform/win32/wide.hpp"
 #include "testsupport/temp_dir.hpp"
 

@@ -1,0 +1,9 @@
+#include "platform/os.hpp"
+
+namespace platform {
+
+bool IsWindows() {
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#include "platform/os.hpp"
+
+namespace platform {
+
+bool IsWindows() {
+  return true;
+}
+
+}  // namespace platform
