@@ -1,18 +1,17 @@
-#include <filesystem>
-#include <system_error>
-
 #include "host/browser_search.hpp"
-#include "platform/paths.hpp"
+#include "platform/file_system.hpp"
+#include "platform/os.hpp"
 #include "platform/process_env.hpp"
 #include "platform/program_search.hpp"
+#include "platform/registry.hpp"
 
 namespace host {
 
 BrowserSearchEnv SystemBrowserSearch() {
   return BrowserSearchEnv{platform::IsWindows(), platform::Getenv, platform::LookPath,
-                          platform::NewSystemRegistry(), [](const std::string& path) {
-                            std::error_code ec;
-                            return std::filesystem::is_regular_file(platform::PathFromUtf8(path), ec);
+                          platform::NewSystemRegistry(),
+                          [files = platform::SystemFileSystem()](const std::string& path) {
+                            return files->Kind(path) == platform::PathKind::File;
                           }};
 }
 
