@@ -96,7 +96,8 @@ function(quelto_module name)
   endif()
 endfunction()
 
-# Libraries under tools/NAME (everything but main.cpp and tests).
+# Libraries under tools/NAME (everything but main.cpp and tests). Files named
+# *_posix.cpp are left out of the Windows build.
 function(quelto_support_library name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/tools/${name})
@@ -104,6 +105,7 @@ function(quelto_support_library name)
   list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp|/main\\.cpp)$")
   list(TRANSFORM M_DEPS PREPEND quelto_)
   if(WIN32)
+    list(FILTER srcs EXCLUDE REGEX "_posix\\.cpp$")
     list(APPEND M_DEPS ws2_32)
   endif()
   if(srcs)

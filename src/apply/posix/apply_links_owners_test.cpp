@@ -1,6 +1,5 @@
 // Writing and restoring through symbolic links, and owners kept when the
 // program runs as root on a user's home.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "apply/restore.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "testsupport/file_owner_posix.hpp"
 #include "testsupport/temp_dir.hpp"
 
 namespace apply {
@@ -137,48 +137,38 @@ TEST_F(ApplyLinksTest, AFolderLinkToNothingIsNamed) {
   EXPECT_FALSE(platform::FilePerms(home("missing")).has_value());
 }
 
-struct Owner {
-  uid_t uid;
-  gid_t gid;
-  bool operator==(const Owner&) const = default;
-};
-
-Owner ownerOf(const std::string& path) {
-  struct stat st;
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return {st.st_uid, st.st_gid};
-}
+using testsupport::OwnerOf;
 
 // The sudo case: root writes into a home owned by someone else.
 TEST_F(ApplyLinksTest, AsRootEveryFileKeepsOrTakesTheUsersOwner) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
-  const Owner user{4321, 4322};
-  const Owner shared{4321, 4323};
-  ASSERT_EQ(::chown(env.Home.c_str(), user.uid, user.gid), 0);
-  ASSERT_EQ(::chown(home(".claude").c_str(), user.uid, user.gid), 0);
+  if (!testsupport::RunningAsRoot()) GTEST_SKIP() << "needs root";
+  const testsupport::FileOwner user = testsupport::kSomeUser;
+  const testsupport::FileOwner shared{user.uid, 4323};
+  ASSERT_TRUE(testsupport::SetOwner(env.Home, user));
+  ASSERT_TRUE(testsupport::SetOwner(home(".claude"), user));
   ASSERT_TRUE(platform::WriteNewFile(home(".claude/settings.json"), "{}\n", 0640));
-  ASSERT_EQ(::chown(home(".claude/settings.json").c_str(), shared.uid, shared.gid), 0);
+  ASSERT_TRUE(testsupport::SetOwner(home(".claude/settings.json"), shared));
 
   auto applied = Apply(env,
                        {change(home(".claude/settings.json"), true, "{}\n", "{\"a\": 1}\n"),
                         change(home(".codex/auth.json"), false, "", "{}\n")},
                        "0.1.7", std::chrono::system_clock::now());
   ASSERT_TRUE(applied.has_value()) << applied.error().Message();
-  EXPECT_EQ(ownerOf(home(".claude/settings.json")), shared);
+  EXPECT_EQ(OwnerOf(home(".claude/settings.json")), shared);
   EXPECT_EQ(platform::FilePerms(home(".claude/settings.json")).value_or(0), 0640u);
   for (const std::string& p :
        {home(".codex"), home(".codex/auth.json"), home(".quelto-setup"), env.BackupRoot(), applied->BackupDir,
         platform::JoinPath({applied->BackupDir, "01-settings.json"}),
         platform::JoinPath({applied->BackupDir, "manifest.json"})}) {
-    EXPECT_EQ(ownerOf(p), user) << p;
+    EXPECT_EQ(OwnerOf(p), user) << p;
   }
 
   // Restore writes the old bytes back with the same owner, and its rewritten
   // manifest stays the user's.
   ASSERT_TRUE(Restore(env).has_value());
   EXPECT_EQ(platform::ReadFile(home(".claude/settings.json")).value_or(""), "{}\n");
-  EXPECT_EQ(ownerOf(home(".claude/settings.json")), shared);
-  EXPECT_EQ(ownerOf(platform::JoinPath({applied->BackupDir, "manifest.json"})), user);
+  EXPECT_EQ(OwnerOf(home(".claude/settings.json")), shared);
+  EXPECT_EQ(OwnerOf(platform::JoinPath({applied->BackupDir, "manifest.json"})), user);
   EXPECT_FALSE(platform::ReadFile(home(".codex/auth.json")).has_value());
 }
 

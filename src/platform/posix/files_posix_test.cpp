@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/paths.hpp"
+#include "testsupport/file_owner_posix.hpp"
 #include "testsupport/temp_dir.hpp"
 
 namespace platform {
@@ -100,32 +101,22 @@ TEST(FilesPosixTest, ReadOnlyMeansNoOwnerWriteBitEvenForRoot) {
   EXPECT_EQ(IsReadOnly(JoinPath({dir.Str(), "none"})).error().Kind(), core::ErrorKind::NotFound);
 }
 
-struct Owner {
-  uid_t uid;
-  gid_t gid;
-  bool operator==(const Owner&) const = default;
-};
-
-Owner ownerOf(const std::string& path) {
-  struct stat st;
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return {st.st_uid, st.st_gid};
-}
+using testsupport::OwnerOf;
 
 // Run as root on a user's home, whatever is created belongs to that user.
 TEST(FilesPosixTest, AsRootNewThingsTakeTheOwnerOfTheirFolder) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  if (!testsupport::RunningAsRoot()) GTEST_SKIP() << "needs root";
   testsupport::TempDir dir;
-  const Owner user{4321, 4322};
+  const testsupport::FileOwner user = testsupport::kSomeUser;
   const std::string home = JoinPath({dir.Str(), "home"});
   ASSERT_TRUE(MakeDir(home, 0700));
-  ASSERT_EQ(::chown(home.c_str(), user.uid, user.gid), 0);
+  ASSERT_TRUE(testsupport::SetOwner(home, user));
 
   ASSERT_TRUE(MakeDirs(JoinPath({home, ".codex", "deep"}), 0700));
   ASSERT_TRUE(MakeDir(JoinPath({home, ".quelto-setup"}), 0700));
   ASSERT_TRUE(WriteNewFile(JoinPath({home, ".codex", "auth.json"}), "{}", 0600));
   for (const char* rel : {".codex", ".codex/deep", ".quelto-setup", ".codex/auth.json"}) {
-    EXPECT_EQ(ownerOf(JoinPath({home, rel})), user) << rel;
+    EXPECT_EQ(OwnerOf(JoinPath({home, rel})), user) << rel;
   }
   EXPECT_EQ(modeOf(JoinPath({home, ".codex", "auth.json"})), 0600u);
 
@@ -133,7 +124,7 @@ TEST(FilesPosixTest, AsRootNewThingsTakeTheOwnerOfTheirFolder) {
   dir.Write("root-file", "x");
   const std::string mine = JoinPath({dir.Str(), "root-file"});
   ASSERT_TRUE(CopyOwner(home, mine));
-  EXPECT_EQ(ownerOf(mine), user);
+  EXPECT_EQ(OwnerOf(mine), user);
 }
 
 }  // namespace
