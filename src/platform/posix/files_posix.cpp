@@ -5,13 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <memory>
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/pieces_compare.hpp"
 #include "platform/posix/system_message.hpp"
 
 namespace platform {
@@ -159,29 +157,19 @@ core::Result<bool> FileHolds(const std::string& path, std::span<const std::strin
   auto opened = openRegular(path, maxBytes, size);
   if (!opened) return core::Fail(opened.error());
   const int fd = *opened;
-  std::size_t want = 0;
-  for (std::string_view p : pieces) want += p.size();
-  bool same = size == want;
-  auto block = std::make_unique<char[]>(kCompareBlock);
-  for (std::size_t i = 0; same && i < pieces.size(); ++i) {
-    std::string_view rest = pieces[i];
-    while (same && !rest.empty()) {
-      const std::size_t n = std::min(rest.size(), kCompareBlock);
-      ssize_t got = readFull(fd, block.get(), n);
-      if (got < 0) {
-        int err = errno;
-        ::close(fd);
-        return core::Fail(sysError("read", path, err));
-      }
-      same = static_cast<std::size_t>(got) == n && std::memcmp(block.get(), rest.data(), n) == 0;
-      rest.remove_prefix(n);
+  int err = 0;
+  std::optional<bool> same = HoldsPieces(size, pieces, [&](char* buf, std::size_t n, std::size_t& got) {
+    ssize_t r = readFull(fd, buf, n);
+    if (r < 0) {
+      err = errno;
+      return false;
     }
-  }
-  // Nothing may follow (the file may have grown since its size was taken).
-  char extra;
-  if (same) same = readFull(fd, &extra, 1) == 0;
+    got = static_cast<std::size_t>(r);
+    return true;
+  });
   ::close(fd);
-  return same;
+  if (!same) return core::Fail(sysError("read", path, err));
+  return *same;
 }
 
 core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms) {

@@ -11,6 +11,7 @@
 #include "core/utf.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/pieces_compare.hpp"
 #include "platform/win32/system_message.hpp"
 #include "platform/win32/wide.hpp"
 
@@ -216,32 +217,13 @@ core::Result<bool> FileHolds(const std::string& path, std::span<const std::strin
   auto opened = openRegular(path, maxBytes, size);
   if (!opened) return core::Fail(opened.error());
   HANDLE h = *opened;
-  std::size_t want = 0;
-  for (std::string_view p : pieces) want += p.size();
-  bool same = size == want;
-  std::vector<char> block(kCompareBlock);
   DWORD code = 0;
-  for (std::size_t i = 0; same && i < pieces.size(); ++i) {
-    std::string_view rest = pieces[i];
-    while (same && !rest.empty()) {
-      const std::size_t n = rest.size() < kCompareBlock ? rest.size() : kCompareBlock;
-      std::size_t got = 0;
-      if (!readFull(h, block.data(), n, got, code)) {
-        CloseHandle(h);
-        return core::Fail(sysError("read", path, code));
-      }
-      same = got == n && std::memcmp(block.data(), rest.data(), n) == 0;
-      rest.remove_prefix(n);
-    }
-  }
-  // Nothing may follow (the file may have grown since its size was taken).
-  if (same) {
-    char extra;
-    std::size_t got = 0;
-    same = readFull(h, &extra, 1, got, code) && got == 0;
-  }
+  std::optional<bool> same = HoldsPieces(size, pieces, [&](char* buf, std::size_t n, std::size_t& got) {
+    return readFull(h, buf, n, got, code);
+  });
   CloseHandle(h);
-  return same;
+  if (!same) return core::Fail(sysError("read", path, code));
+  return *same;
 }
 
 core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms) {
