@@ -96,16 +96,15 @@ function(quelto_module name)
   endif()
 endfunction()
 
-# Libraries under tools/NAME (everything but main.cpp and tests). Files named
-# *_posix.cpp are left out of the Windows build.
+# Libraries under tools/NAME (everything but main.cpp and tests), with the
+# files of tools/NAME/${QUELTO_OS_DIR} for this system.
 function(quelto_support_library name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/tools/${name})
-  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/${QUELTO_OS_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp|/main\\.cpp)$")
   list(TRANSFORM M_DEPS PREPEND quelto_)
   if(WIN32)
-    list(FILTER srcs EXCLUDE REGEX "_posix\\.cpp$")
     list(APPEND M_DEPS ws2_32)
   endif()
   if(srcs)

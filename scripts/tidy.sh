@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs clang-tidy-16 with the repository's .clang-tidy over the Linux sources
-# (not the tests, not the Windows files) and fails on any finding. The compile commands
+# (not the tests, not the win32/ folders) and fails on any finding. The compile commands
 # come from the fuzz preset's configuration: clang-16 with the flags it needs
 # for this code; nothing is built. Runs one clang-tidy per processor.
 #
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 command -v clang-tidy-16 >/dev/null || { echo "clang-tidy-16 is missing: run scripts/install-deps.sh"; exit 1; }
 cmake --preset fuzz >/dev/null
 if [ $# -eq 0 ]; then
-  mapfile -t files < <(find src -name '*.cpp' ! -name '*_test.cpp' ! -name '*_win32.cpp' ! -path '*/win32/*' ! -path 'src/toml/*' | sort)
+  mapfile -t files < <(find src -name '*.cpp' ! -name '*_test.cpp' ! -path '*/win32/*' ! -path 'src/toml/*' | sort)
 else
   files=("$@")
 fi

@@ -1,5 +1,5 @@
 // Path text helpers shared by both systems; the operations that touch the
-// disk live in posix/files_posix.cpp and win32/files_win32.cpp.
+// disk live in posix/files.cpp and win32/files.cpp.
 #include "platform/files.hpp"
 
 #include "core/text.hpp"

@@ -11,7 +11,7 @@
 #include "apply/restore.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "testsupport/file_owner_posix.hpp"
+#include "testsupport/posix/file_owner.hpp"
 #include "testsupport/temp_dir.hpp"
 
 namespace apply {

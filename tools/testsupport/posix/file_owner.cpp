@@ -1,4 +1,4 @@
-#include "testsupport/file_owner_posix.hpp"
+#include "testsupport/posix/file_owner.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

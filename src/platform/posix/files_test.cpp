@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/paths.hpp"
-#include "testsupport/file_owner_posix.hpp"
+#include "testsupport/posix/file_owner.hpp"
 #include "testsupport/temp_dir.hpp"
 
 namespace platform {

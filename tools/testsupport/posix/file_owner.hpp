@@ -1,6 +1,6 @@
 // File owners for the tests of the run-as-root case (sudo on a user's
 // home): who owns a path, and handing a path to a user that is not root.
-// POSIX only; the Windows build leaves these files out.
+// POSIX only: the Windows build has no posix/ folder.
 #pragma once
 
 #include <sys/types.h>
