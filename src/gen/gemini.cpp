@@ -81,9 +81,9 @@ std::vector<std::string> GeminiChatModels(const std::vector<std::string>& models
   return out;
 }
 
-geminiRank rankGemini(std::string_view model) {
+GeminiRank rankGemini(std::string_view model) {
   const std::vector<std::string> parts = core::Split(core::ToLowerASCII(model), "-");
-  geminiRank r;
+  GeminiRank r;
   if (parts.size() >= 2) {
     std::string_view version = parts[1];
     size_t dot = version.find('.');
@@ -109,7 +109,7 @@ geminiRank rankGemini(std::string_view model) {
   return r;
 }
 
-bool better(const geminiRank& a, const geminiRank& b) {
+bool better(const GeminiRank& a, const GeminiRank& b) {
   if (a.major != b.major) return a.major > b.major;
   if (a.minor != b.minor) return a.minor > b.minor;
   if (a.tier != b.tier) return a.tier < b.tier;
@@ -118,7 +118,7 @@ bool better(const geminiRank& a, const geminiRank& b) {
 
 std::string DefaultGeminiModel(const std::vector<std::string>& models) {
   if (models.empty()) return {};
-  std::vector<std::pair<geminiRank, const std::string*>> ranked;
+  std::vector<std::pair<GeminiRank, const std::string*>> ranked;
   ranked.reserve(models.size());
   for (const auto& m : models) ranked.emplace_back(rankGemini(m), &m);
   std::stable_sort(ranked.begin(), ranked.end(),

@@ -41,18 +41,18 @@ std::vector<std::string> GeminiChatModels(const std::vector<std::string>& models
 
 /// How a Gemini model name ranks: version (-1/-1 when unreadable), tier
 /// (0 pro, 1 flash, 2 lite) and whether it is a preview or experiment.
-struct geminiRank {
+struct GeminiRank {
   int major = -1;
   int minor = -1;
   int tier = 0;
   bool preview = false;
 };
 
-geminiRank rankGemini(std::string_view model);
+GeminiRank rankGemini(std::string_view model);
 
 /// True when `a` ranks before `b`: higher version, then lower tier, then
 /// stable before preview.
-bool better(const geminiRank& a, const geminiRank& b);
+bool better(const GeminiRank& a, const GeminiRank& b);
 
 /// The best-ranked model (the earliest among equals); empty for no models.
 std::string DefaultGeminiModel(const std::vector<std::string>& models);

@@ -26,7 +26,7 @@ TEST(GeminiRules, RankParsesVersionTierAndPreview) {
       {"gemini-2.0-flash-experimental", 2, 0, 1, true},
   };
   for (const auto& c : cases) {
-    geminiRank r = rankGemini(c.model);
+    GeminiRank r = rankGemini(c.model);
     EXPECT_EQ(r.major, c.major) << c.model;
     EXPECT_EQ(r.minor, c.minor) << c.model;
     EXPECT_EQ(r.tier, c.tier) << c.model;

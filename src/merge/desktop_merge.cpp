@@ -13,7 +13,7 @@ core::Result<std::string> MergeDeploymentMode(std::string_view text) {
   return render(file->doc.root, file->indent);
 }
 
-std::vector<seedMember> desktopProfileSeed(jsonArena& arena) {
+std::vector<SeedMember> desktopProfileSeed(jsonArena& arena) {
   jsonNode hosts = newArray(arena);
   hosts.arr()->push_back(stringNode(arena, "*"));
   return {{"coworkEgressAllowedHosts", hosts}, {"disableDeploymentModeChooser", boolNode(true)}};
@@ -26,9 +26,9 @@ core::Result<std::string> MergeDesktopProfile(std::string_view text, std::string
   jsonObject* root = file->root();
   jsonArena& arena = file->doc.arena();
   const bool fresh = root->empty();
-  const std::vector<seedMember> seed = desktopProfileSeed(arena);
+  const std::vector<SeedMember> seed = desktopProfileSeed(arena);
   if (fresh) {
-    for (const seedMember& m : seed) root->set(m.name, m.value);
+    for (const SeedMember& m : seed) root->set(m.name, m.value);
   }
   root->del("inferenceModels");
   root->del("modelDiscoveryEnabled");
@@ -38,7 +38,7 @@ core::Result<std::string> MergeDesktopProfile(std::string_view text, std::string
   if (fresh) {
     root->sortByName();
   } else {
-    for (const seedMember& m : seed) {
+    for (const SeedMember& m : seed) {
       if (root->get(m.name) == nullptr) root->set(m.name, m.value);
     }
   }

@@ -17,14 +17,14 @@ namespace merge {
 /// Sets "deploymentMode" to "3p".
 core::Result<std::string> MergeDeploymentMode(std::string_view text);
 
-struct seedMember {
+struct SeedMember {
   std::string name;
   jsonNode value;
 };
 
 /// The profile's default members, in order: coworkEgressAllowedHosts = ["*"]
 /// and disableDeploymentModeChooser = true.
-std::vector<seedMember> desktopProfileSeed(jsonArena& arena);
+std::vector<SeedMember> desktopProfileSeed(jsonArena& arena);
 
 /// Writes the four gateway members (key, "bearer", base URL, "gateway") and
 /// drops the model list members. A new profile (no members yet) is seeded and

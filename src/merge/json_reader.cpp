@@ -20,9 +20,9 @@ namespace {
 // Below this many members a duplicate name is looked for by a linear scan.
 constexpr size_t kIndexFrom = 32;
 
-class jsonReader {
+class JsonReader {
  public:
-  jsonReader(jsonTokenizer& tok, jsonArena& arena) : tok_(tok), arena_(arena) {}
+  JsonReader(jsonTokenizer& tok, jsonArena& arena) : tok_(tok), arena_(arena) {}
 
   core::Result<jsonNode> value(size_t depth);
 
@@ -40,19 +40,19 @@ class jsonReader {
   std::vector<jsonMember> members_;
 };
 
-core::Error jsonReader::expected(const char* what) {
+core::Error JsonReader::expected(const char* what) {
   if (tok_.peek() < 0) return tok_.unexpectedEnd();
   return tok_.errorHere(std::string("应为 ") + what);
 }
 
 // The literal of a string token in the writer's form: the token itself when
 // it already is, else a re-encoded copy in the arena.
-std::string_view jsonReader::stringForm(const jsonToken& t) {
+std::string_view JsonReader::stringForm(const jsonToken& t) {
   if (t.plain) return t.text;
   return arena_.copy(marshalNoEscape(unquoteJSON(t.text)));
 }
 
-core::Result<jsonNode> jsonReader::value(size_t depth) {
+core::Result<jsonNode> JsonReader::value(size_t depth) {
   auto t = tok_.next();
   if (!t) return core::Fail(t.error());
   switch (t->kind) {
@@ -71,7 +71,7 @@ core::Result<jsonNode> jsonReader::value(size_t depth) {
   return jsonNode::scalar(t->text);
 }
 
-core::Result<jsonNode> jsonReader::array(size_t depth) {
+core::Result<jsonNode> JsonReader::array(size_t depth) {
   if (depth > kMaxJSONDepth) return core::Fail(core::Sprintf("JSON 嵌套超过 %zu 层", kMaxJSONDepth));
   jsonNode node = newArray(arena_);
   if (tok_.peek() == ']') {
@@ -103,7 +103,7 @@ core::Result<jsonNode> jsonReader::array(size_t depth) {
   return node;
 }
 
-void jsonReader::addMember(size_t base, std::unique_ptr<std::unordered_map<std::string_view, size_t>>& index,
+void JsonReader::addMember(size_t base, std::unique_ptr<std::unordered_map<std::string_view, size_t>>& index,
                            std::string_view key, jsonNode val) {
   const size_t count = members_.size() - base;
   if (index) {
@@ -129,7 +129,7 @@ void jsonReader::addMember(size_t base, std::unique_ptr<std::unordered_map<std::
   members_.push_back(jsonMember{key, val});
 }
 
-core::Result<jsonNode> jsonReader::object(size_t depth) {
+core::Result<jsonNode> JsonReader::object(size_t depth) {
   if (depth > kMaxJSONDepth) return core::Fail(core::Sprintf("JSON 嵌套超过 %zu 层", kMaxJSONDepth));
   jsonNode node = newObject(arena_);
   if (tok_.peek() == '}') {
@@ -172,7 +172,7 @@ core::Result<jsonNode> jsonReader::object(size_t depth) {
 }  // namespace
 
 core::Result<jsonNode> decodeNode(jsonTokenizer& tok, jsonArena& arena) {
-  jsonReader reader(tok, arena);
+  JsonReader reader(tok, arena);
   return reader.value(0);
 }
 

@@ -24,9 +24,9 @@ std::string detectIndent(std::string_view text) {
 namespace {
 
 // Writes a tree into a buffer whose exact size was measured first.
-class jsonWriter {
+class JsonWriter {
  public:
-  explicit jsonWriter(std::string_view unit) : unit_(unit.size()), unitText_(unit) {}
+  explicit JsonWriter(std::string_view unit) : unit_(unit.size()), unitText_(unit) {}
 
   // Bytes that write() will produce for `n` at `depth`; also notes the
   // deepest line so the indentation text can be prepared once.
@@ -115,7 +115,7 @@ class jsonWriter {
 
 void appendRendered(std::string& out, const jsonNode& node, std::string_view unit, size_t depth,
                     bool finalNewline) {
-  jsonWriter w(unit);
+  JsonWriter w(unit);
   const size_t size = w.measure(node, depth) + (finalNewline ? 1 : 0);
   w.prepare();
   const size_t old = out.size();

@@ -29,12 +29,12 @@ bool startsWith(std::string_view s, std::string_view p) {
 // lines at the end.
 template <class Stop>
 core::Result<int> parseLines(const std::vector<std::string>& lines, int first, std::string owner,
-                             std::vector<stmt>& out, Stop stopAt) {
+                             std::vector<Stmt>& out, Stop stopAt) {
   int n = static_cast<int>(lines.size());
   for (int i = first; i < n;) {
     if (stopAt(i)) return i;
     std::string_view t = core::TrimSpace(lines[i]);
-    stmt s;
+    Stmt s;
     s.start = i;
     s.end = i + 1;
     if (t.empty() || t[0] == '#') {
@@ -75,8 +75,8 @@ std::string_view leadingBlanks(std::string_view line) {
 
 }  // namespace
 
-core::Result<tomlDoc> parseTomlDoc(std::string_view text) {
-  tomlDoc doc;
+core::Result<TomlDoc> parseTomlDoc(std::string_view text) {
+  TomlDoc doc;
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   if (!text.empty()) doc.lines_ = core::Split(text, "\n");
   if (auto st = parseLines(doc.lines_, 0, "", doc.stmts_, kNoStop); !st) return core::Fail(st.error());
@@ -88,7 +88,7 @@ core::Result<tomlDoc> parseTomlDoc(std::string_view text) {
 // the fresh parse reaches a header of the unchanged tail at its shifted place,
 // the old statements from there on are valid too: only the lines between are
 // parsed again, with the same result as parsing the whole document.
-core::Status tomlDoc::replaceLines(int from, int to, const std::vector<std::string>& newLines) {
+core::Status TomlDoc::replaceLines(int from, int to, const std::vector<std::string>& newLines) {
   std::vector<std::string> added;
   // A new line may hold line feeds (a multi-line value): split it as a re-read would.
   for (const auto& line : newLines) {
@@ -117,7 +117,7 @@ core::Status tomlDoc::replaceLines(int from, int to, const std::vector<std::stri
     while (old < stmts_.size() && stmts_[old].start < line - delta) ++old;
     return old < stmts_.size() && stmts_[old].start == line - delta && stmts_[old].kind == stmtHeader;
   };
-  std::vector<stmt> fresh;
+  std::vector<Stmt> fresh;
   auto stop = parseLines(lines_, parseStart, std::move(owner), fresh, resyncs);
   if (!stop) {
     lines_.erase(lines_.begin() + from, lines_.begin() + tailStart);
@@ -137,9 +137,9 @@ core::Status tomlDoc::replaceLines(int from, int to, const std::vector<std::stri
   return {};
 }
 
-core::Status tomlDoc::setKey(std::string_view table, std::string_view key, std::string_view value) {
+core::Status TomlDoc::setKey(std::string_view table, std::string_view key, std::string_view value) {
   std::string line = std::string(key) + " = " + std::string(value);
-  if (const stmt* kv = findKV(table, key)) {
+  if (const Stmt* kv = findKV(table, key)) {
     std::string indented = std::string(leadingBlanks(lines_[kv->start])) + line;
     return replaceLines(kv->start, kv->end, {indented});
   }
@@ -149,7 +149,7 @@ core::Status tomlDoc::setKey(std::string_view table, std::string_view key, std::
     if (headerFollows) return replaceLines(at, at, {line, ""});
     return replaceLines(at, at, {line});
   }
-  if (const stmt* header = findHeader(table)) {
+  if (const Stmt* header = findHeader(table)) {
     int at = sectionKVEnd(*header);
     return replaceLines(at, at, {line});
   }
@@ -157,21 +157,21 @@ core::Status tomlDoc::setKey(std::string_view table, std::string_view key, std::
   return appendTable(table, {line});
 }
 
-core::Status tomlDoc::removeRootKey(std::string_view key) {
-  const stmt* kv = findKV("", key);
+core::Status TomlDoc::removeRootKey(std::string_view key) {
+  const Stmt* kv = findKV("", key);
   if (kv == nullptr) return {};
   return replaceLines(kv->start, kv->end, {});
 }
 
-core::Status tomlDoc::replaceTable(std::string_view table, const std::vector<std::string>& body) {
-  const stmt* header = findHeader(table);
+core::Status TomlDoc::replaceTable(std::string_view table, const std::vector<std::string>& body) {
+  const Stmt* header = findHeader(table);
   if (header != nullptr) return replaceLines(header->end, sectionKVEnd(*header), body);
   if (auto done = editUnheadedTable(table, {}, "", &body)) return *done;
   return appendTable(table, body);
 }
 
-std::vector<tomlDoc::placedKV> tomlDoc::placedKVs() const {
-  std::vector<placedKV> out;
+std::vector<TomlDoc::PlacedKV> TomlDoc::placedKVs() const {
+  std::vector<PlacedKV> out;
   for (const auto& s : stmts_) {
     if (s.kind != stmtKV || startsWith(s.owner, "[[")) continue;
     out.push_back({&s, s.owner.empty() ? s.key : s.owner + "." + s.key});
@@ -179,7 +179,7 @@ std::vector<tomlDoc::placedKV> tomlDoc::placedKVs() const {
   return out;
 }
 
-std::pair<std::string, size_t> tomlDoc::statementText(const stmt& s) const {
+std::pair<std::string, size_t> TomlDoc::statementText(const Stmt& s) const {
   std::vector<std::string> own(lines_.begin() + s.start, lines_.begin() + s.end);
   std::string text = core::Join(own, "\n");
   std::string_view first = lines_[s.start];
@@ -198,7 +198,7 @@ std::pair<std::string, size_t> tomlDoc::statementText(const stmt& s) const {
 // `features.goals = true`, or `OpenAI = { ... }` and `OpenAI.base_url = ...`
 // under [model_providers]. The edit goes where the table is defined, in the
 // same shape, so that the file stays valid and every other line stays.
-std::optional<core::Status> tomlDoc::editUnheadedTable(std::string_view table,
+std::optional<core::Status> TomlDoc::editUnheadedTable(std::string_view table,
                                                        const std::vector<std::string>& path,
                                                        std::string_view value,
                                                        const std::vector<std::string>* body) {
@@ -214,7 +214,7 @@ std::optional<core::Status> tomlDoc::editUnheadedTable(std::string_view table,
 
   // A statement holding the target itself, or an enclosing table inline.
   for (const auto& kv : kvs) {
-    const stmt& s = *kv.s;
+    const Stmt& s = *kv.s;
     if (kv.path == target) {
       auto [text, at] = statementText(s);
       if (at == std::string::npos) return std::nullopt;
@@ -233,15 +233,15 @@ std::optional<core::Status> tomlDoc::editUnheadedTable(std::string_view table,
 
   // Dotted keys that define the table's members in some section.
   // (Key/values under a header of a sub-table, [table.sub], are not among them.)
-  auto isMember = [&](const placedKV& kv) {
+  auto isMember = [&](const PlacedKV& kv) {
     return startsWith(kv.path, name + ".") && kv.s->owner.size() < name.size();
   };
-  std::vector<const stmt*> members;
+  std::vector<const Stmt*> members;
   for (const auto& kv : kvs) {
     if (isMember(kv)) members.push_back(kv.s);
   }
   if (members.empty()) return std::nullopt;
-  const stmt& last = *members.back();
+  const Stmt& last = *members.back();
   const std::string& owner = last.owner;
   std::string relative = owner.empty() ? name : name.substr(owner.size() + 1);
   std::string indent(leadingBlanks(lines_[last.start]));
@@ -265,7 +265,7 @@ std::optional<core::Status> tomlDoc::editUnheadedTable(std::string_view table,
   return replaceLines(members[0]->start, members[0]->end, lines);
 }
 
-core::Status tomlDoc::appendTable(std::string_view table, const std::vector<std::string>& body) {
+core::Status TomlDoc::appendTable(std::string_view table, const std::vector<std::string>& body) {
   std::vector<std::string> add;
   if (!lines_.empty() && !core::TrimSpace(lines_.back()).empty()) add.emplace_back();
   add.push_back("[" + std::string(table) + "]");
@@ -274,21 +274,21 @@ core::Status tomlDoc::appendTable(std::string_view table, const std::vector<std:
   return replaceLines(n, n, add);
 }
 
-const stmt* tomlDoc::findKV(std::string_view owner, std::string_view key) const {
+const Stmt* TomlDoc::findKV(std::string_view owner, std::string_view key) const {
   for (const auto& s : stmts_) {
     if (s.kind == stmtKV && s.owner == owner && s.key == key) return &s;
   }
   return nullptr;
 }
 
-const stmt* tomlDoc::findHeader(std::string_view table) const {
+const Stmt* TomlDoc::findHeader(std::string_view table) const {
   for (const auto& s : stmts_) {
     if (s.kind == stmtHeader && !s.isArray && s.table == table) return &s;
   }
   return nullptr;
 }
 
-int tomlDoc::rootInsertPoint() const {
+int TomlDoc::rootInsertPoint() const {
   int point = -1;
   for (const auto& s : stmts_) {
     if (s.kind == stmtHeader) return point >= 0 ? point : s.start;
@@ -297,7 +297,7 @@ int tomlDoc::rootInsertPoint() const {
   return point >= 0 ? point : static_cast<int>(lines_.size());
 }
 
-int tomlDoc::sectionKVEnd(const stmt& header) const {
+int TomlDoc::sectionKVEnd(const Stmt& header) const {
   int end = header.end;
   for (const auto& s : stmts_) {
     if (s.start < header.end) continue;
@@ -307,7 +307,7 @@ int tomlDoc::sectionKVEnd(const stmt& header) const {
   return end;
 }
 
-std::string tomlDoc::String() const {
+std::string TomlDoc::String() const {
   if (lines_.empty()) return "";
   std::string out;
   size_t size = 0;

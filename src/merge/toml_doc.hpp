@@ -1,6 +1,6 @@
 // The line-based editor behind config.toml merges.
 //
-// A tomlDoc holds a document as lines (without line feeds) and groups them
+// A TomlDoc holds a document as lines (without line feeds) and groups them
 // into statements: blank or comment lines, table headers and key/values (a
 // value may span several lines). Edits replace, insert or delete whole lines
 // and re-parse the whole document afterwards, so the statements always match
@@ -27,7 +27,7 @@ enum stmtKind : int {
   stmtKV = 2,      ///< a key/value, possibly over several lines
 };
 
-struct stmt {
+struct Stmt {
   stmtKind kind = stmtBlank;
   int start = 0;  ///< index of its first line
   int end = 0;    ///< index one past its last line
@@ -41,18 +41,18 @@ struct stmt {
   /// Key/values: "" for the root, the table name under [t], "[[t]]" under [[t]].
   std::string owner;
 
-  bool operator==(const stmt&) const = default;
+  bool operator==(const Stmt&) const = default;
 };
 
 /// A key path read from the start of a text, and what follows it.
-struct keyPath {
+struct KeyPath {
   std::vector<std::string> parts;
   std::string_view rest;
 };
 
 /// Reads a dotted key (bare, "basic" or 'literal' parts) at the start of text.
 /// Fails with ErrTomlStructure() on an empty part or an unclosed quote.
-core::Result<keyPath> parseKeyPath(std::string_view text);
+core::Result<KeyPath> parseKeyPath(std::string_view text);
 
 /// Finds where a value that begins on lines[start] (its text after "=" being
 /// `value`) ends: returns the index one past its last line. Brackets and
@@ -71,10 +71,10 @@ std::string renderKeyPath(const std::vector<std::string>& parts);
 std::optional<std::string> setInlineMember(std::string_view text, size_t open,
                                            const std::vector<std::string>& path, std::string_view value);
 
-class tomlDoc {
+class TomlDoc {
  public:
   const std::vector<std::string>& lines() const { return lines_; }
-  const std::vector<stmt>& stmts() const { return stmts_; }
+  const std::vector<Stmt>& stmts() const { return stmts_; }
 
   /// Replaces lines [from, to) by newLines and re-parses; on a re-parse error
   /// the document is left as it was.
@@ -91,24 +91,24 @@ class tomlDoc {
   core::Status appendTable(std::string_view table, const std::vector<std::string>& body);
 
   /// The first key/value of `owner` with key path `key`, or nullptr.
-  const stmt* findKV(std::string_view owner, std::string_view key) const;
+  const Stmt* findKV(std::string_view owner, std::string_view key) const;
   /// The first plain (not array-of-tables) header of `table`, or nullptr.
-  const stmt* findHeader(std::string_view table) const;
+  const Stmt* findHeader(std::string_view table) const;
   /// Where a new root key goes: after the last root key/value, else before the first header.
   int rootInsertPoint() const;
   /// One past the last key/value line of the header's section (the header's end if none).
-  int sectionKVEnd(const stmt& header) const;
+  int sectionKVEnd(const Stmt& header) const;
 
   /// The lines joined with line feeds plus a final one; "" without lines.
   std::string String() const;
 
  private:
   /// A key/value outside array tables, with its full dotted path.
-  struct placedKV {
-    const stmt* s;
+  struct PlacedKV {
+    const Stmt* s;
     std::string path;
   };
-  std::vector<placedKV> placedKVs() const;
+  std::vector<PlacedKV> placedKVs() const;
   /// Where a table without a header of its own is defined: by a key/value
   /// holding it or an enclosing table inline, or by dotted keys of a section.
   /// Sets `path` (relative to the table) in it to `value`, or, with
@@ -117,16 +117,16 @@ class tomlDoc {
   std::optional<core::Status> editUnheadedTable(std::string_view table, const std::vector<std::string>& path,
                                                 std::string_view value, const std::vector<std::string>* body);
   /// The text of a key/value statement and the index in it where its value starts.
-  std::pair<std::string, size_t> statementText(const stmt& s) const;
+  std::pair<std::string, size_t> statementText(const Stmt& s) const;
 
-  friend core::Result<tomlDoc> parseTomlDoc(std::string_view text);
+  friend core::Result<TomlDoc> parseTomlDoc(std::string_view text);
 
   std::vector<std::string> lines_;
-  std::vector<stmt> stmts_;
+  std::vector<Stmt> stmts_;
 };
 
 /// Splits text into lines and statements. Fails with an error wrapping
 /// ErrTomlStructure() that names the line (counted from 1).
-core::Result<tomlDoc> parseTomlDoc(std::string_view text);
+core::Result<TomlDoc> parseTomlDoc(std::string_view text);
 
 }  // namespace merge

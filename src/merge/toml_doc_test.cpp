@@ -7,10 +7,10 @@
 namespace merge {
 namespace {
 
-tomlDoc mustParse(std::string_view text) {
+TomlDoc mustParse(std::string_view text) {
   auto doc = parseTomlDoc(text);
   EXPECT_TRUE(doc.has_value()) << (doc ? "" : doc.error().Message());
-  return doc ? *doc : tomlDoc{};
+  return doc ? *doc : TomlDoc{};
 }
 
 TEST(TomlKeyPath, ReadsQuotedBareAndDottedParts) {
@@ -152,7 +152,7 @@ TEST(TomlDocParse, StringRoundTripsLines) {
   for (const auto& c : cases) EXPECT_EQ(mustParse(c.in).String(), c.out) << c.in;
 }
 
-using edit = std::function<core::Status(tomlDoc&)>;
+using edit = std::function<core::Status(TomlDoc&)>;
 
 TEST(TomlDocEdit, ChangesOnlyTheLinesOfTheEdit) {
   struct Case {
@@ -161,50 +161,50 @@ TEST(TomlDocEdit, ChangesOnlyTheLinesOfTheEdit) {
     std::string want;
   } cases[] = {
       {"replace keeps indent, drops comment", "# c\n  model = \"a\"  # mine\nx = 1\n",
-       [](tomlDoc& d) { return d.setKey("", "model", "\"b\""); }, "# c\n  model = \"b\"\nx = 1\n"},
+       [](TomlDoc& d) { return d.setKey("", "model", "\"b\""); }, "# c\n  model = \"b\"\nx = 1\n"},
       {"replace drops the extra lines of a multi-line value", "model = [\n  \"a\",\n]\nx = 1\n",
-       [](tomlDoc& d) { return d.setKey("", "model", "\"b\""); }, "model = \"b\"\nx = 1\n"},
+       [](TomlDoc& d) { return d.setKey("", "model", "\"b\""); }, "model = \"b\"\nx = 1\n"},
       {"new root key before a header gets an empty line", "a = 1\n[t]\nb = 2\n",
-       [](tomlDoc& d) { return d.setKey("", "model", "\"m\""); }, "a = 1\nmodel = \"m\"\n\n[t]\nb = 2\n"},
+       [](TomlDoc& d) { return d.setKey("", "model", "\"m\""); }, "a = 1\nmodel = \"m\"\n\n[t]\nb = 2\n"},
       {"new root key goes right after the last root key", "a = 1\n# about t\n\n[t]\n",
-       [](tomlDoc& d) { return d.setKey("", "model", "\"m\""); }, "a = 1\nmodel = \"m\"\n# about t\n\n[t]\n"},
+       [](TomlDoc& d) { return d.setKey("", "model", "\"m\""); }, "a = 1\nmodel = \"m\"\n# about t\n\n[t]\n"},
       {"file that starts with a header", "# only comments\n\n[t]\nb = 2\n",
-       [](tomlDoc& d) { return d.setKey("", "model", "\"m\""); },
+       [](TomlDoc& d) { return d.setKey("", "model", "\"m\""); },
        "# only comments\n\nmodel = \"m\"\n\n[t]\nb = 2\n"},
-      {"root key into an empty file", "", [](tomlDoc& d) { return d.setKey("", "a", "1"); }, "a = 1\n"},
-      {"root key into a comment-only file", "# hi", [](tomlDoc& d) { return d.setKey("", "a", "1"); },
+      {"root key into an empty file", "", [](TomlDoc& d) { return d.setKey("", "a", "1"); }, "a = 1\n"},
+      {"root key into a comment-only file", "# hi", [](TomlDoc& d) { return d.setKey("", "a", "1"); },
        "# hi\na = 1\n"},
       {"root edit ignores keys of tables and arrays of tables", "[t]\nmodel = 1\n[[a]]\nmodel = 2\n",
-       [](tomlDoc& d) { return d.setKey("", "model", "3"); },
+       [](TomlDoc& d) { return d.setKey("", "model", "3"); },
        "model = 3\n\n[t]\nmodel = 1\n[[a]]\nmodel = 2\n"},
       {"table key replaced in its section", "[features]\nx = 1\ngoals = false # old\n\n[other]\n",
-       [](tomlDoc& d) { return d.setKey("features", "goals", "true"); },
+       [](TomlDoc& d) { return d.setKey("features", "goals", "true"); },
        "[features]\nx = 1\ngoals = true\n\n[other]\n"},
       {"table key added after the section's last key", "[features]\nx = 1\n\n# next\n[other]\n",
-       [](tomlDoc& d) { return d.setKey("features", "goals", "true"); },
+       [](TomlDoc& d) { return d.setKey("features", "goals", "true"); },
        "[features]\nx = 1\ngoals = true\n\n# next\n[other]\n"},
       {"table key of an array of tables name appends a table", "[[features]]\ngoals = false\n",
-       [](tomlDoc& d) { return d.setKey("features", "goals", "true"); },
+       [](TomlDoc& d) { return d.setKey("features", "goals", "true"); },
        "[[features]]\ngoals = false\n\n[features]\ngoals = true\n"},
       {"remove a multi-line root key", "a = 1\nmodel_reasoning_effort = \"\"\"\nhigh\n\"\"\"\nb = 2\n",
-       [](tomlDoc& d) { return d.removeRootKey("model_reasoning_effort"); }, "a = 1\nb = 2\n"},
-      {"remove an absent key", "a = 1\n[t]\nx = 1", [](tomlDoc& d) { return d.removeRootKey("x"); },
+       [](TomlDoc& d) { return d.removeRootKey("model_reasoning_effort"); }, "a = 1\nb = 2\n"},
+      {"remove an absent key", "a = 1\n[t]\nx = 1", [](TomlDoc& d) { return d.removeRootKey("x"); },
        "a = 1\n[t]\nx = 1\n"},
       {"replace a table keeps its header and trailing lines",
        "[p.o] # mine\n# inside\nold = 1\nname = \"x\"\n\n# after\n[q]\n",
-       [](tomlDoc& d) {
+       [](TomlDoc& d) {
          return d.replaceTable("p.o", {"name = \"n\"", "k = 2"});
        },
        "[p.o] # mine\nname = \"n\"\nk = 2\n\n# after\n[q]\n"},
       {"replace an absent table appends it", "a = 1\n",
-       [](tomlDoc& d) { return d.replaceTable("p.o", {"k = 2"}); }, "a = 1\n\n[p.o]\nk = 2\n"},
+       [](TomlDoc& d) { return d.replaceTable("p.o", {"k = 2"}); }, "a = 1\n\n[p.o]\nk = 2\n"},
       {"append after a blank last line adds no second blank", "a = 1\n\n",
-       [](tomlDoc& d) { return d.appendTable("t", {"k = 2"}); }, "a = 1\n\n[t]\nk = 2\n"},
-      {"append to an empty document", "", [](tomlDoc& d) { return d.appendTable("t", {"k = 2"}); },
+       [](TomlDoc& d) { return d.appendTable("t", {"k = 2"}); }, "a = 1\n\n[t]\nk = 2\n"},
+      {"append to an empty document", "", [](TomlDoc& d) { return d.appendTable("t", {"k = 2"}); },
        "[t]\nk = 2\n"},
   };
   for (const auto& c : cases) {
-    tomlDoc doc = mustParse(c.in);
+    TomlDoc doc = mustParse(c.in);
     auto st = c.op(doc);
     ASSERT_TRUE(st.has_value()) << c.name << ": " << st.error().Message();
     EXPECT_EQ(doc.String(), c.want) << c.name;
@@ -215,7 +215,7 @@ TEST(TomlDocEdit, ChangesOnlyTheLinesOfTheEdit) {
 
 TEST(TomlDocEdit, FailedReparseLeavesTheDocumentAlone) {
   const std::string text = "a = 1\n[t]\nx = [\n1]\n[u]\n";
-  tomlDoc doc = mustParse(text);
+  TomlDoc doc = mustParse(text);
   const auto before = doc.stmts();
   for (std::string value : {"\"open", "[1,"}) {
     auto st = doc.setKey("t", "b", value);
@@ -227,7 +227,7 @@ TEST(TomlDocEdit, FailedReparseLeavesTheDocumentAlone) {
 }
 
 TEST(TomlDocEdit, MultiLineValueBecomesSeveralLines) {
-  tomlDoc doc = mustParse("[t]\n");
+  TomlDoc doc = mustParse("[t]\n");
   ASSERT_TRUE(doc.setKey("", "a", "[\n  1,\n]").has_value());
   EXPECT_EQ(doc.lines().size(), 5u);
   ASSERT_TRUE(doc.setKey("", "a", "2").has_value());
@@ -240,15 +240,15 @@ TEST(TomlDocLookups, RootInsertPointAndSectionEnd) {
   EXPECT_EQ(mustParse("# a\n[t]\n").rootInsertPoint(), 1);
   EXPECT_EQ(mustParse("a = [\n1]\n\n[t]\n").rootInsertPoint(), 2);
 
-  tomlDoc doc = mustParse("[t]\n# c\nx = 1\ny = [\n2]\n# trailing\n\n[[t]]\nz = 1\n");
-  const stmt* header = doc.findHeader("t");
+  TomlDoc doc = mustParse("[t]\n# c\nx = 1\ny = [\n2]\n# trailing\n\n[[t]]\nz = 1\n");
+  const Stmt* header = doc.findHeader("t");
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->start, 0);
   EXPECT_EQ(doc.sectionKVEnd(*header), 5);
   EXPECT_EQ(doc.findKV("t", "z"), nullptr);
   ASSERT_NE(doc.findKV("[[t]]", "z"), nullptr);
   EXPECT_EQ(mustParse("[[t]]\n").findHeader("t"), nullptr);
-  tomlDoc empty = mustParse("[t]\n[u]\nk = 1\n");
+  TomlDoc empty = mustParse("[t]\n[u]\nk = 1\n");
   EXPECT_EQ(empty.sectionKVEnd(*empty.findHeader("t")), 1);
 }
 

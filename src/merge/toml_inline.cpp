@@ -75,7 +75,7 @@ size_t valueEnd(std::string_view s, size_t i) {
   return std::string_view::npos;
 }
 
-struct inlineMember {
+struct InlineMember {
   std::vector<std::string> path;
   size_t valueStart = 0;
   size_t valueEnd = 0;
@@ -83,7 +83,7 @@ struct inlineMember {
 
 // The members of the inline table whose `{` is at s[open], and the index of
 // its `}`; false when it cannot be read.
-bool readInline(std::string_view s, size_t open, std::vector<inlineMember>& members, size_t& close) {
+bool readInline(std::string_view s, size_t open, std::vector<InlineMember>& members, size_t& close) {
   size_t i = skipSpace(s, open + 1);
   if (i < s.size() && s[i] == '}') {
     close = i;
@@ -95,7 +95,7 @@ bool readInline(std::string_view s, size_t open, std::vector<inlineMember>& memb
     i = static_cast<size_t>(key->rest.data() - s.data());
     i = skipSpace(s, i);
     if (i >= s.size() || s[i] != '=') return false;
-    inlineMember m;
+    InlineMember m;
     m.path = std::move(key->parts);
     m.valueStart = skipSpace(s, i + 1);
     m.valueEnd = valueEnd(s, m.valueStart);
@@ -139,7 +139,7 @@ std::string renderKeyPath(const std::vector<std::string>& parts) {
 
 std::optional<std::string> setInlineMember(std::string_view text, size_t open,
                                            const std::vector<std::string>& path, std::string_view value) {
-  std::vector<inlineMember> members;
+  std::vector<InlineMember> members;
   size_t close = 0;
   if (open >= text.size() || text[open] != '{' || !readInline(text, open, members, close))
     return std::nullopt;

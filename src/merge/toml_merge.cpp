@@ -7,7 +7,7 @@
 namespace merge {
 namespace {
 
-core::Status applyEdits(tomlDoc& doc, const gen::KVList& rootKeys, const std::vector<std::string>& removeKeys,
+core::Status applyEdits(TomlDoc& doc, const gen::KVList& rootKeys, const std::vector<std::string>& removeKeys,
                         const std::vector<gen::TomlTable>& tables, const TomlTableKeys& tableKeys) {
   for (const auto& kv : rootKeys) {
     if (auto st = doc.setKey("", kv.Key, kv.Value); !st) return st;

@@ -116,8 +116,8 @@ void scanLine(std::string_view s, strState& state, int& depth) {
 
 }  // namespace
 
-core::Result<keyPath> parseKeyPath(std::string_view text) {
-  keyPath out;
+core::Result<KeyPath> parseKeyPath(std::string_view text) {
+  KeyPath out;
   size_t i = 0;
   while (true) {
     i = skipBlanks(text, i);

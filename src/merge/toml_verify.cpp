@@ -50,19 +50,19 @@ std::string avoidBlankCheckBug(std::string_view text) {
 // Where the character at `column` (counted in characters from 1) of line
 // `line` of the rewritten text stands in the original text: its column there,
 // every character avoidBlankCheckBug doubled counting once, and its bytes.
-struct originalPlace {
+struct OriginalPlace {
   size_t column = 1;
   std::string_view character;
 };
 
-originalPlace originalAt(std::string_view text, size_t line, size_t column) {
+OriginalPlace originalAt(std::string_view text, size_t line, size_t column) {
   size_t start = 0;
   for (size_t n = 1; n < line; ++n) {
     size_t feed = text.find('\n', start);
     if (feed == std::string_view::npos) return {column, {}};
     start = feed + 1;
   }
-  originalPlace at;
+  OriginalPlace at;
   size_t rewritten = 1;
   for (size_t i = start; i < text.size() && text[i] != '\n';) {
     size_t len = 1;
@@ -99,7 +99,7 @@ core::Result<toml::table> parseTomlTable(std::string_view text) {
     return toml::parse(avoidBlankCheckBug(text));
   } catch (const toml::parse_error& e) {
     const auto& at = e.source().begin;
-    originalPlace place = originalAt(text, at.line, at.column);
+    OriginalPlace place = originalAt(text, at.line, at.column);
     std::string description = originalDescription(e.description(), place.character);
     return core::Fail(core::Sprintf("%s（第 %u 行第 %zu 列）", description.c_str(),
                                     static_cast<unsigned>(at.line), place.column));

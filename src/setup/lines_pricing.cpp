@@ -21,12 +21,12 @@ std::string fixed4(double x, size_t minDecimals) {
   return s;
 }
 
-struct markupTexts {
+struct MarkupTexts {
   std::string t;  // token markup
   std::string r;  // per-request markup
 };
 
-markupTexts textsOf(const Markup& m) {
+MarkupTexts textsOf(const Markup& m) {
   return {FormatMarkup(m.Token), FormatMarkup(m.PerRequest)};
 }
 
@@ -65,7 +65,7 @@ std::string LineOption::Pricing() const {
 
 bool LineOption::Plus() const {
   if (!Markup) return Line.Key == "cn";
-  markupTexts m = textsOf(*Markup);
+  MarkupTexts m = textsOf(*Markup);
   return m.t != "0" || m.r != "0";
 }
 

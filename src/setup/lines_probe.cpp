@@ -15,16 +15,16 @@ namespace setup {
 namespace {
 
 // One finished probe and the line it belongs to.
-struct result {
+struct LineResult {
   bool isCN = false;
   api::LineProbe probe;
 };
 
 // Holds every result pushed; pushing never blocks, so a task can always
 // finish even when nobody waits for it any more.
-class resultQueue {
+class ResultQueue {
  public:
-  void Push(result r) {
+  void Push(LineResult r) {
     {
       std::lock_guard lock(mu_);
       items_.push_back(std::move(r));
@@ -32,10 +32,10 @@ class resultQueue {
     cv_.notify_one();
   }
 
-  result Pop() {
+  LineResult Pop() {
     std::unique_lock lock(mu_);
     cv_.wait(lock, [&] { return !items_.empty(); });
-    result r = std::move(items_.front());
+    LineResult r = std::move(items_.front());
     items_.pop_front();
     return r;
   }
@@ -43,20 +43,20 @@ class resultQueue {
  private:
   std::mutex mu_;
   std::condition_variable cv_;
-  std::deque<result> items_;
+  std::deque<LineResult> items_;
 };
 
 // Runs `fire` once after `delay` unless stopped first. Stop waits for a
 // firing that has already begun.
-class oneShotTimer {
+class OneShotTimer {
  public:
-  oneShotTimer(core::Context::Clock::duration delay, std::function<void()> fire)
+  OneShotTimer(core::Context::Clock::duration delay, std::function<void()> fire)
       : thread_([this, delay, fire = std::move(fire)] {
           if (!stop_.WaitFor(delay)) fire();
         }) {}
-  ~oneShotTimer() { Stop(); }
-  oneShotTimer(const oneShotTimer&) = delete;
-  oneShotTimer& operator=(const oneShotTimer&) = delete;
+  ~OneShotTimer() { Stop(); }
+  OneShotTimer(const OneShotTimer&) = delete;
+  OneShotTimer& operator=(const OneShotTimer&) = delete;
 
   void Stop() {
     stop_.Cancel();
@@ -80,7 +80,7 @@ std::array<api::LineProbe, 2> ProbeLines(const core::Context& ctx, const api::Cl
   // Index 0 is the default line, index 1 the domestic line, throughout.
   std::array<core::Context, 2> lineCtx{ctx.WithCancel(), ctx.WithCancel()};
   std::array<std::atomic<bool>, 2> cutShort{false, false};
-  resultQueue queue;
+  ResultQueue queue;
 
   auto probe = [&](bool isCN) {
     const api::Line& line = isCN ? lines.CN : lines.Default;
@@ -90,9 +90,9 @@ std::array<api::LineProbe, 2> ProbeLines(const core::Context& ctx, const api::Cl
   std::thread defaultTask(probe, false);
   std::thread cnTask(probe, true);
 
-  std::array<result, 2> results;
+  std::array<LineResult, 2> results;
   results[0] = queue.Pop();
-  std::optional<oneShotTimer> timer;
+  std::optional<OneShotTimer> timer;
   if (results[0].probe.OK && lines.Grace > core::Context::Clock::duration::zero()) {
     size_t other = results[0].isCN ? 0 : 1;
     timer.emplace(lines.Grace, [&cutShort, &lineCtx, other] {
@@ -106,7 +106,7 @@ std::array<api::LineProbe, 2> ProbeLines(const core::Context& ctx, const api::Cl
   cnTask.join();
 
   std::array<api::LineProbe, 2> probes;
-  for (result& r : results) {
+  for (LineResult& r : results) {
     size_t i = r.isCN ? 1 : 0;
     if (!r.probe.OK && cutShort[i].load() && r.probe.Status == 0) {
       r.probe.Type = api::kProbeTimeout;

@@ -10,9 +10,9 @@ namespace version {
 namespace {
 
 // Answers every request with one canned result and records what was asked.
-class cannedTransport : public platform::HttpTransport {
+class CannedTransport : public platform::HttpTransport {
  public:
-  explicit cannedTransport(core::Result<platform::HttpResponse> answer) : answer_(std::move(answer)) {}
+  explicit CannedTransport(core::Result<platform::HttpResponse> answer) : answer_(std::move(answer)) {}
 
   core::Result<platform::HttpResponse> Do(const core::Context& ctx,
                                           const platform::HttpRequest& req) override {
@@ -30,8 +30,8 @@ class cannedTransport : public platform::HttpTransport {
   core::Result<platform::HttpResponse> answer_;
 };
 
-std::shared_ptr<cannedTransport> answering(int status, std::string body) {
-  return std::make_shared<cannedTransport>(platform::HttpResponse{status, std::move(body), false});
+std::shared_ptr<CannedTransport> answering(int status, std::string body) {
+  return std::make_shared<CannedTransport>(platform::HttpResponse{status, std::move(body), false});
 }
 
 const char* kAddress = "http://127.0.0.1:9/update.json";
@@ -88,10 +88,10 @@ TEST(CheckTest, OnlyTheFirstJsonValueCounts) {
 TEST(CheckTest, EveryFailureGivesTheEmptyUpdate) {
   struct Case {
     const char* name;
-    std::shared_ptr<cannedTransport> http;
+    std::shared_ptr<CannedTransport> http;
   };
   const Case cases[] = {
-      {"send failure", std::make_shared<cannedTransport>(core::Fail("connection refused"))},
+      {"send failure", std::make_shared<CannedTransport>(core::Fail("connection refused"))},
       {"204", answering(204, "")},
       {"201 with a document", answering(201, R"({"version":"9.9"})")},
       {"404", answering(404, R"({"version":"9.9"})")},

@@ -8,8 +8,8 @@ namespace platform {
 
 namespace {
 
-struct loaded {
-  curlLibrary lib{};
+struct Loaded {
+  CurlLibrary lib{};
   std::string error;
 };
 
@@ -24,15 +24,15 @@ bool resolve(void* handle, const char* name, Fn& fn, std::string& error) {
   return true;
 }
 
-loaded load() {
-  loaded out;
+Loaded load() {
+  Loaded out;
   void* h = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
   if (h == nullptr) {
     const char* why = ::dlerror();
     out.error = std::string("无法加载 libcurl：") + (why != nullptr ? why : "libcurl.so.4");
     return out;
   }
-  curlLibrary& l = out.lib;
+  CurlLibrary& l = out.lib;
   std::string& e = out.error;
   bool ok = resolve(h, "curl_global_init", l.global_init, e) &&
             resolve(h, "curl_easy_init", l.easy_init, e) &&
@@ -57,8 +57,8 @@ loaded load() {
 
 }  // namespace
 
-core::Result<const curlLibrary*> loadCurl() {
-  static const loaded once = load();  // thread-safe initialisation
+core::Result<const CurlLibrary*> loadCurl() {
+  static const Loaded once = load();  // thread-safe initialisation
   if (!once.error.empty()) return core::Fail(once.error);
   return &once.lib;
 }

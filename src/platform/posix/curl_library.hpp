@@ -11,7 +11,7 @@
 namespace platform {
 
 /// The libcurl functions the transport calls.
-struct curlLibrary {
+struct CurlLibrary {
   decltype(&::curl_global_init) global_init;
   decltype(&::curl_easy_init) easy_init;
   decltype(&::curl_easy_cleanup) easy_cleanup;
@@ -33,6 +33,6 @@ struct curlLibrary {
 /// libcurl, loaded and initialised on the first call (thread-safe); the
 /// same library after that. An error when libcurl.so.4 cannot be loaded or
 /// lacks a function.
-core::Result<const curlLibrary*> loadCurl();
+core::Result<const CurlLibrary*> loadCurl();
 
 }  // namespace platform

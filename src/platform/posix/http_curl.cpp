@@ -25,7 +25,7 @@ using std::chrono::milliseconds;
 constexpr milliseconds kPollInterval{20};
 
 struct Transfer {
-  const curlLibrary* curl = nullptr;
+  const CurlLibrary* curl = nullptr;
   CURL* easy = nullptr;
   std::string body;
   std::size_t maxBody = 0;
@@ -58,15 +58,15 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
 }
 
 struct EasyDeleter {
-  const curlLibrary* curl;
+  const CurlLibrary* curl;
   void operator()(CURL* h) const { curl->easy_cleanup(h); }
 };
 struct MultiDeleter {
-  const curlLibrary* curl;
+  const CurlLibrary* curl;
   void operator()(CURLM* m) const { curl->multi_cleanup(m); }
 };
 struct SlistDeleter {
-  const curlLibrary* curl;
+  const CurlLibrary* curl;
   void operator()(curl_slist* l) const { curl->slist_free_all(l); }
 };
 
@@ -95,7 +95,7 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
 
   auto loaded = loadCurl();
   if (!loaded) return core::Fail(failure(req, loaded.error().Message()));
-  const curlLibrary& curl = **loaded;
+  const CurlLibrary& curl = **loaded;
   std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init(), EasyDeleter{&curl});
   std::unique_ptr<CURLM, MultiDeleter> multi(curl.multi_init(), MultiDeleter{&curl});
   if (!easy || !multi) return core::Fail(failure(req, "curl initialisation failed"));
