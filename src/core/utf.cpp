@@ -192,6 +192,17 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+size_t AppendValidUtf8At(std::string& out, std::string_view s, size_t i) {
+  size_t len;
+  char32_t cp = DecodeUtf8At(s, i, len);
+  if (cp == 0xFFFD && len == 1) {
+    AppendUtf8(out, 0xFFFD);
+  } else {
+    out.append(s.substr(i, len));
+  }
+  return len;
+}
+
 std::string ToValidUtf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -202,14 +213,7 @@ std::string ToValidUtf8(std::string_view s) {
       ++i;
       continue;
     }
-    size_t len;
-    char32_t cp = DecodeUtf8At(s, i, len);
-    if (cp == 0xFFFD && len == 1) {
-      AppendUtf8(out, 0xFFFD);
-    } else {
-      out.append(s.substr(i, len));
-    }
-    i += len;
+    i += AppendValidUtf8At(out, s, i);
   }
   return out;
 }

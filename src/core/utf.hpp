@@ -25,4 +25,8 @@ void AppendUtf8(std::string& out, char32_t cp);
 /// invalid byte, which yields U+FFFD).
 char32_t DecodeUtf8At(std::string_view s, size_t i, size_t& len);
 
+/// Appends the character at s[i] as it is, or U+FFFD for an invalid byte;
+/// returns the bytes it took (as DecodeUtf8At).
+size_t AppendValidUtf8At(std::string& out, std::string_view s, size_t i);
+
 }  // namespace core
