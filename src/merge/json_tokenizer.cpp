@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/json_string.hpp"
 #include "core/text.hpp"
 #include "core/utf.hpp"
 
@@ -14,14 +15,8 @@ namespace merge {
 
 namespace {
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-bool isHex(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // Advances from `pos` over the run of bytes that cannot end a plain stretch
@@ -87,8 +82,8 @@ bool hasLineSeparator(std::string_view s) {
 bool plainUnicodeEscape(std::string_view hex) {
   if (hex == "2028" || hex == "2029") return true;
   if (hex[0] != '0' || hex[1] != '0' || (hex[2] != '0' && hex[2] != '1')) return false;
-  if (isHex(hex[3]) && hex[3] >= 'A' && hex[3] <= 'F') return false;
-  int v = (hex[2] - '0') * 16 + (isDigit(hex[3]) ? hex[3] - '0' : hex[3] - 'a' + 10);
+  if (hex[3] >= 'A' && hex[3] <= 'F') return false;
+  int v = (hex[2] - '0') * 16 + core::HexDigitValue(hex[3]);
   return v != '\b' && v != '\f' && v != '\n' && v != '\r' && v != '\t';
 }
 
@@ -96,7 +91,7 @@ bool plainUnicodeEscape(std::string_view hex) {
 
 void jsonTokenizer::skipSpace() {
   const size_t n = s_.size();
-  if (pos_ >= n || !isSpace(s_[pos_])) return;
+  if (pos_ >= n || !core::IsJsonSpace(s_[pos_])) return;
 #if defined(__SSE2__)
   // Indented files put long runs of blanks between tokens.
   while (pos_ + 16 <= n) {
@@ -112,7 +107,7 @@ void jsonTokenizer::skipSpace() {
     pos_ += 16;
   }
 #endif
-  while (pos_ < n && isSpace(s_[pos_])) ++pos_;
+  while (pos_ < n && core::IsJsonSpace(s_[pos_])) ++pos_;
 }
 
 int jsonTokenizer::peek() {
@@ -195,7 +190,7 @@ core::Result<jsonToken> jsonTokenizer::scanString() {
       if (pos_ + 6 > n) return core::Fail(unexpectedEnd());
       std::string_view hex = s_.substr(pos_ + 2, 4);
       for (char h : hex) {
-        if (!isHex(h)) return core::Fail(errorHere("的字符串里有无效的 \\u 转义"));
+        if (!core::IsHexDigit(h)) return core::Fail(errorHere("的字符串里有无效的 \\u 转义"));
       }
       if (!plainUnicodeEscape(hex)) plain = false;
       pos_ += 6;
