@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_string.hpp"
 #include "core/text.hpp"
 #include "gen/json_text.hpp"
 
@@ -23,7 +24,7 @@ json decodedKeepingLiterals(std::string_view raw) {
   if (raw.starts_with('{')) {
     json out = json::object();
     for (const auto& m : RawObjectMembers(raw).value_or(std::vector<RawMember>{})) {
-      out[RawStringValue(m.name).value_or(std::string())] = decodedKeepingLiterals(m.value);
+      out[core::DecodeJsonString(m.name).value_or(std::string())] = decodedKeepingLiterals(m.value);
     }
     return out;
   }
@@ -34,7 +35,7 @@ json decodedKeepingLiterals(std::string_view raw) {
     }
     return out;
   }
-  if (raw.starts_with('"')) return RawStringValue(raw).value_or(std::string());
+  if (raw.starts_with('"')) return core::DecodeJsonString(raw).value_or(std::string());
   json v = json::parse(raw, nullptr, /*allow_exceptions=*/false);
   if (v.is_discarded()) return json::binary(json::binary_t::container_type(raw.begin(), raw.end()));
   return v;
@@ -52,7 +53,7 @@ std::optional<CatalogModel> modelFrom(std::string_view element) {
   if (!members) return std::nullopt;
   auto text = [&](std::string_view name) -> std::optional<std::string> {
     auto raw = RawMemberValue(*members, name);
-    return raw ? RawStringValue(*raw) : std::nullopt;
+    return raw ? core::DecodeJsonString(*raw) : std::nullopt;
   };
   std::optional<std::string> slug = text("slug");
   if (!slug) return std::nullopt;

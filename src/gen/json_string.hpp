@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/json_string.hpp"
+
 namespace gen {
 
-/// `text` as a JSON string literal, quotes included, with HTML-safe
-/// escaping: `"` and `\` backslashed; \b \f \n \r \t; other controls, `<`,
-/// `>`, `&`, U+2028 and U+2029 as \u00XX / \u20XX (lower-case hex); invalid
-/// UTF-8 bytes become U+FFFD so the result always parses.
-std::string jsonString(std::string_view text);
+/// `text` as a JSON string literal, quotes included, in the HTML-safe form
+/// (core/json_string.hpp): `<`, `>` and `&` escaped as well.
+inline std::string jsonString(std::string_view text) {
+  return core::JsonString(text, core::JsonEscaping::HtmlSafe);
+}
 
 }  // namespace gen

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/json_string.hpp"
 #include "core/utf.hpp"
 
 namespace gen {
@@ -27,7 +28,7 @@ class Reindenter {
   char peek() const { return s_[pos_]; }
 
   void skipSpace() {
-    while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++pos_;
+    while (!atEnd() && core::IsJsonSpace(peek())) ++pos_;
   }
 
   void newline(int depth) {
@@ -93,10 +94,6 @@ class Reindenter {
     }
   }
 
-  static bool isHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  }
-
   // Catalog answers are mostly long strings, so this loop works on raw
   // pointers and leaves only escapes to the slower checks.
   bool string() {
@@ -118,7 +115,7 @@ class Reindenter {
       if (++p >= end) return false;
       if (*p == 'u') {
         for (int i = 0; i < 4; ++i) {
-          if (++p >= end || !isHex(*p)) return false;
+          if (++p >= end || !core::IsHexDigit(*p)) return false;
         }
       } else if (std::string_view("\"\\/bfnrt").find(*p) == std::string_view::npos) {
         return false;
@@ -176,12 +173,8 @@ std::optional<std::string> ReindentJSON(std::string_view text) {
 
 namespace {
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 size_t skipSpaces(std::string_view s, size_t i) {
-  while (i < s.size() && isSpace(s[i])) ++i;
+  while (i < s.size() && core::IsJsonSpace(s[i])) ++i;
   return i;
 }
 
@@ -207,7 +200,7 @@ size_t valueEnd(std::string_view s, size_t i) {
   if (i >= s.size()) return i;
   if (s[i] == '"') return stringEnd(s, i);
   if (s[i] != '{' && s[i] != '[') {
-    while (i < s.size() && !isSpace(s[i]) && s[i] != ',' && s[i] != ']' && s[i] != '}') ++i;
+    while (i < s.size() && !core::IsJsonSpace(s[i]) && s[i] != ',' && s[i] != ']' && s[i] != '}') ++i;
     return i;
   }
   int depth = 0;
@@ -259,78 +252,7 @@ std::optional<std::vector<RawMember>> rawItems(std::string_view value, char open
   return std::nullopt;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The four hexadecimal digits at s[at], or nullopt.
-std::optional<char32_t> hex4(std::string_view s, size_t at) {
-  if (at + 4 > s.size()) return std::nullopt;
-  char32_t cp = 0;
-  for (size_t k = at; k < at + 4; ++k) {
-    int d = hexDigit(s[k]);
-    if (d < 0) return std::nullopt;
-    cp = cp * 16 + static_cast<char32_t>(d);
-  }
-  return cp;
-}
-
-// The decoded text of a string literal (quotes included).
-std::optional<std::string> decodeString(std::string_view lit) {
-  if (lit.size() < 2 || lit.front() != '"' || lit.back() != '"') return std::nullopt;
-  lit = lit.substr(1, lit.size() - 2);
-  std::string out;
-  for (size_t i = 0; i < lit.size(); ++i) {
-    if (lit[i] != '\\') {
-      out += lit[i];
-      continue;
-    }
-    if (++i >= lit.size()) return std::nullopt;
-    switch (lit[i]) {
-      case 'b':
-        out += '\b';
-        break;
-      case 'f':
-        out += '\f';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'u': {
-        std::optional<char32_t> cp = hex4(lit, i + 1);
-        if (!cp) return std::nullopt;
-        i += 4;
-        if (*cp >= 0xD800 && *cp < 0xDC00 && i + 2 < lit.size() && lit[i + 1] == '\\' && lit[i + 2] == 'u') {
-          std::optional<char32_t> low = hex4(lit, i + 3);
-          if (low && *low >= 0xDC00 && *low < 0xE000) {
-            *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
-            i += 6;
-          }
-        }
-        core::AppendUtf8(out, *cp);  // a lone surrogate becomes U+FFFD
-        break;
-      }
-      default:
-        out += lit[i];  // '"', '\\' or '/'
-    }
-  }
-  return out;
-}
-
 }  // namespace
-
-std::optional<std::string> RawStringValue(std::string_view value) {
-  return decodeString(value);
-}
 
 std::optional<std::vector<RawMember>> RawObjectMembers(std::string_view value) {
   return rawItems(value, '{');
@@ -348,7 +270,7 @@ std::optional<std::vector<std::string_view>> RawArrayElements(std::string_view v
 std::optional<std::string_view> RawMemberValue(const std::vector<RawMember>& members, std::string_view name) {
   std::optional<std::string_view> found;
   for (const auto& m : members) {
-    if (decodeString(m.name) == name) found = m.value;
+    if (core::DecodeJsonString(m.name) == name) found = m.value;
   }
   return found;
 }

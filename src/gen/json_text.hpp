@@ -1,6 +1,7 @@
 // JSON text handled as text: re-indenting with every literal kept as written,
 // and cutting a valid document into the raw spans of its members and
-// elements, so that only the few small values a caller needs are decoded.
+// elements, so that only the few small values a caller needs are decoded
+// (strings with core::DecodeJsonString).
 //
 // Used for the Codex catalog, whose answer may be tens of megabytes and is
 // written back to disk unchanged but for white space.
@@ -41,9 +42,5 @@ std::optional<std::vector<std::string_view>> RawArrayElements(std::string_view v
 /// The raw value of the last member named `name` (decoded comparison, so
 /// escaped names match too), or nullopt.
 std::optional<std::string_view> RawMemberValue(const std::vector<RawMember>& members, std::string_view name);
-
-/// The decoded text of the raw value `value` when it is a string literal
-/// (escapes resolved; a lone surrogate becomes U+FFFD), else nullopt.
-std::optional<std::string> RawStringValue(std::string_view value);
 
 }  // namespace gen
