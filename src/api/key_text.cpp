@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/json_string.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
-#include "core/utf.hpp"
 
 namespace api {
 
@@ -29,58 +29,10 @@ bool continuationByte(char c) {
 // The forms below follow the string writers of the generated files; a key
 // written through any of them is found again here.
 
-// The body of a JSON string: `"` and `\` backslashed, \b \f \n \r \t, other
-// controls as \u00xx, U+2028 and U+2029 escaped, invalid bytes as U+FFFD;
-// with `htmlSafe` also `<`, `>` and `&` as \u003c, \u003e and \u0026.
-std::string jsonBody(std::string_view s, bool htmlSafe) {
+// The body of the JSON string literal of `s`, in the form `escaping`.
+std::string jsonBody(std::string_view s, core::JsonEscaping escaping) {
   std::string out;
-  for (size_t i = 0; i < s.size();) {
-    size_t len = 0;
-    char32_t cp = core::DecodeUtf8At(s, i, len);
-    switch (cp) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case 0x2028:
-      case 0x2029:
-        out += core::Sprintf("\\u%04x", static_cast<unsigned>(cp));
-        break;
-      case '<':
-      case '>':
-      case '&':
-        if (htmlSafe) {
-          out += core::Sprintf("\\u%04x", static_cast<unsigned>(cp));
-        } else {
-          out += static_cast<char>(cp);
-        }
-        break;
-      default:
-        if (cp < 0x20) {
-          out += core::Sprintf("\\u%04x", static_cast<unsigned>(cp));
-        } else {
-          core::AppendUtf8(out, cp);
-        }
-    }
-    i += len;
-  }
+  core::AppendJsonStringBody(out, s, escaping);
   return out;
 }
 
@@ -141,8 +93,8 @@ std::vector<std::pair<std::string, std::string>> keyForms(std::string_view key) 
   const std::string mask = MaskKey(key);
   std::vector<std::pair<std::string, std::string>> forms = {
       {std::string(key), mask},
-      {jsonBody(key, true), jsonBody(mask, true)},
-      {jsonBody(key, false), jsonBody(mask, false)},
+      {jsonBody(key, core::JsonEscaping::HtmlSafe), jsonBody(mask, core::JsonEscaping::HtmlSafe)},
+      {jsonBody(key, core::JsonEscaping::Minimal), jsonBody(mask, core::JsonEscaping::Minimal)},
       {tomlBody(key), tomlBody(mask)},
       {dotenvBody(key), dotenvBody(mask)},
   };
