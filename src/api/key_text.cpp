@@ -7,6 +7,7 @@
 #include "core/json_string.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
+#include "core/toml_string.hpp"
 
 namespace api {
 
@@ -36,42 +37,6 @@ std::string jsonBody(std::string_view s, core::JsonEscaping escaping) {
   return out;
 }
 
-// The body of a TOML basic string: `\` and `"` backslashed, \b \n \f \r,
-// the other controls except tab (and DEL) as \u00XX.
-std::string tomlBody(std::string_view s) {
-  std::string out;
-  for (char ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if ((c < 0x20 && c != '\t') || c == 0x7F) {
-          out += core::Sprintf("\\u%04X", static_cast<unsigned>(c));
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
-}
-
 // A dotenv value that holds every quote kind: line breaks escaped and double
 // quotes turned into single ones (every other dotenv form holds the raw text).
 std::string dotenvBody(std::string_view s) {
@@ -95,7 +60,7 @@ std::vector<std::pair<std::string, std::string>> keyForms(std::string_view key) 
       {std::string(key), mask},
       {jsonBody(key, core::JsonEscaping::HtmlSafe), jsonBody(mask, core::JsonEscaping::HtmlSafe)},
       {jsonBody(key, core::JsonEscaping::Minimal), jsonBody(mask, core::JsonEscaping::Minimal)},
-      {tomlBody(key), tomlBody(mask)},
+      {core::EscapeTomlBasicString(key), core::EscapeTomlBasicString(mask)},
       {dotenvBody(key), dotenvBody(mask)},
   };
   std::vector<std::pair<std::string, std::string>> out;

@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/toml_string.hpp"
+
 namespace gen {
 
-/// The body of a TOML basic string: backslashes doubled, double quotes
-/// backslashed, and control characters that TOML forbids in basic strings
-/// (all below U+0020 except tab, and U+007F) written as \b \n \f \r or \uXXXX.
-std::string EscapeTomlBasicString(std::string_view text);
+using core::EscapeTomlBasicString;
 
 /// `text` as a quoted TOML basic string.
 std::string tomlString(std::string_view text);
