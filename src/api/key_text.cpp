@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/dotenv_string.hpp"
 #include "core/json_string.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
@@ -27,9 +28,6 @@ bool continuationByte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The forms below follow the string writers of the generated files; a key
-// written through any of them is found again here.
-
 // The body of the JSON string literal of `s`, in the form `escaping`.
 std::string jsonBody(std::string_view s, core::JsonEscaping escaping) {
   std::string out;
@@ -37,23 +35,10 @@ std::string jsonBody(std::string_view s, core::JsonEscaping escaping) {
   return out;
 }
 
-// A dotenv value that holds every quote kind: line breaks escaped and double
-// quotes turned into single ones (every other dotenv form holds the raw text).
-std::string dotenvBody(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      out += c == '"' ? '\'' : c;
-    }
-  }
-  return out;
-}
-
-// Every form of the key with the same form of its mask, longest first.
+// Every form of the key with the same form of its mask, longest first. The
+// escaped forms are those of the string writers of the generated files, so a
+// key written through any of them is found again. Every dotenv form but the
+// one with escapes holds the raw text.
 std::vector<std::pair<std::string, std::string>> keyForms(std::string_view key) {
   const std::string mask = MaskKey(key);
   std::vector<std::pair<std::string, std::string>> forms = {
@@ -61,7 +46,7 @@ std::vector<std::pair<std::string, std::string>> keyForms(std::string_view key) 
       {jsonBody(key, core::JsonEscaping::HtmlSafe), jsonBody(mask, core::JsonEscaping::HtmlSafe)},
       {jsonBody(key, core::JsonEscaping::Minimal), jsonBody(mask, core::JsonEscaping::Minimal)},
       {core::EscapeTomlBasicString(key), core::EscapeTomlBasicString(mask)},
-      {dotenvBody(key), dotenvBody(mask)},
+      {core::DotenvDoubleQuotedBody(key), core::DotenvDoubleQuotedBody(mask)},
   };
   std::vector<std::pair<std::string, std::string>> out;
   for (auto& f : forms) {

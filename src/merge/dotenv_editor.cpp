@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/dotenv_string.hpp"
 #include "core/text.hpp"
 
 namespace merge {
@@ -131,19 +132,8 @@ std::string DotenvValue(std::string_view v) {
   if (!contains(v, "\"\n\r") && !hasEscapes) return "\"" + s + "\"";
   if (!contains(v, "'")) return "'" + s + "'";
   if (!contains(v, "`")) return "`" + s + "`";
-  // Every quote kind occurs: a double-quoted line with the breaks escaped;
-  // double quotes cannot be written there and become single ones.
-  std::string out = "\"";
-  for (char c : v) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      out += c == '"' ? '\'' : c;
-    }
-  }
-  return out + "\"";
+  // Every quote kind occurs: a double-quoted line with the breaks escaped.
+  return "\"" + core::DotenvDoubleQuotedBody(v) + "\"";
 }
 
 std::string dotenvLine(bool exported, std::string_view key, std::string_view value) {
