@@ -16,7 +16,7 @@
 
 #include "core/text.hpp"
 #include "gen/catalog.hpp"
-#include "gen/json_text.hpp"
+#include "gen/catalog_json.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view body(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 //   which keeps numbers and most strings exactly as written;
 // - our own records (the manifest, identify results, the wizard's views) go
 //   through nlohmann::json;
-// - gen/json_text serves only the catalog re-indenter: the Codex model
+// - gen/catalog_json serves only the catalog re-indenter: the Codex model
 //   catalog, re-indented and cut into raw spans without building values.
 #pragma once
 

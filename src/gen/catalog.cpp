@@ -4,7 +4,7 @@
 
 #include "core/json_string.hpp"
 #include "core/text.hpp"
-#include "gen/json_text.hpp"
+#include "gen/catalog_json.hpp"
 
 namespace gen {
 

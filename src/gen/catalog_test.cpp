@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gen/json_text.hpp"
+#include "gen/catalog_json.hpp"
 
 namespace gen {
 namespace {

@@ -1,4 +1,4 @@
-#include "gen/json_text.hpp"
+#include "gen/catalog_json.hpp"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // elements, so that only the few small values a caller needs are decoded
 // (strings with core::DecodeJsonString).
 //
-// Used for the Codex catalog, whose answer may be tens of megabytes and is
+// Serves only the Codex catalog, whose answer may be tens of megabytes and is
 // written back to disk unchanged but for white space.
 #pragma once
 
