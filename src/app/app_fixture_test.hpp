@@ -17,6 +17,7 @@
 
 #include "app/app.hpp"
 #include "apply/apply_test_fakes.hpp"
+#include "core/time.hpp"
 #include "detect/fake_system_test.hpp"
 #include "fake_relay/relay.hpp"
 #include "fake_relay/scenario.hpp"
@@ -127,7 +128,7 @@ struct Fixture {
     };
     c.now = [this] {
       // 2025-03-01 06:05:09 UTC, one second later at every reading.
-      return apply::TimePoint(std::chrono::seconds(1740809109 + ticks++));
+      return core::TimePoint(std::chrono::seconds(1740809109 + ticks++));
     };
     c.osVersion = [] { return std::string("Windows 10 10.0.19045 amd64"); };
     return c;

@@ -6,6 +6,7 @@
 #include "apply/restore.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
+#include "core/time.hpp"
 
 namespace app {
 
@@ -62,7 +63,7 @@ RestoreView App::Restore() {
     return view;
   }
   view.ok = true;
-  view.when = apply::FormatLocalDateTime(backup->Manifest.CreatedAt);
+  view.when = core::FormatLocalDateTime(backup->Manifest.CreatedAt);
   for (const auto& e : backup->Manifest.Entries) (e.Existed ? view.restored : view.removed).push_back(e.Path);
   for (const auto& k : backup->KeptEdits) {
     view.keptEdits.push_back(k.Path + " 在写入后又被改动过，改动后的内容已另存为 " + k.SavedAs);

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "apply/env.hpp"
-#include "apply/manifest.hpp"
 #include "core/error.hpp"
+#include "core/time.hpp"
 #include "detect/env.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/http.hpp"
@@ -46,7 +46,7 @@ struct Capabilities {
   /// the App's environment record.
   detect::Env detection;
   /// The current time.
-  std::function<apply::TimePoint()> now;
+  std::function<core::TimePoint()> now;
   /// The system line of the diagnostics report.
   std::function<std::string()> osVersion;
 };

@@ -48,7 +48,7 @@ core::Status checkOne(const Env& env, const FileChange& change) {
 // Copies the present contents that the run replaces into `dir` and gives the
 // manifest that records them.
 core::Result<Manifest> backUp(const std::string& dir, const std::vector<FileChange>& kept,
-                              const std::string& version, TimePoint now) {
+                              const std::string& version, core::TimePoint now) {
   Manifest manifest;
   manifest.CreatedAt = now;
   manifest.AppVersion = version;
@@ -94,7 +94,7 @@ core::Status checkUnchanged(const Env& env, const std::vector<FileChange>& chang
 }
 
 core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes,
-                               const std::string& version, TimePoint now, const ChangeWriter& write) {
+                               const std::string& version, core::TimePoint now, const ChangeWriter& write) {
   std::vector<FileChange> kept;
   for (const FileChange& c : changes) {
     if (c.Writes()) kept.push_back(c);
@@ -155,7 +155,7 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
 }
 
 core::Result<Result> Apply(const Env& env, const std::vector<FileChange>& changes, const std::string& version,
-                           TimePoint now) {
+                           core::TimePoint now) {
   return applyWith(env, changes, version, now, writeChange);
 }
 

@@ -14,6 +14,7 @@
 #include "apply/file_change.hpp"
 #include "apply/manifest.hpp"
 #include "core/error.hpp"
+#include "core/time.hpp"
 
 namespace apply {
 
@@ -43,7 +44,7 @@ void to_json(nlohmann::ordered_json& j, const Result& result);
 /// "写备份清单失败：..." (client files untouched), and "写入 <path> 失败：..."
 /// ending in "；已把之前改过的配置恢复原样" or "；回滚也失败了：...（备份在 DIR）".
 core::Result<Result> Apply(const Env& env, const std::vector<FileChange>& changes, const std::string& version,
-                           TimePoint now);
+                           core::TimePoint now);
 
 /// Writes one change: a file with writeFileAtomic, a variable through the
 /// store of `env` (an error when there is none).
@@ -54,7 +55,7 @@ using ChangeWriter = std::function<core::Status(const Env&, const FileChange&)>;
 /// Apply with the step that writes one change given by the caller (tests
 /// make a chosen write fail this way).
 core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes,
-                               const std::string& version, TimePoint now, const ChangeWriter& write);
+                               const std::string& version, core::TimePoint now, const ChangeWriter& write);
 
 /// Compares every writing change's target with what planning saw.
 core::Status checkUnchanged(const Env& env, const std::vector<FileChange>& changes);

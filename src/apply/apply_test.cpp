@@ -18,7 +18,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using namespace std::chrono;
 
-const TimePoint kNow = TimePoint(seconds(1740809109)) + milliseconds(250);
+const core::TimePoint kNow = core::TimePoint(seconds(1740809109)) + milliseconds(250);
 
 // A throwaway home with a recording store, and helpers to describe a plan.
 class ApplyTest : public ::testing::Test {
@@ -127,7 +127,7 @@ TEST_F(ApplyTest, BacksUpWhatItReplacesThenWritesEveryChange) {
   ASSERT_TRUE(result.has_value()) << result.error().Message();
 
   const std::string dir = result->BackupDir;
-  EXPECT_EQ(dir, platform::JoinPath({env().BackupRoot(), backupDirName(ToLocalTime(kNow))}));
+  EXPECT_EQ(dir, platform::JoinPath({env().BackupRoot(), backupDirName(core::ToLocalTime(kNow))}));
   ASSERT_EQ(result->Written.size(), 4u);
   EXPECT_EQ(result->Written[3].EnvName, plan[4].EnvName);
 
@@ -172,7 +172,7 @@ TEST_F(ApplyTest, RunWithoutVariablesDoesNotBroadcast) {
 
 TEST_F(ApplyTest, RunsInOneSecondGetNumberedFoldersUpToNinetyNine) {
   const std::string root = env().BackupRoot();
-  const std::string base = backupDirName(ToLocalTime(kNow));
+  const std::string base = backupDirName(core::ToLocalTime(kNow));
   auto first = Apply(env(), {file("one", Mode::Create, std::nullopt, "1")}, "0.1.7", kNow);
   auto second =
       Apply(env(), {file("two", Mode::Create, std::nullopt, "2")}, "0.1.7", kNow + milliseconds(10));

@@ -30,24 +30,24 @@ FolderName splitFolderName(const std::string& name) {
 
 // The moment of a run: its manifest's time; without one, the folder name read
 // as local time; without that, before everything else.
-TimePoint runMoment(const std::string& name, const Manifest& m) {
-  if (m.CreatedAt != TimePoint{}) return m.CreatedAt;
+core::TimePoint runMoment(const std::string& name, const Manifest& m) {
+  if (m.CreatedAt != core::TimePoint{}) return m.CreatedAt;
   int v[6];
   const int widths[6] = {4, 2, 2, 2, 2, 2};
   size_t at = 0;
   for (int k = 0; k < 6; ++k) {
     if (k == 3) {
-      if (at >= name.size() || name[at] != '-') return TimePoint::min();
+      if (at >= name.size() || name[at] != '-') return core::TimePoint::min();
       ++at;
     }
     v[k] = 0;
     for (int i = 0; i < widths[k]; ++i, ++at) {
-      if (at >= name.size() || name[at] < '0' || name[at] > '9') return TimePoint::min();
+      if (at >= name.size() || name[at] < '0' || name[at] > '9') return core::TimePoint::min();
       v[k] = v[k] * 10 + (name[at] - '0');
     }
   }
-  auto t = FromLocalTime(LocalTime{v[0], v[1], v[2], v[3], v[4], v[5], 0});
-  return t ? *t : TimePoint::min();
+  auto t = core::FromLocalTime(core::LocalTime{v[0], v[1], v[2], v[3], v[4], v[5], 0});
+  return t ? *t : core::TimePoint::min();
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ core::Result<std::optional<Backup>> LatestBackup(const Env& env) {
 }
 
 bool backupIsOlder(const std::string& nameA, const Manifest& a, const std::string& nameB, const Manifest& b) {
-  const TimePoint ta = runMoment(nameA, a), tb = runMoment(nameB, b);
+  const core::TimePoint ta = runMoment(nameA, a), tb = runMoment(nameB, b);
   if (ta != tb) return ta < tb;
   const FolderName fa = splitFolderName(nameA), fb = splitFolderName(nameB);
   if (fa.stamp != fb.stamp) return fa.stamp < fb.stamp;
@@ -94,13 +94,13 @@ bool backupIsOlder(const std::string& nameA, const Manifest& a, const std::strin
   return nameA < nameB;
 }
 
-std::string backupDirName(const LocalTime& t) {
+std::string backupDirName(const core::LocalTime& t) {
   return core::Sprintf("%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
-core::Result<std::string> newBackupDir(const std::string& root, TimePoint now) {
+core::Result<std::string> newBackupDir(const std::string& root, core::TimePoint now) {
   if (auto made = platform::MakeDirs(root, 0700); !made) return core::Fail(made.error());
-  const std::string base = backupDirName(ToLocalTime(now));
+  const std::string base = backupDirName(core::ToLocalTime(now));
   for (int i = 0; i < 100; ++i) {
     const std::string name = i == 0 ? base : core::Sprintf("%s-%d", base.c_str(), i);
     const std::string dir = platform::JoinPath({root, name});

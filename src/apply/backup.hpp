@@ -12,6 +12,7 @@
 #include "apply/env.hpp"
 #include "apply/manifest.hpp"
 #include "core/error.hpp"
+#include "core/time.hpp"
 
 namespace apply {
 
@@ -54,13 +55,13 @@ core::Result<std::optional<Backup>> LatestBackup(const Env& env);
 bool backupIsOlder(const std::string& nameA, const Manifest& a, const std::string& nameB, const Manifest& b);
 
 /// The folder name of a run at local time `t`: "20250301-140509".
-std::string backupDirName(const LocalTime& t);
+std::string backupDirName(const core::LocalTime& t);
 
 /// Creates a new, empty backup folder under `root` (created with its parents
 /// when missing, 0700) named after `now` in local time; when the name is
 /// taken, "-1" up to "-99" is appended. Fails with "备份目录重名过多" after
 /// 100 taken names.
-core::Result<std::string> newBackupDir(const std::string& root, TimePoint now);
+core::Result<std::string> newBackupDir(const std::string& root, core::TimePoint now);
 
 /// The name of the backup copy of the change at `position` (counting from 1):
 /// "%02d-" + the file name, or + NAME.env for a variable.

@@ -7,8 +7,6 @@
 // back with an ordinary JSON parser that ignores unknown keys.
 #pragma once
 
-#include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +15,9 @@
 
 #include "apply/file_change.hpp"
 #include "core/error.hpp"
+#include "core/time.hpp"
 
 namespace apply {
-
-using TimePoint = std::chrono::system_clock::time_point;
 
 struct ManifestEntry {
   ChangeKind Kind = ChangeKind::File;
@@ -43,7 +40,7 @@ struct ManifestEntry {
 struct Manifest {
   /// The moment of the run; the zero time point when the stored text has no
   /// readable time.
-  TimePoint CreatedAt{};
+  core::TimePoint CreatedAt{};
   std::string AppVersion;
   /// True once the run has been put back, by a restore or by the undo of a failed run.
   bool Restored = false;
@@ -68,29 +65,5 @@ core::Status writeManifest(const std::string& dir, const Manifest& manifest);
 /// the same keys and order as the stored file.
 void to_json(nlohmann::ordered_json& j, const Manifest& manifest);
 void to_json(nlohmann::ordered_json& j, const ManifestEntry& entry);
-
-/// A moment in RFC 3339 form with the given zone offset (seconds east of UTC)
-/// and up to nine fraction digits, trailing zeros dropped, for example
-/// 2025-03-01T14:05:09.1234567+08:00; a zero offset is written "Z".
-std::string FormatRFC3339(TimePoint t, int offsetSeconds);
-/// The same in the local time zone of this computer.
-std::string FormatRFC3339Local(TimePoint t);
-/// Reads the RFC 3339 form back (either offset form, any number of fraction digits).
-core::Result<TimePoint> ParseRFC3339(std::string_view text);
-
-/// Local calendar time of a moment.
-struct LocalTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  /// Seconds east of UTC in force at that moment.
-  int offsetSeconds = 0;
-};
-LocalTime ToLocalTime(TimePoint t);
-/// The moment a local calendar time stands for (offsetSeconds is not used;
-/// in a repeated hour the C library picks one of the two). Nothing when the
-/// C library cannot convert it.
-std::optional<TimePoint> FromLocalTime(const LocalTime& t);
-
-/// "2025-03-01 14:05:09": the moment in local time, as messages show times.
-std::string FormatLocalDateTime(TimePoint t);
 
 }  // namespace apply

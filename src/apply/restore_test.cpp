@@ -16,7 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using namespace std::chrono;
 
-const TimePoint kNow = TimePoint(seconds(1740809109));
+const core::TimePoint kNow = core::TimePoint(seconds(1740809109));
 
 class RestoreTest : public ::testing::Test {
  public:

@@ -12,6 +12,7 @@
 #include "cli/reminders.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
+#include "core/time.hpp"
 #include "gen/catalog.hpp"
 #include "platform/files.hpp"
 #include "setup/lines.hpp"
@@ -73,7 +74,7 @@ int RunRestore(const Options&, const apply::Env& env, const Writer& out) {
     out(backup.error().Message() + "\n");
     return 1;
   }
-  out("已按 " + apply::FormatLocalDateTime(backup->Manifest.CreatedAt) + " 的备份恢复：\n");
+  out("已按 " + core::FormatLocalDateTime(backup->Manifest.CreatedAt) + " 的备份恢复：\n");
   for (const auto& e : backup->Manifest.Entries) {
     out(std::string("  ") + (e.Existed ? "已还原" : "已删除（本程序新建的）") + "  " + e.Path + "\n");
   }

@@ -33,7 +33,7 @@ std::string stepLine(const Step& s) {
 
 }  // namespace
 
-std::string formatReportTime(const apply::LocalTime& t) {
+std::string formatReportTime(const core::LocalTime& t) {
   int offset = std::abs(t.offsetSeconds) / 60;
   return core::Sprintf("%04d-%02d-%02d %02d:%02d:%02d %c%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
                        t.second, t.offsetSeconds < 0 ? '-' : '+', offset / 60, offset % 60);
@@ -43,7 +43,7 @@ std::string Report::Text() const {
   std::string out = "quelto 配置助手诊断信息\n";
   out += "程序版本：" + Version + "\n";
   out += "系统：" + System + "\n";
-  out += "时间：" + formatReportTime(apply::ToLocalTime(Time)) + "\n";
+  out += "时间：" + formatReportTime(core::ToLocalTime(Time)) + "\n";
   out += "Key：" + api::MaskKey(Key) + "\n";
   out += "分组类型：" + orNone(Platform) + "\n";
   out += "线路：" + orNone(Line) + "\n";

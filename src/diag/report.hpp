@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "apply/manifest.hpp"
+#include "core/time.hpp"
 #include "diag/step.hpp"
 
 namespace diag {
@@ -15,7 +15,7 @@ struct Report {
   std::string Version;
   /// One line describing the system (OSVersion()).
   std::string System;
-  apply::TimePoint Time{};
+  core::TimePoint Time{};
   /// The key in clear; Text masks it.
   std::string Key;
   std::string Platform;
@@ -32,6 +32,6 @@ struct Report {
 };
 
 /// "2025-03-01 14:05:09 +0800": local time with the numeric zone offset.
-std::string formatReportTime(const apply::LocalTime& t);
+std::string formatReportTime(const core::LocalTime& t);
 
 }  // namespace diag

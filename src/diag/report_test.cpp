@@ -101,7 +101,7 @@ TEST(ReportTime, ShowsTheZoneOffset) {
       {0, "2025-03-01 14:05:09 +0000"},
   };
   for (const auto& c : cases) {
-    apply::LocalTime t{2025, 3, 1, 14, 5, 9, c.offset};
+    core::LocalTime t{2025, 3, 1, 14, 5, 9, c.offset};
     EXPECT_EQ(formatReportTime(t), c.want);
   }
 }
