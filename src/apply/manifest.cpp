@@ -10,51 +10,93 @@ namespace apply {
 
 namespace {
 
-// Appends `s` as a JSON string with the HTML-safe escapes (<, >, & as \u
-// escapes), the same form the generated client files use.
-void appendString(std::string& out, std::string_view s) {
+// The names of the stored members.
+constexpr const char* kCreatedAt = "created_at";
+constexpr const char* kAppVersion = "app_version";
+constexpr const char* kRestored = "restored";
+constexpr const char* kEntries = "entries";
+constexpr const char* kKind = "kind";
+constexpr const char* kEnvName = "env_name";
+constexpr const char* kPath = "path";
+constexpr const char* kLabel = "label";
+constexpr const char* kExisted = "existed";
+constexpr const char* kBackup = "backup";
+constexpr const char* kSha256 = "sha256";
+
+// Hands `put` each member that the stored form of a record holds, by name and
+// value, in the stored order: the one place that says which members are
+// written and when. Both the stored text and the JSON form are built from it.
+template <class Put>
+void putMembers(const ManifestEntry& e, Put&& put) {
+  if (e.Kind != ChangeKind::File) put(kKind, ChangeKindName(e.Kind));
+  if (!e.EnvName.empty()) put(kEnvName, e.EnvName);
+  put(kPath, e.Path);
+  put(kLabel, e.Label);
+  put(kExisted, e.Existed);
+  if (!e.Backup.empty()) put(kBackup, e.Backup);
+  if (!e.Sha256.empty()) put(kSha256, e.Sha256);
+}
+
+template <class Put>
+void putMembers(const Manifest& m, Put&& put) {
+  put(kCreatedAt, core::FormatRFC3339Local(m.CreatedAt));
+  put(kAppVersion, m.AppVersion);
+  put(kRestored, m.Restored);
+  put(kEntries, m.Entries);
+}
+
+// The stored text of a value, `depth` levels of two spaces deep. Strings get
+// the HTML-safe escapes (<, >, & as \u escapes), the same form the generated
+// client files use.
+void appendValue(std::string& out, std::string_view s, int /*depth*/) {
   out += gen::jsonString(s);
 }
 
-void appendKey(std::string& out, const char* indent, const char* key) {
-  out += indent;
-  out += '"';
-  out += key;
-  out += "\": ";
+void appendValue(std::string& out, bool b, int /*depth*/) {
+  out += b ? "true" : "false";
 }
 
-void appendEntry(std::string& out, const ManifestEntry& e) {
-  const char* in = "      ";
-  out += "    {\n";
-  if (e.Kind != ChangeKind::File) {
-    appendKey(out, in, "kind");
-    appendString(out, ChangeKindName(e.Kind));
-    out += ",\n";
+void appendValue(std::string& out, const std::vector<ManifestEntry>& entries, int depth);
+
+template <class Record>
+void appendObject(std::string& out, const Record& record, int depth) {
+  const std::string indent(static_cast<size_t>(2 * (depth + 1)), ' ');
+  out += "{\n";
+  bool first = true;
+  putMembers(record, [&](const char* key, const auto& value) {
+    if (!first) out += ",\n";
+    first = false;
+    out += indent;
+    out += '"';
+    out += key;
+    out += "\": ";
+    appendValue(out, value, depth + 1);
+  });
+  out += '\n';
+  out.append(static_cast<size_t>(2 * depth), ' ');
+  out += '}';
+}
+
+void appendValue(std::string& out, const std::vector<ManifestEntry>& entries, int depth) {
+  if (entries.empty()) {
+    out += "[]";
+    return;
   }
-  if (!e.EnvName.empty()) {
-    appendKey(out, in, "env_name");
-    appendString(out, e.EnvName);
-    out += ",\n";
+  const std::string indent(static_cast<size_t>(2 * (depth + 1)), ' ');
+  out += "[\n";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    out += indent;
+    appendObject(out, entries[i], depth + 1);
+    out += i + 1 < entries.size() ? ",\n" : "\n";
   }
-  appendKey(out, in, "path");
-  appendString(out, e.Path);
-  out += ",\n";
-  appendKey(out, in, "label");
-  appendString(out, e.Label);
-  out += ",\n";
-  appendKey(out, in, "existed");
-  out += e.Existed ? "true" : "false";
-  if (!e.Backup.empty()) {
-    out += ",\n";
-    appendKey(out, in, "backup");
-    appendString(out, e.Backup);
-  }
-  if (!e.Sha256.empty()) {
-    out += ",\n";
-    appendKey(out, in, "sha256");
-    appendString(out, e.Sha256);
-  }
-  out += "\n    }";
+  out.append(static_cast<size_t>(2 * depth), ' ');
+  out += ']';
+}
+
+template <class Record>
+void toOrderedJson(nlohmann::ordered_json& j, const Record& record) {
+  j = nlohmann::ordered_json::object();
+  putMembers(record, [&](const char* key, const auto& value) { j[key] = value; });
 }
 
 template <class T>
@@ -77,24 +119,9 @@ core::Error badManifest(const std::string& why) {
 }  // namespace
 
 std::string ManifestJSON(const Manifest& m) {
-  std::string out = "{\n  \"created_at\": ";
-  appendString(out, core::FormatRFC3339Local(m.CreatedAt));
-  out += ",\n  \"app_version\": ";
-  appendString(out, m.AppVersion);
-  out += ",\n  \"restored\": ";
-  out += m.Restored ? "true" : "false";
-  out += ",\n  \"entries\": ";
-  if (m.Entries.empty()) {
-    out += "[]";
-  } else {
-    out += "[\n";
-    for (size_t i = 0; i < m.Entries.size(); ++i) {
-      appendEntry(out, m.Entries[i]);
-      out += i + 1 < m.Entries.size() ? ",\n" : "\n";
-    }
-    out += "  ]";
-  }
-  out += "\n}\n";
+  std::string out;
+  appendObject(out, m, 0);
+  out += '\n';
   return out;
 }
 
@@ -104,24 +131,24 @@ core::Result<Manifest> ParseManifest(std::string_view text) {
   if (!doc.is_object()) return core::Fail(badManifest("顶层不是对象"));
   Manifest m;
   std::string created;
-  if (!readMember(doc, "created_at", created) || !readMember(doc, "app_version", m.AppVersion) ||
-      !readMember(doc, "restored", m.Restored)) {
+  if (!readMember(doc, kCreatedAt, created) || !readMember(doc, kAppVersion, m.AppVersion) ||
+      !readMember(doc, kRestored, m.Restored)) {
     return core::Fail(badManifest("成员类型不对"));
   }
   // An unreadable time does not make the entries unusable: restoring then
   // orders this backup by its folder name.
   if (auto at = core::ParseRFC3339(created); at) m.CreatedAt = *at;
-  auto entries = doc.find("entries");
+  auto entries = doc.find(kEntries);
   if (entries != doc.end() && !entries->is_null()) {
-    if (!entries->is_array()) return core::Fail(badManifest("entries 不是列表"));
+    if (!entries->is_array()) return core::Fail(badManifest(std::string(kEntries) + " 不是列表"));
     for (const nlohmann::json& item : *entries) {
       if (!item.is_object()) return core::Fail(badManifest("条目不是对象"));
       ManifestEntry e;
       std::string kind;
-      if (!readMember(item, "kind", kind) || !readMember(item, "env_name", e.EnvName) ||
-          !readMember(item, "path", e.Path) || !readMember(item, "label", e.Label) ||
-          !readMember(item, "existed", e.Existed) || !readMember(item, "backup", e.Backup) ||
-          !readMember(item, "sha256", e.Sha256)) {
+      if (!readMember(item, kKind, kind) || !readMember(item, kEnvName, e.EnvName) ||
+          !readMember(item, kPath, e.Path) || !readMember(item, kLabel, e.Label) ||
+          !readMember(item, kExisted, e.Existed) || !readMember(item, kBackup, e.Backup) ||
+          !readMember(item, kSha256, e.Sha256)) {
         return core::Fail(badManifest("条目成员类型不对"));
       }
       e.Kind = ParseChangeKind(kind);
@@ -135,24 +162,12 @@ core::Status writeManifest(const std::string& dir, const Manifest& manifest) {
   return writeFileAtomic(platform::JoinPath({dir, "manifest.json"}), ManifestJSON(manifest));
 }
 
-void to_json(nlohmann::ordered_json& j, const ManifestEntry& e) {
-  j = nlohmann::ordered_json::object();
-  if (e.Kind != ChangeKind::File) j["kind"] = ChangeKindName(e.Kind);
-  if (!e.EnvName.empty()) j["env_name"] = e.EnvName;
-  j["path"] = e.Path;
-  j["label"] = e.Label;
-  j["existed"] = e.Existed;
-  if (!e.Backup.empty()) j["backup"] = e.Backup;
-  if (!e.Sha256.empty()) j["sha256"] = e.Sha256;
+void to_json(nlohmann::ordered_json& j, const ManifestEntry& entry) {
+  toOrderedJson(j, entry);
 }
 
-void to_json(nlohmann::ordered_json& j, const Manifest& m) {
-  j = nlohmann::ordered_json::object();
-  j["created_at"] = core::FormatRFC3339Local(m.CreatedAt);
-  j["app_version"] = m.AppVersion;
-  j["restored"] = m.Restored;
-  j["entries"] = nlohmann::ordered_json::array();
-  for (const ManifestEntry& e : m.Entries) j["entries"].push_back(e);
+void to_json(nlohmann::ordered_json& j, const Manifest& manifest) {
+  toOrderedJson(j, manifest);
 }
 
 }  // namespace apply

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "apply/restore.hpp"
 #include "platform/files.hpp"
 #include "testsupport/temp_dir.hpp"
@@ -60,6 +62,14 @@ TEST(ManifestJsonTest, StoredTextHasFixedOrderIndentAndHtmlSafeEscapes) {
       "  ]\n"
       "}\n";
   EXPECT_EQ(ManifestJSON(sample()), expected);
+}
+
+TEST(ManifestJsonTest, JsonFormHoldsTheStoredMembersInTheirOrder) {
+  Manifest restored = sample();
+  restored.Restored = true;
+  for (const Manifest& m : {sample(), restored, Manifest{}}) {
+    EXPECT_EQ(nlohmann::ordered_json(m).dump(), nlohmann::ordered_json::parse(ManifestJSON(m)).dump());
+  }
 }
 
 TEST(ManifestJsonTest, ControlCharactersQuotesAndBadUtf8AreEscapedAndReadBack) {
