@@ -25,6 +25,21 @@ const ModeInfo& infoOf(Mode mode) {
   return kModes[0];
 }
 
+// Both JSON forms are built member by member: turning one into the other
+// through its text would throw on invalid UTF-8 in a path, label or note.
+template <class Json>
+void toJson(Json& j, const FileChange& change) {
+  j = Json::object();
+  if (change.Kind != ChangeKind::File) j["kind"] = ChangeKindName(change.Kind);
+  if (!change.EnvName.empty()) j["env_name"] = change.EnvName;
+  j["path"] = change.Path;
+  j["label"] = change.Label;
+  j["client"] = change.Client;
+  j["mode"] = ModeName(change.Mode);
+  j["existed"] = change.Existed;
+  if (!change.Notes.empty()) j["notes"] = change.Notes;
+}
+
 }  // namespace
 
 std::string_view ChangeKindName(ChangeKind kind) {
@@ -57,21 +72,11 @@ std::string EnvDisplayPath(std::string_view name) {
 }
 
 void to_json(nlohmann::ordered_json& j, const FileChange& change) {
-  j = nlohmann::ordered_json::object();
-  if (change.Kind != ChangeKind::File) j["kind"] = ChangeKindName(change.Kind);
-  if (!change.EnvName.empty()) j["env_name"] = change.EnvName;
-  j["path"] = change.Path;
-  j["label"] = change.Label;
-  j["client"] = change.Client;
-  j["mode"] = ModeName(change.Mode);
-  j["existed"] = change.Existed;
-  if (!change.Notes.empty()) j["notes"] = change.Notes;
+  toJson(j, change);
 }
 
 void to_json(nlohmann::json& j, const FileChange& change) {
-  nlohmann::ordered_json ordered;
-  to_json(ordered, change);
-  j = nlohmann::json::parse(ordered.dump());
+  toJson(j, change);
 }
 
 }  // namespace apply

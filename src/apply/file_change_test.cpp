@@ -62,5 +62,24 @@ TEST(FileChangeTest, JsonLeavesOutEmptyMembersAndNeverTheBytes) {
   EXPECT_FALSE(plain.contains("before"));
 }
 
+TEST(FileChangeTest, JsonOfInvalidUtf8KeepsTheBytesAndDoesNotThrow) {
+  // A path from a folder name, a note quoting a damaged file: the bytes stay
+  // as they are; the writer of the text (the host) replaces them.
+  FileChange change;
+  change.Path = "/h/\xff.json";
+  change.Label = "bad \xc3";
+  change.Notes = {"\xed\xa0\x80"};
+  nlohmann::json plain;
+  ASSERT_NO_THROW(plain = change);
+  EXPECT_EQ(plain["path"], change.Path);
+  EXPECT_EQ(plain["label"], change.Label);
+  EXPECT_EQ(plain["notes"], nlohmann::json(change.Notes));
+  EXPECT_EQ(nlohmann::json(plain["path"]).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+            "\"/h/\xEF\xBF\xBD.json\"");
+  nlohmann::ordered_json ordered;
+  ASSERT_NO_THROW(ordered = change);
+  EXPECT_EQ(ordered["label"], change.Label);
+}
+
 }  // namespace
 }  // namespace apply
