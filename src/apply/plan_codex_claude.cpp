@@ -80,7 +80,7 @@ core::Status planClaude(const Env& env, const gen::ClaudeOutput& claude, bool on
       [](std::string_view text) -> core::Result<ChangedMerge> {
         auto edited = merge::EditOnboarding(text, true);
         if (!edited) return core::Fail(edited.error());
-        return ChangedMerge{{}, edited->changed, std::nullopt, std::move(edited->edits)};
+        return ChangedMerge{std::move(*edited), std::nullopt};
       },
       SkipNotes{"文件编码无法识别，跳过（不影响使用，首次打开 Claude Code 可能要选一次主题）",
                 "文件无法解析，跳过（不影响使用，首次打开 Claude Code 可能要选一次主题）", false});

@@ -51,7 +51,7 @@ core::Status planGemini(const Env& env, const gen::GeminiOutput& gemini, Changes
       [](std::string_view text) -> core::Result<ChangedMerge> {
         auto merged = merge::MergeGeminiSettings(text);
         if (!merged) return core::Fail(merged.error());
-        return ChangedMerge{std::move(merged->text), merged->changed, std::nullopt, std::nullopt};
+        return ChangedMerge{std::move(*merged), std::nullopt};
       },
       SkipNotes{geminiSkipNote("文件编码无法识别"), geminiSkipNote("文件无法按 JSON 解析（可能写了注释）")});
   return append(std::move(settings), out);
@@ -74,7 +74,7 @@ core::Status planPi(const Env& env, const gen::PiOutput& pi, Changes& out) {
       [&](std::string_view text) -> core::Result<ChangedMerge> {
         auto merged = merge::MergePiSettings(text, pi.Model);
         if (!merged) return core::Fail(merged.error());
-        ChangedMerge m{std::move(merged->text), merged->changed, std::nullopt, std::nullopt};
+        ChangedMerge m{merge::ChangedText{std::move(merged->text), merged->changed}, std::nullopt};
         if (!merged->otherProvider.empty()) {
           m.declineNote = "pi 里已经设置了别的默认模型，没有改动；" + std::string(kPiModelHint) +
                           "（现在的默认供应商是 " + merged->otherProvider + "）";

@@ -51,9 +51,16 @@ std::string noteParse(const core::Error& err) {
 
 namespace {
 
+bool changed(const ChangedMerge& merged) {
+  return std::visit([](const auto& result) { return result.changed; }, merged.result);
+}
+
 // The new text of a merge, made whole.
 std::string mergedText(std::string_view text, ChangedMerge& merged) {
-  return merged.edits ? merge::applyEdits(text, *merged.edits) : std::move(merged.text);
+  if (const auto* edited = std::get_if<merge::EditedText>(&merged.result)) {
+    return merge::applyEdits(text, edited->edits);
+  }
+  return std::move(std::get<merge::ChangedText>(merged.result).text);
 }
 
 // After as the present bytes with the merge's edits, sharing Before's buffer
@@ -153,14 +160,15 @@ core::Result<FileChange> planMergeOrSkip(FileChange change, const ChangedMergeFn
     change.Notes.push_back(*merged->declineNote);
     return change;
   }
-  if (!merged->changed) {
+  if (!changed(*merged)) {
     change.Mode = Mode::Unchanged;
     change.After = change.Before;
     return change;
   }
   change.Mode = Mode::Merge;
   if (notes.bomNote && decoded.hadBOM) change.Notes.push_back(noteBOM());
-  if (merged->edits && finishInPlace(decoded, before, *merged->edits, change)) return change;
+  const auto* edited = std::get_if<merge::EditedText>(&merged->result);
+  if (edited && finishInPlace(decoded, before, edited->edits, change)) return change;
   finish(mergedText(decoded.text, *merged), decoded.usesCRLF, change);
   return change;
 }

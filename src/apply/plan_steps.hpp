@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "apply/file_change.hpp"
 #include "core/error.hpp"
+#include "merge/json_settings.hpp"
 #include "merge/noted_text.hpp"
 #include "merge/text_edit.hpp"
 
@@ -49,16 +51,13 @@ core::Result<FileChange> planMergeOrRewrite(FileChange change, const std::string
                                             const NotedMergeFn& merge,
                                             const std::function<std::string(const core::Error&)>& failNote);
 
-/// A merge that reports whether it changed anything.
+/// A merge that reports whether it changed anything: its whole new text, or
+/// the new text as edits of the text given to it (a large file then keeps
+/// its unchanged parts where they are, in Before's buffer).
 struct ChangedMerge {
-  std::string text;
-  bool changed = false;
+  std::variant<merge::ChangedText, merge::EditedText> result;
   /// Set when the merge declines: the file belongs to someone else's setup.
   std::optional<std::string> declineNote;
-  /// When set, the new text is these edits of the text given to the merge
-  /// (and `text` is not used): a large file then keeps its unchanged parts
-  /// where they are, in Before's buffer.
-  std::optional<merge::TextEdits> edits;
 };
 using ChangedMergeFn = std::function<core::Result<ChangedMerge>(std::string_view text)>;
 

@@ -23,16 +23,8 @@ core::Result<NotedText> MergeClaudeSettings(std::string_view text, const gen::KV
 /// true, the present text comes back unchanged.
 core::Result<ChangedText> MergeOnboarding(std::string_view text);
 
-/// MergeOnboarding's new text as edits of the present one (none when
-/// nothing changes), for state files of many megabytes.
-struct EditedText {
-  TextEdits edits;
-  bool changed = false;
-
-  bool operator==(const EditedText&) const = default;
-};
-
-/// The same merge as MergeOnboarding, with the same errors. A text already
+/// The same merge as MergeOnboarding, with the same errors, its new text as
+/// edits of the present one (for state files of many megabytes). A text already
 /// in the writer's layout gets the one member replaced or appended in place;
 /// any other text is read into the tree and its whole new text is one edit.
 /// `validUtf8`: the caller has checked that the text is valid UTF-8 (Decode

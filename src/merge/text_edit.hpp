@@ -22,6 +22,15 @@ struct TextEdit {
 /// Edits in text order, none overlapping another.
 using TextEdits = std::vector<TextEdit>;
 
+/// A merge's new text as edits of the present one, and whether it changes
+/// anything (no edits when it does not).
+struct EditedText {
+  TextEdits edits;
+  bool changed = false;
+
+  bool operator==(const EditedText&) const = default;
+};
+
 /// The text that `edits` make of `text`.
 std::string applyEdits(std::string_view text, const TextEdits& edits);
 
