@@ -29,8 +29,12 @@ class SystemFiles final : public FileSystem {
     std::error_code ec;
     fs::directory_iterator it(PathFromUtf8(dir), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      // The entry's own type, which the listing usually knows already; only
+      // a link needs a look at what it leads to.
       std::error_code typeEc;
-      out.push_back({PathToUtf8(it->path().filename()), it->is_directory(typeEc)});
+      const fs::file_status own = it->symlink_status(typeEc);
+      const bool isDir = fs::is_symlink(own) ? it->is_directory(typeEc) : fs::is_directory(own);
+      out.push_back({PathToUtf8(it->path().filename()), isDir, fs::is_regular_file(own)});
     }
     std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return out;
@@ -38,6 +42,11 @@ class SystemFiles final : public FileSystem {
 
   core::Result<std::string> Read(const std::string& path, std::size_t maxBytes) const override {
     return ReadFile(path, maxBytes);
+  }
+
+  bool IsSameFile(const std::string& a, const std::string& b) const override {
+    std::error_code ec;
+    return fs::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec);
   }
 };
 

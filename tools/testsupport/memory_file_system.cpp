@@ -33,7 +33,8 @@ std::vector<platform::DirEntry> MemoryFileSystem::List(const std::string& dir) c
   if (dir.empty()) return out;
   const std::string at = platform::CleanPath(dir);
   for (const auto& [path, content] : entries_) {
-    if (path != at && platform::ParentPath(path) == at) out.push_back({platform::BaseName(path), !content});
+    if (path != at && platform::ParentPath(path) == at)
+      out.push_back({platform::BaseName(path), !content, content.has_value()});
   }
   return out;  // map order is byte order of the paths, hence of the names
 }
@@ -45,6 +46,10 @@ core::Result<std::string> MemoryFileSystem::Read(const std::string& path, std::s
   if (!it->second) return core::Fail(core::Error("open " + path + ": 是文件夹"));
   if (it->second->size() > maxBytes) return core::Fail(core::Error("read " + path + ": 文件太大"));
   return *it->second;
+}
+
+bool MemoryFileSystem::IsSameFile(const std::string& a, const std::string& b) const {
+  return Kind(a) != platform::PathKind::Missing && platform::CleanPath(a) == platform::CleanPath(b);
 }
 
 }  // namespace testsupport

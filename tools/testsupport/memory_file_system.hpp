@@ -1,8 +1,9 @@
 // An in-memory file system for the tests of logic that looks around
-// (detection): files and folders added by path, read back through the
-// platform::FileSystem interface. Paths are cleaned with the rules of this
-// system, so "a/./b" and "a//b" name the same entry; adding a file adds its
-// folders. Not for concurrent adding and reading.
+// (detection, planning, clearing leftovers): files and folders added by path,
+// read back through the platform::FileSystem interface. Paths are cleaned
+// with the rules of this system, so "a/./b" and "a//b" name the same entry;
+// adding a file adds its folders. There are no links. Not for concurrent
+// adding and reading.
 #pragma once
 
 #include <map>
@@ -25,6 +26,8 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::PathKind Kind(const std::string& path) const override;
   std::vector<platform::DirEntry> List(const std::string& dir) const override;
   core::Result<std::string> Read(const std::string& path, std::size_t maxBytes) const override;
+  /// The same existing path, cleaned.
+  bool IsSameFile(const std::string& a, const std::string& b) const override;
 
  private:
   /// Cleaned path -> content; nullopt for a folder.
