@@ -1,38 +1,11 @@
 #include "apply/leftovers.hpp"
 
-#include <filesystem>
 #include <set>
-#include <system_error>
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 
 namespace apply {
-
-namespace fs = std::filesystem;
-
-namespace {
-
-void removeIn(const std::string& dir) {
-  std::error_code ec;
-  fs::directory_iterator it(platform::PathFromUtf8(dir), ec);
-  std::vector<std::string> found;
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code typeEc;
-    // symlink_status: a link that happens to carry such a name is not ours.
-    if (!fs::is_regular_file(it->symlink_status(typeEc))) continue;
-    const std::string name = platform::PathToUtf8(it->path().filename());
-    if (IsLeftoverTempName(name)) found.push_back(platform::JoinPath({dir, name}));
-  }
-  for (const std::string& path : found) {
-    // A temporary file may have been made read-only like its target; on
-    // Windows that attribute would refuse the delete.
-    (void)platform::SetFilePerms(path, 0600);
-    (void)platform::RemoveFile(path);
-  }
-}
-
-}  // namespace
 
 bool IsLeftoverTempName(std::string_view name) {
   constexpr std::string_view kMiddle = ".quelto-", kEnd = ".tmp";
@@ -45,20 +18,34 @@ bool IsLeftoverTempName(std::string_view name) {
   return name.ends_with(kMiddle) && name.size() > 1 + kMiddle.size();
 }
 
+std::vector<std::string> leftoverTempsIn(const platform::FileSystem& files, const std::string& dir) {
+  std::vector<std::string> found;
+  for (const platform::DirEntry& entry : files.List(dir)) {
+    // Plain files only: a link that happens to carry such a name is not ours.
+    if (entry.isFile && IsLeftoverTempName(entry.name))
+      found.push_back(platform::JoinPath({dir, entry.name}));
+  }
+  return found;
+}
+
 void removeLeftoverTemps(const std::vector<std::string>& paths) {
   std::set<std::string> folders;
   for (const std::string& path : paths) {
     folders.insert(platform::ParentPath(path));
-    std::error_code ec;
-    const fs::path native = platform::PathFromUtf8(path);
-    if (fs::is_symlink(fs::symlink_status(native, ec))) {
-      // Writes go through a link to its target, so their leftovers lie there.
-      const fs::path target = fs::weakly_canonical(native, ec);
-      if (!ec) folders.insert(platform::PathToUtf8(target.parent_path()));
-    }
+    // Writes go through a link to its target, so their leftovers lie there,
+    // in the folder writeFileAtomic names for it.
+    auto target = platform::FinalTarget(path);
+    if (target && *target != path) folders.insert(platform::CleanPath(platform::ParentPath(*target)));
   }
+  const auto files = platform::SystemFileSystem();
   for (const std::string& dir : folders) {
-    if (!dir.empty()) removeIn(dir);
+    if (dir.empty()) continue;
+    for (const std::string& path : leftoverTempsIn(*files, dir)) {
+      // A temporary file may have been made read-only like its target; on
+      // Windows that attribute would refuse the delete.
+      (void)platform::SetFilePerms(path, 0600);
+      (void)platform::RemoveFile(path);
+    }
   }
 }
 

@@ -9,10 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.hpp"
+
 namespace apply {
 
 /// True for "." + a name + ".quelto-" + decimal digits + ".tmp".
 bool IsLeftoverTempName(std::string_view name);
+
+/// The leftover temporary files in the folder `dir`: its regular files (not
+/// links) with leftover temporary names, as paths.
+std::vector<std::string> leftoverTempsIn(const platform::FileSystem& files, const std::string& dir);
 
 /// Removes the regular files in the folders of `paths` (each folder once,
 /// and for a path that is a symbolic link also the folder of its final

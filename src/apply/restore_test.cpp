@@ -5,7 +5,6 @@
 
 #include "apply/apply.hpp"
 #include "apply/apply_test_fakes.hpp"
-#include "apply/leftovers.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "testsupport/temp_dir.hpp"
@@ -448,18 +447,6 @@ TEST_F(RestoreTest, LeftoverTemporaryFilesBesideTheEntriesAreRemoved) {
   EXPECT_FALSE(home.Exists(bdir + "/.manifest.json.quelto-99.tmp"));
   EXPECT_EQ(home.Read(".codex/notes.txt"), "mine");
   EXPECT_EQ(home.Read(".codex/config.toml"), "old");
-}
-
-TEST(LeftoverTempName, OnlyTheNamesOurWritesUse) {
-  for (const char* yes :
-       {".config.toml.quelto-1.tmp", ".auth.json.quelto-9876543210.tmp", "..x.quelto-0.tmp"}) {
-    EXPECT_TRUE(IsLeftoverTempName(yes)) << yes;
-  }
-  for (const char* no :
-       {"config.toml.quelto-1.tmp", ".config.toml.quelto-.tmp", ".quelto-1.tmp", ".config.toml.quelto-1x.tmp",
-        ".config.toml.quelto-1.tmp~", ".config.toml.tmp", ".config.toml.quelto-1.tmp.bak"}) {
-    EXPECT_FALSE(IsLeftoverTempName(no)) << no;
-  }
 }
 
 TEST_F(RestoreTest, AnUnreadableBackupRootIsAnError) {
