@@ -1,6 +1,7 @@
 #include "apply/plan_guards.hpp"
 
 #include "apply/same_file.hpp"
+#include "platform/file_system.hpp"
 #include "platform/files.hpp"
 
 namespace apply {
@@ -23,12 +24,13 @@ void keepReadOnly(FileChange& change) {
 }
 
 core::Status refuseSharedFiles(const std::vector<FileChange>& changes) {
+  const auto files = platform::SystemFileSystem();
   for (size_t i = 0; i < changes.size(); ++i) {
     const FileChange& a = changes[i];
     if (a.Kind != ChangeKind::File || !a.Writes()) continue;
     for (size_t j = i + 1; j < changes.size(); ++j) {
       const FileChange& b = changes[j];
-      if (b.Kind != ChangeKind::File || !b.Writes() || !SameFile(a.Path, b.Path)) continue;
+      if (b.Kind != ChangeKind::File || !b.Writes() || !SameFile(*files, a.Path, b.Path)) continue;
       std::string where = a.Path == b.Path ? a.Path : a.Path + " 和 " + b.Path;
       return core::Fail("「" + a.Label + "」和「" + b.Label + "」是同一个文件 " + where +
                         "，同时写入会丢掉其中一份设置，所以什么都没有写；请让两个客户端各用自己的目录（检查 "

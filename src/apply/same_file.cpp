@@ -1,37 +1,30 @@
 #include "apply/same_file.hpp"
 
-#include <filesystem>
-#include <system_error>
-
+#include "platform/files.hpp"
 #include "platform/paths.hpp"
 
 namespace apply {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-bool samePlace(const fs::path& a, const fs::path& b, const platform::PathRules& rules) {
-  if (rules.sameName(platform::PathToUtf8(a), platform::PathToUtf8(b))) return true;
-  std::error_code ea, eb;
-  bool hasA = fs::exists(a, ea), hasB = fs::exists(b, eb);
-  if (hasA && hasB) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec);
-  }
+bool samePlace(const platform::FileSystem& files, const std::string& a, const std::string& b,
+               const platform::PathRules& rules) {
+  if (rules.sameName(a, b)) return true;
+  const bool hasA = files.Kind(a) != platform::PathKind::Missing;
+  const bool hasB = files.Kind(b) != platform::PathKind::Missing;
+  if (hasA && hasB) return files.IsSameFile(a, b);
   if (hasA || hasB) return false;
   // Neither is there yet: the same name in the same folder.
-  if (!rules.sameName(platform::PathToUtf8(a.filename()), platform::PathToUtf8(b.filename()))) return false;
-  fs::path pa = a.parent_path(), pb = b.parent_path();
+  if (!rules.sameName(platform::BaseName(a), platform::BaseName(b))) return false;
+  const std::string pa = platform::ParentPath(a), pb = platform::ParentPath(b);
   if (pa == a || pb == b || pa.empty() || pb.empty()) return false;
-  return samePlace(pa, pb, rules);
+  return samePlace(files, pa, pb, rules);
 }
 
 }  // namespace
 
-bool SameFile(const std::string& a, const std::string& b) {
-  return samePlace(platform::PathFromUtf8(platform::CleanPath(a)),
-                   platform::PathFromUtf8(platform::CleanPath(b)), platform::NativePathRules());
+bool SameFile(const platform::FileSystem& files, const std::string& a, const std::string& b) {
+  return samePlace(files, platform::CleanPath(a), platform::CleanPath(b), platform::NativePathRules());
 }
 
 }  // namespace apply

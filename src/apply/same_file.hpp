@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "platform/file_system.hpp"
+
 namespace apply {
 
-bool SameFile(const std::string& a, const std::string& b);
+bool SameFile(const platform::FileSystem& files, const std::string& a, const std::string& b);
 
 }  // namespace apply
