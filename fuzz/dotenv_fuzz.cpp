@@ -105,7 +105,7 @@ void checkReadsBack(const std::vector<std::string>& lines, const std::string& ke
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view present = fuzz::inputText(data, size);
+  std::string_view present = fuzz::inputText(data, size);
   std::string& model = kPairs[2].Value;
   model = "gemini-3-pro";
   if (size_t nul = present.find('\0'); nul != present.npos) {
