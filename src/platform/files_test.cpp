@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/parallel.hpp"
 #include "platform/paths.hpp"
 #include "testsupport/temp_dir.hpp"
 
@@ -109,6 +110,37 @@ TEST_F(FilesTest, FileHoldsComparesWithPiecesBlockByBlock) {
   EXPECT_EQ(missing.error().Kind(), core::ErrorKind::NotFound);
   auto folder = FileHolds(dir.Str(), {});
   EXPECT_FALSE(folder);
+}
+
+// A file large enough to be read and compared in parts: every part is
+// read into its place, and a difference in any part is found.
+TEST_F(FilesTest, LargeFilesAreReadAndComparedWholeInParts) {
+  std::string big(core::kPartsFrom + 3 * kCompareBlock + 5, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+  const std::string path = at("big");
+  ASSERT_TRUE(WriteNewFile(path, big, 0600));
+  auto read = ReadFile(path);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(*read == big);
+
+  const std::string_view all(big);
+  const std::size_t parts = core::PartsFor(big.size());
+  std::vector<std::size_t> places = {0, big.size() - 1};
+  for (std::size_t i = 1; i < parts; ++i) {
+    const std::size_t cut = core::PartBounds(big.size(), parts, i, kCompareBlock).first;
+    places.insert(places.end(), {cut - 1, cut, cut + kCompareBlock / 2});
+  }
+  const std::vector<std::string_view> same = {all.substr(0, 3), all.substr(3, kCompareBlock),
+                                              all.substr(3 + kCompareBlock)};
+  EXPECT_TRUE(FileHolds(path, same).value_or(false));
+  for (std::size_t at : places) {
+    SCOPED_TRACE(at);
+    std::string other = big;
+    other[at] = '#';
+    const std::string_view o(other);
+    const std::vector<std::string_view> pieces = {o.substr(0, at), o.substr(at)};
+    EXPECT_FALSE(FileHolds(path, pieces).value_or(true));
+  }
 }
 
 TEST(FilesPathTest, ParentAndBaseName) {

@@ -1,36 +1,69 @@
 #include "platform/pieces_compare.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
+#include "core/parallel.hpp"
 #include "platform/files.hpp"
 
 namespace platform {
 
+namespace {
+
+// Whether the `n` bytes at `block` equal those of `pieces`, taken one after
+// the other, from `offset` on.
+bool piecesHoldAt(std::span<const std::string_view> pieces, std::size_t offset, const char* block,
+                  std::size_t n) {
+  for (std::string_view p : pieces) {
+    if (n == 0) break;
+    if (offset >= p.size()) {
+      offset -= p.size();
+      continue;
+    }
+    const std::size_t k = std::min(n, p.size() - offset);
+    if (std::memcmp(block, p.data() + offset, k) != 0) return false;
+    block += k;
+    n -= k;
+    offset = 0;
+  }
+  return n == 0;
+}
+
+}  // namespace
+
 std::optional<bool> HoldsPieces(std::size_t size, std::span<const std::string_view> pieces,
-                                const ReadFullFn& readFull) {
+                                const ReadAtFn& readAt) {
   std::size_t want = 0;
   for (std::string_view p : pieces) want += p.size();
-  bool same = size == want;
-  auto block = std::make_unique<char[]>(kCompareBlock);
-  for (std::size_t i = 0; same && i < pieces.size(); ++i) {
-    std::string_view rest = pieces[i];
-    while (same && !rest.empty()) {
-      const std::size_t n = std::min(rest.size(), kCompareBlock);
+  if (size != want) return false;
+  const std::size_t parts = core::PartsFor(size);
+  std::atomic<bool> differs{false}, failed{false};
+  core::RunParts(parts, [&](std::size_t i) {
+    auto [from, to] = core::PartBounds(size, parts, i, kCompareBlock);
+    if (from == to) return;
+    auto block = std::make_unique<char[]>(std::min(kCompareBlock, to - from));
+    for (std::size_t at = from; at < to && !differs.load(std::memory_order_relaxed);) {
+      const std::size_t n = std::min(kCompareBlock, to - at);
       std::size_t got = 0;
-      if (!readFull(block.get(), n, got)) return std::nullopt;
-      same = got == n && std::memcmp(block.get(), rest.data(), n) == 0;
-      rest.remove_prefix(n);
+      if (!readAt(block.get(), n, at, got)) {
+        failed = true;
+        return;
+      }
+      if (got != n || !piecesHoldAt(pieces, at, block.get(), n)) {
+        differs = true;
+        return;
+      }
+      at += n;
     }
-  }
+  });
+  if (differs) return false;
+  if (failed) return std::nullopt;
   // Nothing may follow; a failed read here counts as a difference.
-  if (same) {
-    char extra;
-    std::size_t got = 0;
-    same = readFull(&extra, 1, got) && got == 0;
-  }
-  return same;
+  char extra;
+  std::size_t got = 0;
+  return readAt(&extra, 1, size, got) && got == 0;
 }
 
 }  // namespace platform

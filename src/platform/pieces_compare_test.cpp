@@ -13,21 +13,19 @@ namespace platform {
 namespace {
 
 // A file's bytes behind a reader that can fail at its n-th call and records
-// what it was asked for.
+// what it was asked for (one part: the files here are small).
 struct FakeFile {
   std::string bytes;
   int failAtCall = -1;
   int calls = 0;
   std::size_t largestAsk = 0;
-  std::size_t pos = 0;
 
-  ReadFullFn reader() {
-    return [this](char* buf, std::size_t n, std::size_t& got) {
+  ReadAtFn reader() {
+    return [this](char* buf, std::size_t n, std::size_t offset, std::size_t& got) {
       largestAsk = std::max(largestAsk, n);
       if (calls++ == failAtCall) return false;
-      got = std::min(n, bytes.size() - pos);
-      std::memcpy(buf, bytes.data() + pos, got);
-      pos += got;
+      got = offset < bytes.size() ? std::min(n, bytes.size() - offset) : 0;
+      std::memcpy(buf, bytes.data() + std::min(offset, bytes.size()), got);
       return true;
     };
   }
@@ -46,7 +44,7 @@ TEST(HoldsPiecesTest, ComparesTheBytesReadNotTheSizeSaid) {
     std::optional<bool> want;
     int calls;  // reads it takes
   } cases[] = {
-      {"same", "abc", 3, {"a", "bc"}, -1, true, 3},
+      {"same, one block for two pieces", "abc", 3, {"a", "bc"}, -1, true, 2},
       {"same over two blocks", big, big.size(), {big}, -1, true, 3},
       {"other size: nothing read", "abc", 3, {"ab"}, -1, false, 0},
       {"grew since it was opened", "abcd", 3, {"abc"}, -1, false, 2},

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <vector>
 
+#include "core/parallel.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/pieces_compare.hpp"
@@ -96,12 +99,12 @@ core::Result<int> openRegular(const std::string& path, std::size_t maxBytes, std
   return fd;
 }
 
-// Reads up to `n` bytes into `buf`, resuming after short reads; fewer only
-// at the end of the file. -1 with errno set on failure.
-ssize_t readFull(int fd, char* buf, std::size_t n) {
+// Reads up to `n` bytes at `offset` into `buf`, resuming after short reads;
+// fewer only at the end of the file. -1 with errno set on failure.
+ssize_t readFullAt(int fd, char* buf, std::size_t n, std::size_t offset) {
   std::size_t got = 0;
   while (got < n) {
-    ssize_t r = ::read(fd, buf + got, n - got);
+    ssize_t r = ::pread(fd, buf + got, n - got, static_cast<off_t>(offset + got));
     if (r < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -110,6 +113,31 @@ ssize_t readFull(int fd, char* buf, std::size_t n) {
     got += static_cast<std::size_t>(r);
   }
   return static_cast<ssize_t>(got);
+}
+
+// Reads the first `size` bytes of the file into `buf`, a large file in
+// parts at the same time (page faults and copies then share the cores).
+// Gives the bytes read, fewer when the file ended sooner, and sets `err` on
+// failure.
+std::size_t readInParts(int fd, char* buf, std::size_t size, int& err) {
+  const std::size_t parts = core::PartsFor(size);
+  std::vector<ssize_t> got(parts, 0);
+  std::vector<int> errs(parts, 0);
+  core::RunParts(parts, [&](std::size_t i) {
+    auto [from, to] = core::PartBounds(size, parts, i, kCompareBlock);
+    got[i] = readFullAt(fd, buf + from, to - from, from);
+    if (got[i] < 0) errs[i] = errno;
+  });
+  for (std::size_t i = 0; i < parts; ++i) {
+    auto [from, to] = core::PartBounds(size, parts, i, kCompareBlock);
+    if (errs[i] != 0) {
+      err = errs[i];
+      return 0;
+    }
+    // A part cut short is where the file ends now.
+    if (static_cast<std::size_t>(got[i]) < to - from) return from + static_cast<std::size_t>(got[i]);
+  }
+  return size;
 }
 
 }  // namespace
@@ -122,19 +150,12 @@ core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes
   // One read of the size the file has, straight into the result.
   std::string out;
   int err = 0;
-  out.resize_and_overwrite(size, [&](char* buf, std::size_t) {
-    ssize_t n = readFull(fd, buf, size);
-    if (n < 0) {
-      err = errno;
-      return std::size_t{0};
-    }
-    return static_cast<std::size_t>(n);
-  });
+  out.resize_and_overwrite(size, [&](char* buf, std::size_t) { return readInParts(fd, buf, size, err); });
   // The size said at the start is no promise: a file that grows while it
   // is read is bounded all the same.
   char buf[65536];
   while (err == 0) {
-    ssize_t n = readFull(fd, buf, sizeof buf);
+    ssize_t n = readFullAt(fd, buf, sizeof buf, out.size());
     if (n < 0) {
       err = errno;
       break;
@@ -157,16 +178,18 @@ core::Result<bool> FileHolds(const std::string& path, std::span<const std::strin
   auto opened = openRegular(path, maxBytes, size);
   if (!opened) return core::Fail(opened.error());
   const int fd = *opened;
-  int err = 0;
-  std::optional<bool> same = HoldsPieces(size, pieces, [&](char* buf, std::size_t n, std::size_t& got) {
-    ssize_t r = readFull(fd, buf, n);
-    if (r < 0) {
-      err = errno;
-      return false;
-    }
-    got = static_cast<std::size_t>(r);
-    return true;
-  });
+  // pread keeps no position: the parts of a large file read at once.
+  std::atomic<int> err{0};
+  std::optional<bool> same =
+      HoldsPieces(size, pieces, [&](char* buf, std::size_t n, std::size_t offset, std::size_t& got) {
+        ssize_t r = readFullAt(fd, buf, n, offset);
+        if (r < 0) {
+          err = errno;
+          return false;
+        }
+        got = static_cast<std::size_t>(r);
+        return true;
+      });
   ::close(fd);
   if (!same) return core::Fail(sysError("read", path, err));
   return *same;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -177,6 +178,29 @@ bool readFull(HANDLE h, char* buf, std::size_t n, std::size_t& got, DWORD& code)
   return true;
 }
 
+// The same at `offset`, leaving the handle's position alone, so that the
+// parts of a large file can be read from several threads at once.
+bool readFullAt(HANDLE h, char* buf, std::size_t n, std::size_t offset, std::size_t& got, DWORD& code) {
+  got = 0;
+  while (got < n) {
+    DWORD chunk = n - got > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n - got);
+    const unsigned long long pos = offset + got;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(pos);
+    at.OffsetHigh = static_cast<DWORD>(pos >> 32);
+    DWORD r = 0;
+    if (!::ReadFile(h, buf + got, chunk, &r, &at)) {
+      // A read that names its offset reports the end of the file this way.
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      code = GetLastError();
+      return false;
+    }
+    if (r == 0) break;
+    got += r;
+  }
+  return true;
+}
+
 }  // namespace
 
 core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
@@ -217,10 +241,14 @@ core::Result<bool> FileHolds(const std::string& path, std::span<const std::strin
   auto opened = openRegular(path, maxBytes, size);
   if (!opened) return core::Fail(opened.error());
   HANDLE h = *opened;
-  DWORD code = 0;
-  std::optional<bool> same = HoldsPieces(size, pieces, [&](char* buf, std::size_t n, std::size_t& got) {
-    return readFull(h, buf, n, got, code);
-  });
+  std::atomic<DWORD> code{0};
+  std::optional<bool> same =
+      HoldsPieces(size, pieces, [&](char* buf, std::size_t n, std::size_t offset, std::size_t& got) {
+        DWORD failure = 0;
+        if (readFullAt(h, buf, n, offset, got, failure)) return true;
+        code = failure;
+        return false;
+      });
   CloseHandle(h);
   if (!same) return core::Fail(sysError("read", path, code));
   return *same;
