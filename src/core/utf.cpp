@@ -1,11 +1,15 @@
 #include "core/utf.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <tmmintrin.h>
 #endif
+
+#include "core/parallel.hpp"
 
 namespace core {
 
@@ -162,15 +166,45 @@ __attribute__((target("ssse3"))) bool valid(const unsigned char* p, size_t n) {
 }  // namespace simd
 #endif
 
-}  // namespace
-
-bool ValidUtf8(std::string_view s) {
+bool validOnePass(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
 #if defined(__x86_64__)
   static const bool ssse3 = __builtin_cpu_supports("ssse3");
   if (ssse3 && s.size() >= 16) return simd::valid(p, s.size());
 #endif
   return validUtf8Scalar(p, s.size());
+}
+
+bool isContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Where ValidUtf8 cuts `s` into `parts`: 0, the inner cuts in order, each
+// moved onto the next byte that is no continuation byte, and s.size().
+std::vector<size_t> utf8Cuts(std::string_view s, size_t parts) {
+  std::vector<size_t> cuts = {0};
+  for (size_t i = 1; i < parts; ++i) {
+    size_t at = std::max(PartBounds(s.size(), parts, i).first, cuts.back());
+    // A sequence has at most three continuation bytes; a fourth in a row
+    // cannot be valid, and the cut then falls on it.
+    for (int k = 0; k < 3 && at < s.size() && isContinuation(s[at]); ++k) ++at;
+    cuts.push_back(at);
+  }
+  cuts.push_back(s.size());
+  return cuts;
+}
+
+}  // namespace
+
+bool ValidUtf8(std::string_view s) {
+  const size_t parts = PartsFor(s.size());
+  if (parts == 1) return validOnePass(s);
+  // A text is valid exactly when the pieces between cuts before lead (or
+  // ASCII) bytes are.
+  const std::vector<size_t> cuts = utf8Cuts(s, parts);
+  std::vector<char> valid(parts, 0);
+  RunParts(parts, [&](size_t i) { valid[i] = validOnePass(s.substr(cuts[i], cuts[i + 1] - cuts[i])); });
+  return std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -6,6 +6,8 @@
 
 namespace core {
 
+/// Whether `s` is well-formed UTF-8; a large text is checked in parts at the
+/// same time (core/parallel.hpp).
 bool ValidUtf8(std::string_view s);
 
 /// Replaces every invalid UTF-8 sequence with U+FFFD (one per maximal bad prefix).

@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "core/parallel.hpp"
+
 namespace core {
 namespace {
 
@@ -75,6 +77,32 @@ TEST(ValidUtf8, AgreesWithTheDefinitionOnRandomText) {
     ASSERT_EQ(ValidUtf8(s), want) << round;
   }
   EXPECT_GT(validSeen, 500);
+}
+
+// A large text is checked in parts; a sequence cut in two by a part
+// boundary, or a fault right at one, must count as in one pass.
+TEST(ValidUtf8, ALargeTextCheckedInPartsAgreesAtEveryCut) {
+  const std::string unit = "\xF0\x9F\x9A\x80";  // four bytes: cuts fall inside
+  for (size_t pad = 0; pad < unit.size(); ++pad) {
+    std::string s(pad, 'x');
+    while (s.size() < kPartsFrom + 4096) s += unit;
+    ASSERT_TRUE(ValidUtf8(s)) << pad;
+    const size_t parts = PartsFor(s.size());
+    for (size_t i = 1; i < parts; ++i) {
+      const size_t cut = PartBounds(s.size(), parts, i).first;
+      for (size_t at = cut - 1; at <= cut + 1; ++at) {
+        for (char fault : {'\x80', '\xF0'}) {
+          SCOPED_TRACE(testing::Message() << "pad " << pad << ", byte " << at << " of cut " << cut);
+          const char was = s[at];
+          s[at] = fault;
+          // The rest is whole units: the window around the fault decides.
+          const size_t from = pad + (at - pad) / 4 * 4 - 8;
+          EXPECT_EQ(ValidUtf8(s), referenceValid(std::string_view(s).substr(from, 20)));
+          s[at] = was;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
