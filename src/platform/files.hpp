@@ -57,6 +57,23 @@ core::Status RenameReplace(const std::string& from, const std::string& to);
 /// Deletes a file. NotFound when it does not exist.
 core::Status RemoveFile(const std::string& path);
 
+/// Deletes a folder that is empty; a folder with anything in it stays and
+/// gives an error.
+core::Status RemoveEmptyFolder(const std::string& path);
+
+/// Makes `to`, which must not exist yet, hold the bytes of the regular file
+/// `from` (no link is followed) without copying them, where the system can:
+/// a copy-on-write clone (btrfs, XFS; owner-only permissions, owned as
+/// WriteNewFile's files are), else a hard link, which keeps the bytes for
+/// as long as `from` is only ever replaced by a rename, never written in
+/// place. A hard link is made only when `from` has no other name (no other
+/// name could then change the shared bytes) and, run as root, belongs to
+/// the owner and group a new file in the folder of `to` would get.
+/// True when `to` was made; false, with nothing left at `to`, when the file
+/// system, the file or the system (Windows) does not allow either: the
+/// caller then copies.
+bool CloneOrLinkFile(const std::string& from, const std::string& to);
+
 /// Creates one folder (not its parents) with `perms`. AlreadyExists when the
 /// name is taken.
 core::Status MakeDir(const std::string& path, unsigned perms);

@@ -68,6 +68,17 @@ TEST_F(FilesTest, FoldersAreMadeWithParentsAndListed) {
   EXPECT_NE(listed.error().Kind(), core::ErrorKind::NotFound);
 }
 
+TEST_F(FilesTest, OnlyAnEmptyFolderIsRemoved) {
+  ASSERT_TRUE(MakeDirs(at("full/empty"), 0700));
+  dir.Write("full/file", "x");
+  EXPECT_FALSE(RemoveEmptyFolder(at("full")).has_value());
+  ASSERT_TRUE(RemoveEmptyFolder(at("full/empty")));
+  EXPECT_FALSE(dir.Exists("full/empty"));
+  EXPECT_EQ(dir.Read("full/file"), "x");
+  EXPECT_FALSE(RemoveEmptyFolder(at("full/file")).has_value());
+  EXPECT_EQ(dir.Read("full/file"), "x");
+}
+
 TEST_F(FilesTest, ReadOnlyBitSurvivesAndCanBeCleared) {
   dir.Write("f", "x");
   ASSERT_TRUE(SetFilePerms(at("f"), 0444));

@@ -2,6 +2,10 @@
 // exclusive creation and permission bits are exactly as asked.
 #include <dirent.h>
 #include <fcntl.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -240,6 +244,59 @@ core::Status RenameReplace(const std::string& from, const std::string& to) {
 core::Status RemoveFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return core::Fail(sysError("remove", path, errno));
   return {};
+}
+
+core::Status RemoveEmptyFolder(const std::string& path) {
+  if (::rmdir(path.c_str()) != 0) return core::Fail(sysError("rmdir", path, errno));
+  return {};
+}
+
+namespace {
+
+// A copy-on-write copy of the open file `src` at `to`, made the way
+// WriteNewFile makes its files.
+bool cloneFile(int src, const std::string& to) {
+#if defined(FICLONE)
+  int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool made = adoptFolderOwner(to, fd) == 0 && ::ioctl(fd, FICLONE, src) == 0;
+  made = ::close(fd) == 0 && made;
+  if (!made) ::unlink(to.c_str());
+  return made;
+#else
+  (void)src;
+  (void)to;
+  return false;
+#endif
+}
+
+// A second name `to` for the file `from`, which `st` describes as opened.
+bool linkFile(const std::string& from, const struct stat& st, const std::string& to) {
+  if (st.st_nlink != 1) return false;
+  if (::geteuid() == 0) {
+    struct stat dir;
+    if (::stat(folderOf(to).c_str(), &dir) != 0 || dir.st_uid != st.st_uid || dir.st_gid != st.st_gid) {
+      return false;
+    }
+  }
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  // `from` may have been replaced between opening and linking.
+  struct stat made;
+  if (::lstat(to.c_str(), &made) == 0 && made.st_dev == st.st_dev && made.st_ino == st.st_ino) return true;
+  ::unlink(to.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool CloneOrLinkFile(const std::string& from, const std::string& to) {
+  int src = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (src < 0) return false;
+  struct stat st;
+  const bool made =
+      ::fstat(src, &st) == 0 && S_ISREG(st.st_mode) && (cloneFile(src, to) || linkFile(from, st, to));
+  ::close(src);
+  return made;
 }
 
 core::Status MakeDir(const std::string& path, unsigned perms) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/paths.hpp"
@@ -125,6 +126,99 @@ TEST(FilesPosixTest, AsRootNewThingsTakeTheOwnerOfTheirFolder) {
   const std::string mine = JoinPath({dir.Str(), "root-file"});
   ASSERT_TRUE(CopyOwner(home, mine));
   EXPECT_EQ(OwnerOf(mine), user);
+}
+
+// A backup made without copying: a clone or a link holds the bytes, and a
+// target then replaced by a rename leaves them as they were. Where that is
+// not safe or not possible nothing is made and nothing is left.
+TEST(FilesPosixTest, CloneOrLinkFileMakesABackupOrNothing) {
+  testsupport::TempDir dir;
+  auto at = [&](const std::string& rel) { return JoinPath({dir.Str(), rel}); };
+  dir.Write("target", "old bytes");
+  ::chmod(at("target").c_str(), 0644);
+  ASSERT_TRUE(MakeDir(at("run"), 0700));
+  ASSERT_TRUE(CloneOrLinkFile(at("target"), at("run/copy")));
+  EXPECT_EQ(dir.Read("run/copy"), "old bytes");
+  struct stat target, copy;
+  ASSERT_EQ(::stat(at("target").c_str(), &target), 0);
+  ASSERT_EQ(::stat(at("run/copy").c_str(), &copy), 0);
+  // A link shares the file itself; a clone is a file of its own, owner-only.
+  if (copy.st_ino != target.st_ino) {
+    EXPECT_EQ(copy.st_mode & 07777, 0600u);
+  }
+  ASSERT_TRUE(WriteNewFile(at("new"), "new bytes", 0644));
+  ASSERT_TRUE(RenameReplace(at("new"), at("target")));
+  EXPECT_EQ(dir.Read("target"), "new bytes");
+  EXPECT_EQ(dir.Read("run/copy"), "old bytes");
+
+  // What is not made, each from a fresh start.
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string from;
+  };
+  const Case cases[] = {
+      {"a file with a second name, which could change the shared bytes",
+       [&] { ASSERT_EQ(::link(at("target").c_str(), at("second").c_str()), 0); }, at("target")},
+      {"a symbolic link", [&] { ASSERT_EQ(::symlink("target", at("link").c_str()), 0); }, at("link")},
+      {"a folder", [] {}, at("run")},
+      {"nothing", [] {}, at("missing")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)RemoveFile(at("run/copy"));
+    c.arrange();
+    EXPECT_FALSE(CloneOrLinkFile(c.from, at("run/copy")));
+    EXPECT_FALSE(FilePerms(at("run/copy")).has_value()) << "something was left";
+  }
+  // A name that is taken keeps what it holds.
+  dir.Write("run/taken", "mine");
+  (void)RemoveFile(at("second"));
+  EXPECT_FALSE(CloneOrLinkFile(at("target"), at("run/taken")));
+  EXPECT_EQ(dir.Read("run/taken"), "mine");
+}
+
+// A file on another file system can be neither cloned nor linked here.
+TEST(FilesPosixTest, CloneOrLinkFileAcrossFileSystemsMakesNothing) {
+  testsupport::TempDir dir;
+  struct stat here, shm;
+  if (::stat(dir.Str().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  const std::string far = "/dev/shm/quelto-clone-test-" + std::to_string(::getpid());
+  ASSERT_TRUE(WriteNewFile(far, "bytes", 0600));
+  const std::string copy = JoinPath({dir.Str(), "copy"});
+  EXPECT_FALSE(CloneOrLinkFile(far, copy));
+  EXPECT_FALSE(FilePerms(copy).has_value());
+  (void)RemoveFile(far);
+}
+
+// Run as root, a link would keep the owner of the file, not that of the
+// folder: a file of another owner is not linked.
+TEST(FilesPosixTest, AsRootOnlyAFileOfTheFoldersOwnerIsLinked) {
+  if (!testsupport::RunningAsRoot()) GTEST_SKIP() << "needs root";
+  testsupport::TempDir dir;
+  const testsupport::FileOwner user{testsupport::kSomeUser.uid, testsupport::kSomeUser.uid};
+  const std::string home = JoinPath({dir.Str(), "home"});
+  ASSERT_TRUE(MakeDir(home, 0700));
+  ASSERT_TRUE(testsupport::SetOwner(home, user));
+  dir.Write("home/state.json", "x");
+  const std::string state = JoinPath({home, "state.json"});
+  const std::string copy = JoinPath({home, "copy"});
+  for (const testsupport::FileOwner& owner : {testsupport::kSomeUser, testsupport::FileOwner{0, 0}}) {
+    ASSERT_TRUE(testsupport::SetOwner(state, owner));
+    if (CloneOrLinkFile(state, copy)) {
+      struct stat a, b;
+      ASSERT_EQ(::stat(state.c_str(), &a), 0);
+      ASSERT_EQ(::stat(copy.c_str(), &b), 0);
+      EXPECT_NE(a.st_ino, b.st_ino) << "linked a file of " << owner;
+      EXPECT_EQ(OwnerOf(copy), user);
+      ASSERT_TRUE(RemoveFile(copy));
+    }
+  }
+  ASSERT_TRUE(testsupport::SetOwner(state, user));
+  ASSERT_TRUE(CloneOrLinkFile(state, copy));
+  EXPECT_EQ(OwnerOf(copy), user);
 }
 
 }  // namespace

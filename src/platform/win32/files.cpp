@@ -303,6 +303,17 @@ core::Status RemoveFile(const std::string& path) {
   return {};
 }
 
+core::Status RemoveEmptyFolder(const std::string& path) {
+  if (!RemoveDirectoryW(Widen(path).c_str())) return core::Fail(sysError("rmdir", path, GetLastError()));
+  return {};
+}
+
+// Always copied: what replacing a file that has a second name does there
+// is not something to build a backup on.
+bool CloneOrLinkFile(const std::string&, const std::string&) {
+  return false;
+}
+
 core::Status MakeDir(const std::string& path, unsigned) {
   if (!CreateDirectoryW(Widen(path).c_str(), nullptr))
     return core::Fail(sysError("mkdir", path, GetLastError()));
