@@ -1,5 +1,9 @@
 #include "apply/apply.hpp"
 
+#include <exception>
+#include <future>
+#include <system_error>
+
 #include <nlohmann/json.hpp>
 
 #include "apply/apply_atomic.hpp"
@@ -45,16 +49,40 @@ core::Status checkOne(const Env& env, const FileChange& change) {
   return {};
 }
 
+using Digests = core::Result<std::vector<std::string>>;
+
+// The digests of every change's After, computed on a thread of their own:
+// hashing 100 MB takes as long as checking and backing it up. Without a
+// thread to spare they are computed when asked for. A digest that throws
+// becomes the run's error.
+std::future<Digests> startDigests(const std::vector<FileChange>& kept, const AfterDigest& digest) {
+  auto all = [&kept, &digest]() -> Digests {
+    try {
+      std::vector<std::string> out;
+      for (const FileChange& c : kept) out.push_back(digest(c));
+      return out;
+    } catch (const std::exception& e) {
+      return core::Fail(std::string("计算写入内容的 SHA-256 失败：") + e.what());
+    }
+  };
+  try {
+    return std::async(std::launch::async, all);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, all);
+  }
+}
+
 // Copies the present contents that the run replaces into `dir` and gives the
-// manifest that records them.
+// manifest that records them with their `digests`.
 core::Result<Manifest> backUp(const std::string& dir, const std::vector<FileChange>& kept,
-                              const std::string& version, core::TimePoint now) {
+                              const std::string& version, core::TimePoint now,
+                              std::future<Digests>& digests) {
   Manifest manifest;
   manifest.CreatedAt = now;
   manifest.AppVersion = version;
   for (size_t j = 0; j < kept.size(); ++j) {
     const FileChange& c = kept[j];
-    ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, "", core::Sha256Hex(c.After.pieces())};
+    ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, "", ""};
     if (c.Existed) {
       entry.Backup = backupFileName(static_cast<int>(j + 1), c);
       const std::vector<std::string_view> before = c.Before.pieces();
@@ -65,6 +93,9 @@ core::Result<Manifest> backUp(const std::string& dir, const std::vector<FileChan
     }
     manifest.Entries.push_back(std::move(entry));
   }
+  auto sums = digests.get();
+  if (!sums) return core::Fail(sums.error());
+  for (size_t j = 0; j < kept.size(); ++j) manifest.Entries[j].Sha256 = (*sums)[j];
   return manifest;
 }
 
@@ -93,8 +124,13 @@ core::Status checkUnchanged(const Env& env, const std::vector<FileChange>& chang
   return {};
 }
 
+std::string afterDigest(const FileChange& change) {
+  return core::Sha256Hex(change.After.pieces());
+}
+
 core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes,
-                               const std::string& version, core::TimePoint now, const ChangeWriter& write) {
+                               const std::string& version, core::TimePoint now, const ChangeWriter& write,
+                               const AfterDigest& digest) {
   std::vector<FileChange> kept;
   for (const FileChange& c : changes) {
     if (c.Writes()) kept.push_back(c);
@@ -109,13 +145,18 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
     }
   }
 
+  // The digests go into the manifest; they are computed while the targets
+  // are checked and backed up. `digests` waits for its thread when the run
+  // stops early.
+  std::future<Digests> digests = startDigests(kept, digest);
+
   // The backup must hold what is really there: a file that a client rewrote
   // after planning would otherwise be overwritten and its new content lost.
   if (auto same = checkUnchanged(env, kept); !same) return core::Fail(same.error());
 
   auto dir = newBackupDir(env.BackupRoot(), now);
   if (!dir) return core::Fail(core::Error::Wrap("创建备份目录失败：", dir.error()));
-  auto manifest = backUp(*dir, kept, version, now);
+  auto manifest = backUp(*dir, kept, version, now, digests);
   if (!manifest) return core::Fail(manifest.error());
   if (auto saved = writeManifest(*dir, *manifest); !saved) {
     return core::Fail(core::Error::Wrap("写备份清单失败：", saved.error()));

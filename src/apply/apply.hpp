@@ -52,10 +52,17 @@ core::Status writeChange(const Env& env, const FileChange& change);
 
 using ChangeWriter = std::function<core::Status(const Env&, const FileChange&)>;
 
+/// The manifest's digest of a change: the SHA-256 of After in hexadecimal.
+std::string afterDigest(const FileChange& change);
+
+using AfterDigest = std::function<std::string(const FileChange&)>;
+
 /// Apply with the step that writes one change given by the caller (tests
-/// make a chosen write fail this way).
+/// make a chosen write fail this way), and the digest, which runs on a
+/// thread of its own while the backup is made.
 core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes,
-                               const std::string& version, core::TimePoint now, const ChangeWriter& write);
+                               const std::string& version, core::TimePoint now, const ChangeWriter& write,
+                               const AfterDigest& digest = afterDigest);
 
 /// Compares every writing change's target with what planning saw.
 core::Status checkUnchanged(const Env& env, const std::vector<FileChange>& changes);

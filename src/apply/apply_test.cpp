@@ -285,6 +285,23 @@ TEST_F(ApplyTest, RefusesWhenATargetChangedAfterPlanning) {
   }
 }
 
+// The digests for the manifest are made on a thread of their own; one that
+// fails there stops the run before any target is written.
+TEST_F(ApplyTest, ADigestFailingOnItsThreadStopsTheRun) {
+  std::vector<FileChange> plan = {file("a.json", Mode::Merge, "old a", "new a"),
+                                  file("b.json", Mode::Create, std::nullopt, "new b")};
+  auto result = applyWith(env(), plan, "0.1.7", kNow, writeChange, [](const FileChange& c) -> std::string {
+    if (c.Path.ends_with("b.json")) throw std::runtime_error("out of memory");
+    return afterDigest(c);
+  });
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().Message(), "计算写入内容的 SHA-256 失败：out of memory");
+  EXPECT_EQ(home().Read("a.json"), "old a");
+  EXPECT_FALSE(home().Exists("b.json"));
+  const std::string dir = onlyBackupDir();
+  EXPECT_FALSE(platform::ReadFile(platform::JoinPath({dir, "manifest.json"})).has_value());
+}
+
 TEST_F(ApplyTest, ATargetThatCannotBeReadBackStopsBeforeWriting) {
   FileChange planned = file("f.json", Mode::Create, std::nullopt, "new");
   ASSERT_TRUE(platform::MakeDirs(planned.Path, 0700));  // a folder appeared in its place
