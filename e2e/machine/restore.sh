@@ -208,7 +208,8 @@ restore_kill_at() {
 }
 
 # The system calls at which a write or a restore can be cut short.
-RESTORE_KILL_POINTS=(openat write rename,renameat,renameat2 unlink,unlinkat mkdir,mkdirat chmod,fchmodat close)
+RESTORE_KILL_POINTS=(openat write rename,renameat,renameat2 unlink,unlinkat mkdir,mkdirat chmod,fchmodat close
+  link,linkat ioctl)
 
 restore_kill_ready() {
   if [ "$platform" != linux ]; then

@@ -3,6 +3,7 @@
 #include <exception>
 #include <future>
 #include <system_error>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,23 @@ core::Error changedSincePlanning(const FileChange& change) {
   return core::Error(change.Path + " 在生成配置之后被改动过，请重新生成配置");
 }
 
+// Compares the file at `readPath` (the target, or the backup just made of
+// it) with the change's Before and Existed; messages name the target.
+core::Status checkFile(const FileChange& change, const std::string& readPath) {
+  // Compared block by block: a large file is not held in memory twice.
+  const std::vector<std::string_view> before = change.Before.pieces();
+  auto same = platform::FileHolds(readPath, before);
+  if (!same) {
+    if (same.error().Kind() != core::ErrorKind::NotFound) {
+      return core::Fail(core::Error::Wrap("读取 " + change.Path + " 失败：", same.error()));
+    }
+    if (change.Existed) return core::Fail(changedSincePlanning(change));
+    return {};
+  }
+  if (!change.Existed || !*same) return core::Fail(changedSincePlanning(change));
+  return {};
+}
+
 // Reads what is there now and compares it with the change's Before and
 // Existed. Without a store nothing can be read back for a variable; the
 // write itself then fails with its own message.
@@ -35,24 +53,13 @@ core::Status checkOne(const Env& env, const FileChange& change) {
       return core::Fail(changedSincePlanning(change));
     return {};
   }
-  // Compared block by block: a large file is not held in memory twice.
-  const std::vector<std::string_view> before = change.Before.pieces();
-  auto same = platform::FileHolds(change.Path, before);
-  if (!same) {
-    if (same.error().Kind() != core::ErrorKind::NotFound) {
-      return core::Fail(core::Error::Wrap("读取 " + change.Path + " 失败：", same.error()));
-    }
-    if (change.Existed) return core::Fail(changedSincePlanning(change));
-    return {};
-  }
-  if (!change.Existed || !*same) return core::Fail(changedSincePlanning(change));
-  return {};
+  return checkFile(change, change.Path);
 }
 
 using Digests = core::Result<std::vector<std::string>>;
 
 // The digests of every change's After, computed on a thread of their own:
-// hashing 100 MB takes as long as checking and backing it up. Without a
+// hashing 100 MB takes longer than checking and backing it up. Without a
 // thread to spare they are computed when asked for. A digest that throws
 // becomes the run's error.
 std::future<Digests> startDigests(const std::vector<FileChange>& kept, const AfterDigest& digest) {
@@ -72,30 +79,62 @@ std::future<Digests> startDigests(const std::vector<FileChange>& kept, const Aft
   }
 }
 
-// Copies the present contents that the run replaces into `dir` and gives the
-// manifest that records them with their `digests`.
-core::Result<Manifest> backUp(const std::string& dir, const std::vector<FileChange>& kept,
-                              const std::string& version, core::TimePoint now,
-                              std::future<Digests>& digests) {
+// Makes the run's backup folder and puts into it what each change replaces,
+// checking on the way that every target still holds what planning saw. A
+// file is cloned or linked where the file system allows it and then
+// compared through its backup, which proves both that it is unchanged and
+// that the backup holds exactly Before; otherwise it is compared in place
+// and copied from Before. A changed target leaves nothing behind.
+core::Result<std::string> backUp(const Env& env, const std::vector<FileChange>& kept, core::TimePoint now) {
+  const std::string root = env.BackupRoot();
+  const std::vector<std::string> created = missingFolders(root);
+  auto dir = newBackupDir(root, now);
+  if (!dir) {
+    // A changed target says more than a folder that cannot be made.
+    if (auto same = checkUnchanged(env, kept); !same) return core::Fail(same.error());
+    return core::Fail(core::Error::Wrap("创建备份目录失败：", dir.error()));
+  }
+  std::vector<std::string> copies(kept.size());
+  std::vector<std::string> cloned;
+  for (size_t j = 0; j < kept.size(); ++j) {
+    const FileChange& c = kept[j];
+    if (c.Existed) copies[j] = platform::JoinPath({*dir, backupFileName(static_cast<int>(j + 1), c)});
+    core::Status same;
+    if (c.Existed && c.Kind == ChangeKind::File) {
+      auto source = platform::FinalTarget(c.Path);
+      const bool made = source && platform::CloneOrLinkFile(*source, copies[j]);
+      same = checkFile(c, made ? copies[j] : c.Path);
+      if (made) cloned.push_back(std::exchange(copies[j], ""));
+    } else {
+      same = checkOne(env, c);
+    }
+    if (!same) {
+      discardBackupDir(*dir, cloned, created);
+      return core::Fail(same.error());
+    }
+  }
+  for (size_t j = 0; j < kept.size(); ++j) {
+    if (copies[j].empty()) continue;
+    const std::vector<std::string_view> before = kept[j].Before.pieces();
+    if (auto copied = platform::WriteNewFile(copies[j], before, 0600); !copied) {
+      return core::Fail(core::Error::Wrap("备份 " + kept[j].Path + " 失败：", copied.error()));
+    }
+  }
+  return *dir;
+}
+
+// The manifest of a run whose backup is complete.
+Manifest manifestOf(const std::vector<FileChange>& kept, const std::vector<std::string>& digests,
+                    const std::string& version, core::TimePoint now) {
   Manifest manifest;
   manifest.CreatedAt = now;
   manifest.AppVersion = version;
   for (size_t j = 0; j < kept.size(); ++j) {
     const FileChange& c = kept[j];
-    ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, "", ""};
-    if (c.Existed) {
-      entry.Backup = backupFileName(static_cast<int>(j + 1), c);
-      const std::vector<std::string_view> before = c.Before.pieces();
-      if (auto copied = platform::WriteNewFile(platform::JoinPath({dir, entry.Backup}), before, 0600);
-          !copied) {
-        return core::Fail(core::Error::Wrap("备份 " + c.Path + " 失败：", copied.error()));
-      }
-    }
+    ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, "", digests[j]};
+    if (c.Existed) entry.Backup = backupFileName(static_cast<int>(j + 1), c);
     manifest.Entries.push_back(std::move(entry));
   }
-  auto sums = digests.get();
-  if (!sums) return core::Fail(sums.error());
-  for (size_t j = 0; j < kept.size(); ++j) manifest.Entries[j].Sha256 = (*sums)[j];
   return manifest;
 }
 
@@ -145,20 +184,18 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
     }
   }
 
-  // The digests go into the manifest; they are computed while the targets
-  // are checked and backed up. `digests` waits for its thread when the run
-  // stops early.
+  // The digests go into the manifest; they are computed while the backup
+  // is made. `digests` waits for its thread when the run stops early.
   std::future<Digests> digests = startDigests(kept, digest);
 
   // The backup must hold what is really there: a file that a client rewrote
   // after planning would otherwise be overwritten and its new content lost.
-  if (auto same = checkUnchanged(env, kept); !same) return core::Fail(same.error());
-
-  auto dir = newBackupDir(env.BackupRoot(), now);
-  if (!dir) return core::Fail(core::Error::Wrap("创建备份目录失败：", dir.error()));
-  auto manifest = backUp(*dir, kept, version, now, digests);
-  if (!manifest) return core::Fail(manifest.error());
-  if (auto saved = writeManifest(*dir, *manifest); !saved) {
+  auto dir = backUp(env, kept, now);
+  if (!dir) return core::Fail(dir.error());
+  auto sums = digests.get();
+  if (!sums) return core::Fail(sums.error());
+  auto manifest = manifestOf(kept, *sums, version, now);
+  if (auto saved = writeManifest(*dir, manifest); !saved) {
     return core::Fail(core::Error::Wrap("写备份清单失败：", saved.error()));
   }
 
@@ -175,11 +212,11 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
     const FileChange& c = kept[k];
     auto written = write(env, c);
     if (!written) {
-      std::vector<ManifestEntry> done(manifest->Entries.begin(),
-                                      manifest->Entries.begin() + static_cast<long>(k));
+      std::vector<ManifestEntry> done(manifest.Entries.begin(),
+                                      manifest.Entries.begin() + static_cast<long>(k));
       auto undone = restoreEntries(env, *dir, done);
-      manifest->Restored = true;
-      (void)writeManifest(*dir, *manifest);
+      manifest.Restored = true;
+      (void)writeManifest(*dir, manifest);
       const std::string head = "写入 " + c.Path + " 失败：";
       if (!undone) {
         return core::Fail(

@@ -33,9 +33,11 @@ void to_json(nlohmann::ordered_json& j, const Result& result);
 /// are passed over). `version` and `now` go into the manifest, `now` names
 /// the backup folder.
 ///
-/// Before anything is created, every target is read again and compared with
-/// what planning saw; a file or variable that changed since gives
-/// "<path> 在生成配置之后被改动过，请重新生成配置" and nothing is written; so
+/// Before any target is written, every target is read again and compared
+/// with what planning saw (a file through its backup when that is a clone
+/// or a link); a file or variable that changed since gives
+/// "<path> 在生成配置之后被改动过，请重新生成配置", and nothing is written or
+/// left behind; so
 /// does a file path that is not absolute ("<path> 不是绝对路径，没有写入任何
 /// 文件"). Each manifest entry records the SHA-256 of the bytes written.
 /// Leftover temporary files of a killed run beside the targets are removed

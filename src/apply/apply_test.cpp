@@ -255,6 +255,13 @@ TEST_F(ApplyTest, RefusesWhenATargetChangedAfterPlanning) {
       {"file created after planning",
        [](ApplyTest& t) { return t.file("f.json", Mode::Create, std::nullopt, "new"); },
        [](ApplyTest& t, const FileChange&) { t.home().Write("f.json", "client wrote this"); }},
+      {"file rewritten by its client, with a second name (compared in place, not linked)",
+       [](ApplyTest& t) { return t.file("f.json", Mode::Merge, "planned", "new"); },
+       [](ApplyTest& t, const FileChange&) {
+         t.home().Write("f.json", "client wrote this");
+         std::error_code ec;
+         std::filesystem::create_hard_link(t.home().Path() / "f.json", t.home().Path() / "f.json.second", ec);
+       }},
       {"file deleted after planning",
        [](ApplyTest& t) { return t.file("f.json", Mode::Replace, "planned", "new"); },
        [](ApplyTest&, const FileChange& c) { ASSERT_TRUE(platform::RemoveFile(c.Path)); }},
@@ -283,6 +290,26 @@ TEST_F(ApplyTest, RefusesWhenATargetChangedAfterPlanning) {
       EXPECT_EQ(varValue(changed.EnvName), before);
     }
   }
+}
+
+// A changed file is found through its backup (a clone or a link of what is
+// there now); the run then takes back its folder and the new backup file,
+// and leaves the earlier runs' folders alone.
+TEST_F(ApplyTest, AChangedFileFoundThroughItsBackupLeavesNoBackup) {
+  const std::string earlier = platform::JoinPath({env().BackupRoot(), "20250101-000000"});
+  ASSERT_TRUE(platform::MakeDirs(earlier, 0700));
+  home().Write(".quelto-setup/backups/20250101-000000/01-f.json", "earlier run");
+  FileChange changed = file("f.json", Mode::Merge, "planned", "new");
+  home().Write("f.json", "client wrote this");
+  auto result = Apply(env(), {file("other.toml", Mode::Merge, "other", "other new"), changed}, "0.1.7", kNow);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().Message(), changed.Path + " 在生成配置之后被改动过，请重新生成配置");
+  auto runs = platform::ListFolders(env().BackupRoot());
+  ASSERT_TRUE(runs.has_value());
+  EXPECT_EQ(*runs, std::vector<std::string>{"20250101-000000"});
+  EXPECT_EQ(home().Read(".quelto-setup/backups/20250101-000000/01-f.json"), "earlier run");
+  EXPECT_EQ(home().Read("f.json"), "client wrote this");
+  EXPECT_EQ(home().Read("other.toml"), "other");
 }
 
 // The digests for the manifest are made on a thread of their own; one that

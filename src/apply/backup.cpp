@@ -111,6 +111,26 @@ core::Result<std::string> newBackupDir(const std::string& root, core::TimePoint 
   return core::Fail("备份目录重名过多");
 }
 
+std::vector<std::string> missingFolders(const std::string& path) {
+  std::vector<std::string> missing;
+  for (std::string at = path; !at.empty();) {
+    auto there = platform::FilePerms(at);
+    if (there || there.error().Kind() != core::ErrorKind::NotFound) break;
+    missing.push_back(at);
+    std::string up = platform::ParentPath(at);
+    if (up == at) break;
+    at = up;
+  }
+  return {missing.rbegin(), missing.rend()};
+}
+
+void discardBackupDir(const std::string& dir, const std::vector<std::string>& files,
+                      const std::vector<std::string>& created) {
+  for (const std::string& f : files) (void)platform::RemoveFile(f);
+  (void)platform::RemoveEmptyFolder(dir);
+  for (auto at = created.rbegin(); at != created.rend(); ++at) (void)platform::RemoveEmptyFolder(*at);
+}
+
 std::string backupFileName(int position, const FileChange& change) {
   std::string name = change.Kind == ChangeKind::Env && !change.EnvName.empty()
                          ? change.EnvName + ".env"

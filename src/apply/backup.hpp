@@ -63,6 +63,16 @@ std::string backupDirName(const core::LocalTime& t);
 /// 100 taken names.
 core::Result<std::string> newBackupDir(const std::string& root, core::TimePoint now);
 
+/// `path` and those of its parents that do not exist yet, outermost first:
+/// the folders that creating `path` makes.
+std::vector<std::string> missingFolders(const std::string& path);
+
+/// Undoes a backup folder of a run that stopped before backing up: deletes
+/// the `files` made in it, the folder itself and then the `created` folders
+/// above it (missingFolders before it was made) that are empty again.
+void discardBackupDir(const std::string& dir, const std::vector<std::string>& files,
+                      const std::vector<std::string>& created);
+
 /// The name of the backup copy of the change at `position` (counting from 1):
 /// "%02d-" + the file name, or + NAME.env for a variable.
 std::string backupFileName(int position, const FileChange& change);

@@ -1,5 +1,7 @@
 // Permission bits of what writing creates: owner-only for backups and new
-// files, the present bits kept for files that are replaced.
+// files, the present bits kept for files that are replaced. A backup that
+// is the replaced file itself, linked into the owner-only backup folder,
+// keeps that file's bits: only the folder leads to it.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,8 @@ TEST(ApplyPermsTest, ReplacedFilesKeepTheirBitsAndEverythingNewIsOwnerOnly) {
   home.Write("shared.json", "old");
   const std::string shared = platform::JoinPath({home.Str(), "shared.json"});
   ASSERT_EQ(::chmod(shared.c_str(), 0640), 0);
+  struct stat original;
+  ASSERT_EQ(::stat(shared.c_str(), &original), 0);
 
   FileChange replace;
   replace.Path = shared;
@@ -45,7 +49,10 @@ TEST(ApplyPermsTest, ReplacedFilesKeepTheirBitsAndEverythingNewIsOwnerOnly) {
   EXPECT_EQ(modeOf(platform::JoinPath({home.Str(), ".codex"})), 0700u);
   EXPECT_EQ(modeOf(env.BackupRoot()), 0700u);
   EXPECT_EQ(modeOf(result->BackupDir), 0700u);
-  EXPECT_EQ(modeOf(platform::JoinPath({result->BackupDir, "01-shared.json"})), 0600u);
+  const std::string backup = platform::JoinPath({result->BackupDir, "01-shared.json"});
+  struct stat kept;
+  ASSERT_EQ(::stat(backup.c_str(), &kept), 0);
+  EXPECT_EQ(modeOf(backup), kept.st_ino == original.st_ino ? 0640u : 0600u);
   EXPECT_EQ(modeOf(platform::JoinPath({result->BackupDir, "manifest.json"})), 0600u);
 }
 
