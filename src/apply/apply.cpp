@@ -1,7 +1,9 @@
 #include "apply/apply.hpp"
 
 #include <exception>
+#include <functional>
 #include <future>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -62,7 +64,8 @@ using Digests = core::Result<std::vector<std::string>>;
 // hashing 100 MB takes longer than checking and backing it up. Without a
 // thread to spare they are computed when asked for. A digest that throws
 // becomes the run's error.
-std::future<Digests> startDigests(const std::vector<FileChange>& kept, const AfterDigest& digest) {
+std::future<Digests> startDigests(const std::vector<FileChange>& kept,
+                                  const std::function<std::string(const FileChange&)>& digest) {
   auto all = [&kept, &digest]() -> Digests {
     try {
       std::vector<std::string> out;
@@ -78,6 +81,57 @@ std::future<Digests> startDigests(const std::vector<FileChange>& kept, const Aft
     return std::async(std::launch::deferred, all);
   }
 }
+
+// The new bytes of the file changes, written beside their targets on a
+// thread of their own while the backup is made. Staging only saves time:
+// a change it failed for is written whole in its turn, where its error
+// then shows. Whatever is not committed is removed when this goes.
+class stagedWrites {
+ public:
+  using StageFn = std::function<core::Result<StagedFile>(const FileChange&)>;
+
+  stagedWrites(const std::vector<FileChange>& kept, const StageFn& stage) : files_(kept.size()) {
+    auto all = [this, &kept, &stage] {
+      for (size_t k = 0; k < kept.size(); ++k) {
+        if (kept[k].Kind != ChangeKind::File) continue;
+        try {
+          if (auto staged = stage(kept[k])) files_[k] = std::move(*staged);
+        } catch (const std::exception&) {
+          // Written in its turn instead.
+        }
+      }
+    };
+    try {
+      done_ = std::async(std::launch::async, all);
+    } catch (const std::system_error&) {
+      // No thread to spare: the changes are written in their turn.
+    }
+  }
+  stagedWrites(const stagedWrites&) = delete;
+  stagedWrites& operator=(const stagedWrites&) = delete;
+  ~stagedWrites() {
+    wait();
+    for (const std::optional<StagedFile>& f : files_) {
+      if (f) discardFile(*f);
+    }
+  }
+
+  /// Waits for the writes to finish; the staged write of change `k` or null.
+  const StagedFile* at(size_t k) {
+    wait();
+    return files_[k] ? &*files_[k] : nullptr;
+  }
+  /// The staged write of change `k` took its target's place.
+  void done(size_t k) { files_[k].reset(); }
+
+ private:
+  void wait() {
+    if (done_.valid()) done_.get();
+  }
+
+  std::vector<std::optional<StagedFile>> files_;
+  std::future<void> done_;
+};
 
 // Makes the run's backup folder and puts into it what each change replaces,
 // checking on the way that every target still holds what planning saw. A
@@ -147,11 +201,16 @@ void to_json(nlohmann::ordered_json& j, const Result& result) {
   for (const FileChange& c : result.Written) j["written"].push_back(c);
 }
 
-core::Status writeChange(const Env& env, const FileChange& change) {
+core::Result<StagedFile> stageChange(const FileChange& change) {
+  return stageFile(change.Path, change.After.pieces());
+}
+
+core::Status writeChange(const Env& env, const FileChange& change, const StagedFile* staged) {
   if (change.Kind == ChangeKind::Env) {
     if (!env.UserEnv) return core::Fail("当前环境未提供用户环境变量写入通道");
     return env.UserEnv->Set(change.EnvName, change.After.str());
   }
+  if (staged) return commitFile(*staged);
   return writeFileAtomic(change.Path, change.After.pieces());
 }
 
@@ -168,8 +227,7 @@ std::string afterDigest(const FileChange& change) {
 }
 
 core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes,
-                               const std::string& version, core::TimePoint now, const ChangeWriter& write,
-                               const AfterDigest& digest) {
+                               const std::string& version, core::TimePoint now, const ApplySteps& steps) {
   std::vector<FileChange> kept;
   for (const FileChange& c : changes) {
     if (c.Writes()) kept.push_back(c);
@@ -184,9 +242,16 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
     }
   }
 
-  // The digests go into the manifest; they are computed while the backup
-  // is made. `digests` waits for its thread when the run stops early.
-  std::future<Digests> digests = startDigests(kept, digest);
+  // While the targets are checked and backed up, the digests for the
+  // manifest are computed and the new bytes are written beside the
+  // targets. Both wait for their threads when the run stops early.
+  std::future<Digests> digests = startDigests(kept, steps.Digest);
+  std::vector<std::string> targets;
+  for (const FileChange& c : kept) {
+    if (c.Kind != ChangeKind::Env) targets.push_back(c.Path);
+  }
+  removeLeftoverTemps(targets);
+  stagedWrites staged(kept, steps.Stage);
 
   // The backup must hold what is really there: a file that a client rewrote
   // after planning would otherwise be overwritten and its new content lost.
@@ -199,18 +264,12 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
     return core::Fail(core::Error::Wrap("写备份清单失败：", saved.error()));
   }
 
-  std::vector<std::string> targets;
-  for (const FileChange& c : kept) {
-    if (c.Kind != ChangeKind::Env) targets.push_back(c.Path);
-  }
-  removeLeftoverTemps(targets);
-
   Result result;
   result.BackupDir = *dir;
   bool setVariable = false;
   for (size_t k = 0; k < kept.size(); ++k) {
     const FileChange& c = kept[k];
-    auto written = write(env, c);
+    auto written = steps.Write(env, c, staged.at(k));
     if (!written) {
       std::vector<ManifestEntry> done(manifest.Entries.begin(),
                                       manifest.Entries.begin() + static_cast<long>(k));
@@ -225,6 +284,7 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
       }
       return core::Fail(core::Error::Wrap(head, written.error(), "；已把之前改过的配置恢复原样"));
     }
+    staged.done(k);
     if (c.Kind == ChangeKind::Env) setVariable = true;
     result.Written.push_back(c);
   }
@@ -234,7 +294,7 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
 
 core::Result<Result> Apply(const Env& env, const std::vector<FileChange>& changes, const std::string& version,
                            core::TimePoint now) {
-  return applyWith(env, changes, version, now, writeChange);
+  return applyWith(env, changes, version, now, ApplySteps{});
 }
 
 }  // namespace apply

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "apply/apply_atomic.hpp"
 #include "apply/env.hpp"
 #include "apply/file_change.hpp"
 #include "apply/manifest.hpp"
@@ -41,30 +42,41 @@ void to_json(nlohmann::ordered_json& j, const Result& result);
 /// does a file path that is not absolute ("<path> 不是绝对路径，没有写入任何
 /// 文件"). Each manifest entry records the SHA-256 of the bytes written.
 /// Leftover temporary files of a killed run beside the targets are removed
-/// once the backup is complete.
+/// before the run writes its own there (also when it then finds a changed
+/// target).
 /// Other errors: "创建备份目录失败：...", "备份 <path> 失败：...",
 /// "写备份清单失败：..." (client files untouched), and "写入 <path> 失败：..."
 /// ending in "；已把之前改过的配置恢复原样" or "；回滚也失败了：...（备份在 DIR）".
 core::Result<Result> Apply(const Env& env, const std::vector<FileChange>& changes, const std::string& version,
                            core::TimePoint now);
 
-/// Writes one change: a file with writeFileAtomic, a variable through the
-/// store of `env` (an error when there is none).
-core::Status writeChange(const Env& env, const FileChange& change);
+/// Writes the new bytes of a file change beside its target (stageFile).
+/// Every file is staged while the backup is made, since writing a large
+/// file takes longest; one that cannot be is written whole in its turn.
+core::Result<StagedFile> stageChange(const FileChange& change);
 
-using ChangeWriter = std::function<core::Status(const Env&, const FileChange&)>;
+/// Makes one change take effect: a staged file takes its target's place, a
+/// file not staged is written with writeFileAtomic, a variable is set
+/// through the store of `env` (an error when there is none).
+core::Status writeChange(const Env& env, const FileChange& change, const StagedFile* staged);
 
 /// The manifest's digest of a change: the SHA-256 of After in hexadecimal.
 std::string afterDigest(const FileChange& change);
 
-using AfterDigest = std::function<std::string(const FileChange&)>;
+/// The steps of a run, given by tests to make a chosen one fail.
+struct ApplySteps {
+  /// Runs on a thread of its own, over the file changes in order.
+  std::function<core::Result<StagedFile>(const FileChange&)> Stage = stageChange;
+  /// Runs for each change in order once the manifest is written; `staged`
+  /// is what Stage gave, or null.
+  std::function<core::Status(const Env&, const FileChange&, const StagedFile*)> Write = writeChange;
+  /// Runs on a thread of its own, over every change in order.
+  std::function<std::string(const FileChange&)> Digest = afterDigest;
+};
 
-/// Apply with the step that writes one change given by the caller (tests
-/// make a chosen write fail this way), and the digest, which runs on a
-/// thread of its own while the backup is made.
+/// Apply with its steps given by the caller.
 core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes,
-                               const std::string& version, core::TimePoint now, const ChangeWriter& write,
-                               const AfterDigest& digest = afterDigest);
+                               const std::string& version, core::TimePoint now, const ApplySteps& steps);
 
 /// Compares every writing change's target with what planning saw.
 core::Status checkUnchanged(const Env& env, const std::vector<FileChange>& changes);

@@ -42,26 +42,34 @@ core::Error readOnlyError() {
   return core::Error("文件是只读的，不能改动（去掉只读属性后重新运行）");
 }
 
-core::Status writeFileAtomic(const std::string& path, std::span<const std::string_view> pieces) {
+namespace {
+
+// Everything of writeFileAtomic but the rename; folders are made only when
+// `makeFolders`.
+core::Result<StagedFile> stage(const std::string& path, std::span<const std::string_view> pieces,
+                               bool makeFolders) {
   auto final = platform::FinalTarget(path);
   if (!final) return core::Fail(final.error());
-  const std::string& target = *final;
+  StagedFile out{path, *final, ""};
+  const std::string& target = out.Target;
   const bool throughLink = target != path;
   std::string dir = platform::ParentPath(target);
   // Folders are made for a plain path only (a new ".codex"); the far end of
   // a link is the user's own arrangement.
-  if (!throughLink && !dir.empty()) {
-    if (auto made = platform::MakeDirs(dir, 0700); !made) return explainDanglingFolder(dir, made);
+  if (makeFolders && !throughLink && !dir.empty()) {
+    if (auto made = platform::MakeDirs(dir, 0700); !made) {
+      return core::Fail(explainDanglingFolder(dir, made).error());
+    }
   }
   unsigned perms = 0600;
   auto present = platform::FilePerms(target);
   if (present) {
     perms = *present;
-    if (auto writable = refuseReadOnly(target); !writable) return writable;
+    if (auto writable = refuseReadOnly(target); !writable) return core::Fail(writable.error());
   }
 
   std::string name = platform::BaseName(target);
-  std::string tmp;
+  std::string& tmp = out.Temp;
   core::Status created = core::Fail("no temporary file");
   // A taken name only means another writer chose the same number: draw again.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -74,24 +82,44 @@ core::Status writeFileAtomic(const std::string& path, std::span<const std::strin
       return core::Fail(path + " 是指向 " + platform::CleanPath(target) +
                         " 的链接，链接目标所在的文件夹不存在");
     }
-    return created;
+    return core::Fail(created.error());
   }
 
   if (present) {
     if (auto owned = platform::CopyOwner(target, tmp); !owned) {
       (void)platform::RemoveFile(tmp);
-      return owned;
+      return core::Fail(owned.error());
     }
   }
   (void)platform::SetFilePerms(tmp, perms);
-  if (auto renamed = platform::RenameReplace(tmp, target); !renamed) {
-    // The temporary file may be read-only now; deleting it still works on
-    // POSIX, and on Windows we clear the attribute first.
-    (void)platform::SetFilePerms(tmp, 0600);
-    (void)platform::RemoveFile(tmp);
+  return out;
+}
+
+}  // namespace
+
+core::Status writeFileAtomic(const std::string& path, std::span<const std::string_view> pieces) {
+  auto staged = stage(path, pieces, true);
+  if (!staged) return core::Fail(staged.error());
+  return commitFile(*staged);
+}
+
+core::Result<StagedFile> stageFile(const std::string& path, std::span<const std::string_view> pieces) {
+  return stage(path, pieces, false);
+}
+
+core::Status commitFile(const StagedFile& staged) {
+  if (auto renamed = platform::RenameReplace(staged.Temp, staged.Target); !renamed) {
+    discardFile(staged);
     return renamed;
   }
   return {};
+}
+
+void discardFile(const StagedFile& staged) {
+  // The temporary file may be read-only now; deleting it still works on
+  // POSIX, and on Windows we clear the attribute first.
+  (void)platform::SetFilePerms(staged.Temp, 0600);
+  (void)platform::RemoveFile(staged.Temp);
 }
 
 core::Status removeFile(const std::string& path) {

@@ -30,6 +30,25 @@ inline core::Status writeFileAtomic(const std::string& path, std::string_view by
   return writeFileAtomic(path, std::span<const std::string_view>(&bytes, 1));
 }
 
+/// A write of writeFileAtomic half done: the new bytes are in `Temp`, beside
+/// `Target` (the file `Path` finally names), with its permission bits and
+/// owner; the rename is still to come.
+struct StagedFile {
+  std::string Path;
+  std::string Target;
+  std::string Temp;
+};
+
+/// The first part of writeFileAtomic, up to the rename, except that no
+/// folder is made: a missing one gives NotFound. On failure nothing is
+/// left.
+core::Result<StagedFile> stageFile(const std::string& path, std::span<const std::string_view> pieces);
+/// The rest: the temporary file takes the target's place. On failure it is
+/// removed and the target is as it was.
+core::Status commitFile(const StagedFile& staged);
+/// Removes the temporary file of a staged write that is given up.
+void discardFile(const StagedFile& staged);
+
 /// Deletes the file `path` finally names; a link itself stays. A read-only
 /// file is refused. NotFound when there is nothing to delete.
 core::Status removeFile(const std::string& path);

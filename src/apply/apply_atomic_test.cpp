@@ -67,5 +67,40 @@ TEST(WriteFileAtomicTest, ReadOnlyFilesAreNeverReplacedOrDeleted) {
   EXPECT_EQ(removeFile(target).error().Kind(), core::ErrorKind::NotFound);
 }
 
+// A staged write holds the new bytes beside the target, with the target's
+// bits, and changes nothing else until it is committed; one given up
+// leaves nothing. Staging makes no folders.
+TEST(WriteFileAtomicTest, AStagedWriteTakesEffectOnlyWhenCommitted) {
+  testsupport::TempDir home;
+  home.Write("settings.json", "old");
+  const std::string target = platform::JoinPath({home.Str(), "settings.json"});
+  ASSERT_TRUE(platform::SetFilePerms(target, 0640));
+  const std::string_view pieces[] = {"n", "ew"};
+
+  auto staged = stageFile(target, pieces);
+  ASSERT_TRUE(staged.has_value()) << staged.error().Message();
+  EXPECT_EQ(staged->Target, target);
+  EXPECT_EQ(platform::ParentPath(staged->Temp), home.Str());
+  EXPECT_EQ(platform::ReadFile(staged->Temp).value_or(""), "new");
+  EXPECT_EQ(platform::FilePerms(staged->Temp).value_or(0), platform::FilePerms(target).value_or(1));
+  EXPECT_EQ(home.Read("settings.json"), "old");
+  ASSERT_TRUE(commitFile(*staged));
+  EXPECT_EQ(home.Read("settings.json"), "new");
+  EXPECT_FALSE(platform::FilePerms(staged->Temp).has_value());
+
+  auto dropped = stageFile(target, pieces);
+  ASSERT_TRUE(dropped.has_value());
+  discardFile(*dropped);
+  EXPECT_FALSE(platform::FilePerms(dropped->Temp).has_value());
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(home.Path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);
+
+  auto nowhere = stageFile(platform::JoinPath({home.Str(), "new folder", "x.json"}), pieces);
+  ASSERT_FALSE(nowhere.has_value());
+  EXPECT_EQ(nowhere.error().Kind(), core::ErrorKind::NotFound);
+  EXPECT_FALSE(home.Exists("new folder"));
+}
+
 }  // namespace
 }  // namespace apply

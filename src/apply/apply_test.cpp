@@ -312,15 +312,61 @@ TEST_F(ApplyTest, AChangedFileFoundThroughItsBackupLeavesNoBackup) {
   EXPECT_EQ(home().Read("other.toml"), "other");
 }
 
+// The new bytes of every file whose folder exists are written beside it
+// while the backup is made; each takes its place in its turn, after the
+// manifest. A file that cannot be staged is written whole in its turn.
+TEST_F(ApplyTest, FilesAreStagedBeforeTheirTurnOrWrittenInIt) {
+  for (bool stageFails : {false, true}) {
+    SCOPED_TRACE(stageFails ? "staging fails" : "staging works");
+    freshHome();
+    std::vector<FileChange> plan = {file("a.json", Mode::Merge, "old a", "new a"),
+                                    var("URL", Mode::Create, std::nullopt, "http://new"),
+                                    file("new/b.json", Mode::Create, std::nullopt, "new b")};
+    ApplySteps steps;
+    if (stageFails)
+      steps.Stage = [](const FileChange&) -> core::Result<StagedFile> { return core::Fail("不行"); };
+    std::vector<std::string> seen;
+    steps.Write = [&](const Env& e, const FileChange& c, const StagedFile* staged) {
+      const bool manifest =
+          !onlyBackupDir().empty() &&
+          platform::ReadFile(platform::JoinPath({onlyBackupDir(), "manifest.json"})).has_value();
+      std::string note = platform::BaseName(c.Path) + (manifest ? " after the manifest" : " too early");
+      if (staged) note += ", staged: " + platform::ReadFile(staged->Temp).value_or("<missing>");
+      seen.push_back(note);
+      return writeChange(e, c, staged);
+    };
+    auto result = applyWith(env(), plan, "0.1.7", kNow, steps);
+    ASSERT_TRUE(result.has_value()) << result.error().Message();
+    const std::string varName = platform::BaseName(plan[1].Path);
+    if (stageFails) {
+      EXPECT_EQ(seen, (std::vector<std::string>{"a.json after the manifest", varName + " after the manifest",
+                                                "b.json after the manifest"}));
+    } else {
+      // A file in a folder still to be made is not staged: staging makes none.
+      EXPECT_EQ(seen,
+                (std::vector<std::string>{"a.json after the manifest, staged: new a",
+                                          varName + " after the manifest", "b.json after the manifest"}));
+    }
+    EXPECT_EQ(home().Read("a.json"), "new a");
+    EXPECT_EQ(home().Read("new/b.json"), "new b");
+    EXPECT_EQ(varValue(plan[1].EnvName), "http://new");
+    for (const auto& [rel, bytes] : testing::SnapshotFiles(home().Path())) {
+      EXPECT_FALSE(platform::BaseName(rel).ends_with(".tmp")) << "left behind: " << rel;
+    }
+  }
+}
+
 // The digests for the manifest are made on a thread of their own; one that
 // fails there stops the run before any target is written.
 TEST_F(ApplyTest, ADigestFailingOnItsThreadStopsTheRun) {
   std::vector<FileChange> plan = {file("a.json", Mode::Merge, "old a", "new a"),
                                   file("b.json", Mode::Create, std::nullopt, "new b")};
-  auto result = applyWith(env(), plan, "0.1.7", kNow, writeChange, [](const FileChange& c) -> std::string {
+  ApplySteps steps;
+  steps.Digest = [](const FileChange& c) -> std::string {
     if (c.Path.ends_with("b.json")) throw std::runtime_error("out of memory");
     return afterDigest(c);
-  });
+  };
+  auto result = applyWith(env(), plan, "0.1.7", kNow, steps);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().Message(), "计算写入内容的 SHA-256 失败：out of memory");
   EXPECT_EQ(home().Read("a.json"), "old a");
@@ -362,10 +408,12 @@ TEST_F(ApplyTest, FailedUndoNamesItsProblemsAndTheBackupFolder) {
   FileChange v = var("URL", Mode::Create, std::nullopt, "http://new");
   store->failDelete.insert(v.EnvName);
   FileChange broken = file("f.json", Mode::Create, std::nullopt, "new");
-  auto result = applyWith(env(), {v, broken}, "0.1.7", kNow, [](const Env& e, const FileChange& c) {
+  ApplySteps steps;
+  steps.Write = [](const Env& e, const FileChange& c, const StagedFile* staged) {
     if (c.Kind == ChangeKind::File) return core::Status(core::Fail("磁盘满了"));
-    return writeChange(e, c);
-  });
+    return writeChange(e, c, staged);
+  };
+  auto result = applyWith(env(), {v, broken}, "0.1.7", kNow, steps);
   ASSERT_FALSE(result.has_value());
   const std::string dir = onlyBackupDir();
   EXPECT_EQ(result.error().Message(), "写入 " + broken.Path + " 失败：磁盘满了；回滚也失败了：" + v.Path +
@@ -411,11 +459,12 @@ TEST_F(ApplyTest, AFailedWriteAtAnyPositionPutsEverythingBack) {
       }
 
       int calls = 0;
-      ChangeWriter writer = [&](const Env& e, const FileChange& c) {
+      ApplySteps steps;
+      steps.Write = [&](const Env& e, const FileChange& c, const StagedFile* staged) {
         if (!real && ++calls == k) return core::Status(core::Fail("注入的写入失败"));
-        return writeChange(e, c);
+        return writeChange(e, c, staged);
       };
-      auto result = applyWith(env(), plan, "0.1.7", kNow, writer);
+      auto result = applyWith(env(), plan, "0.1.7", kNow, steps);
 
       ASSERT_FALSE(result.has_value());
       EXPECT_THAT(result.error().Message(), StartsWith("写入 " + writing[k - 1].Path + " 失败："));
