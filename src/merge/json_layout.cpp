@@ -1,14 +1,22 @@
 #include "merge/json_layout.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
+#include "core/parallel.hpp"
 #include "core/utf.hpp"
 #include "merge/json_render.hpp"
 #include "merge/json_tree.hpp"
@@ -141,13 +149,49 @@ bool writerUnicodeEscape(const char* h) {
   return v != '\b' && v != '\f' && v != '\n' && v != '\r' && v != '\t';
 }
 
+// The members of one stretch of a large object, scanned on a thread of
+// their own: members in the writer's layout from a line start up to the
+// next stretch (just after a comma), or up to the object's end.
+struct memberRun {
+  bool ok = false;
+  /// The object ended in this stretch.
+  bool closed = false;
+  /// Just after the comma before the next stretch, or after the object's
+  /// closing brace.
+  size_t end = 0;
+  std::vector<std::string_view> keys;
+};
+
+// Stretches of members scanned ahead: a large file is mostly one object one
+// level below the root ("projects" in a Claude Code state file), each of
+// its members on a line that starts with two units and a quote. The text is
+// cut at such lines; each stretch after the first is scanned on its own
+// thread as members of an object at depth 1. The pass takes the stretches
+// when it reaches the first cut inside such an object, and goes on alone
+// when it never does or a stretch does not hold.
+struct scanAhead {
+  size_t firstCut = std::string_view::npos;
+  std::vector<std::future<memberRun>> runs;
+  std::atomic<bool> stop{false};
+
+  scanAhead() = default;
+  scanAhead(const scanAhead&) = delete;
+  scanAhead& operator=(const scanAhead&) = delete;
+  ~scanAhead() {
+    stop = true;
+    for (auto& r : runs) {
+      if (r.valid()) r.wait();
+    }
+  }
+};
+
 // One pass over a text that must be in the writer's layout with `unit`.
 // Every check mirrors what reading and rendering would do; anything else
 // stops the pass.
 class layoutScan {
  public:
-  layoutScan(std::string_view text, std::string_view unit)
-      : s_(text), n_(text.size()), unit_(unit), nextSpecial_(pickNextSpecial()) {}
+  layoutScan(std::string_view text, std::string_view unit, scanAhead* ahead = nullptr)
+      : s_(text), n_(text.size()), unit_(unit), nextSpecial_(pickNextSpecial()), ahead_(ahead) {}
 
   bool root(jsonLayout& out) {
     if (n_ == 0 || s_[0] != '{') return false;
@@ -155,6 +199,32 @@ class layoutScan {
     if (pos_ == n_) return true;
     out.finalNewline = true;
     return pos_ + 1 == n_ && s_[pos_] == '\n';
+  }
+
+  // The members of an object at depth 1 from the line start at `from` on,
+  // up to `stop` or the object's end; names are collected, not compared.
+  memberRun members(size_t from, size_t stop, const std::atomic<bool>& cancel) {
+    memberRun out;
+    pos_ = from;
+    while (!cancel.load(std::memory_order_relaxed)) {
+      if (!lineStart(2) || at(pos_) != '"') return out;
+      const size_t keyFrom = pos_;
+      if (!string() || !word(": ")) return out;
+      out.keys.push_back(s_.substr(keyFrom, pos_ - 2 - keyFrom));
+      if (!value(2)) return out;
+      if (at(pos_) == ',') {
+        ++pos_;
+        if (pos_ < stop) continue;
+        out.ok = pos_ == stop;
+        out.end = pos_;
+        return out;
+      }
+      if (!lineStart(1) || at(pos_) != '}') return out;
+      out.ok = out.closed = true;
+      out.end = ++pos_;
+      return out;
+    }
+    return out;
   }
 
  private:
@@ -290,6 +360,12 @@ class layoutScan {
     std::unique_ptr<std::unordered_set<std::string_view>> index;
     bool ok = true;
     while (ok) {
+      if (depth == 1 && ahead_ != nullptr && pos_ == ahead_->firstCut) {
+        if (auto taken = takeAhead(base, index)) {
+          ok = *taken;
+          break;
+        }
+      }
       if (!lineStart(depth + 1) || at(pos_) != '"') {
         ok = false;
         break;
@@ -317,6 +393,28 @@ class layoutScan {
     return ok;
   }
 
+  // At the first cut, inside an object at depth 1: the stretches up to the
+  // one where the object ends, when all of them hold. Gives whether the
+  // object is in the layout then (its names all different) and leaves the
+  // pass after it; nothing when the pass must go on alone.
+  std::optional<bool> takeAhead(size_t base, std::unique_ptr<std::unordered_set<std::string_view>>& index) {
+    scanAhead* ahead = std::exchange(ahead_, nullptr);
+    std::vector<memberRun> taken;
+    for (auto& r : ahead->runs) {
+      taken.push_back(r.get());
+      if (!taken.back().ok) return std::nullopt;
+      if (taken.back().closed) break;
+    }
+    if (taken.empty() || !taken.back().closed) return std::nullopt;
+    for (const memberRun& run : taken) {
+      for (std::string_view key : run.keys) {
+        if (repeated(base, index, key)) return false;
+      }
+    }
+    pos_ = taken.back().end;
+    return true;
+  }
+
   std::string_view s_;
   size_t n_;
   size_t pos_ = 0;
@@ -324,7 +422,38 @@ class layoutScan {
   std::string lines_;
   std::vector<std::string_view> keys_;
   nextSpecialFn nextSpecial_;
+  scanAhead* ahead_;
 };
+
+// Cuts a large text at member lines two units deep and starts scanning the
+// stretches after the first.
+void startAhead(std::string_view text, std::string_view unit, scanAhead& ahead) {
+  const size_t parts = core::PartsFor(text.size());
+  if (parts < 2) return;
+  const std::string mark = "\n" + std::string(unit) + std::string(unit) + "\"";
+  std::vector<size_t> cuts;
+  for (size_t i = 1; i < parts; ++i) {
+    const size_t from =
+        std::max(core::PartBounds(text.size(), parts, i).first, cuts.empty() ? 1 : cuts.back() + 1);
+    const size_t at = text.find(mark, from);
+    if (at == std::string_view::npos) break;
+    cuts.push_back(at);
+  }
+  if (cuts.empty()) return;
+  ahead.firstCut = cuts.front();
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    const size_t stop = i + 1 < cuts.size() ? cuts[i + 1] : std::string_view::npos;
+    // The unit is copied: the caller's may move away before `ahead` ends.
+    auto run = [text, unit = std::string(unit), from = cuts[i], stop, &ahead] {
+      return layoutScan(text, unit).members(from, stop, ahead.stop);
+    };
+    try {
+      ahead.runs.push_back(std::async(std::launch::async, run));
+    } catch (const std::system_error&) {
+      ahead.runs.push_back(std::async(std::launch::deferred, run));
+    }
+  }
+}
 
 }  // namespace
 
@@ -336,7 +465,9 @@ std::optional<jsonLayout> writerLayout(std::string_view text, bool validUtf8) {
   if (!validUtf8 && !core::ValidUtf8(text)) return std::nullopt;
   jsonLayout out;
   out.unit = detectIndent(text);
-  layoutScan scan(text, out.unit);
+  scanAhead ahead;
+  startAhead(text, out.unit, ahead);
+  layoutScan scan(text, out.unit, &ahead);
   if (!scan.root(out)) return std::nullopt;
   return out;
 }
