@@ -1,14 +1,11 @@
 #include "apply/apply.hpp"
 
-#include <exception>
-#include <functional>
 #include <future>
-#include <optional>
-#include <system_error>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "apply/apply_ahead.hpp"
 #include "apply/apply_atomic.hpp"
 #include "apply/backup.hpp"
 #include "apply/leftovers.hpp"
@@ -57,81 +54,6 @@ core::Status checkOne(const Env& env, const FileChange& change) {
   }
   return checkFile(change, change.Path);
 }
-
-using Digests = core::Result<std::vector<std::string>>;
-
-// The digests of every change's After, computed on a thread of their own:
-// hashing 100 MB takes longer than checking and backing it up. Without a
-// thread to spare they are computed when asked for. A digest that throws
-// becomes the run's error.
-std::future<Digests> startDigests(const std::vector<FileChange>& kept,
-                                  const std::function<std::string(const FileChange&)>& digest) {
-  auto all = [&kept, &digest]() -> Digests {
-    try {
-      std::vector<std::string> out;
-      for (const FileChange& c : kept) out.push_back(digest(c));
-      return out;
-    } catch (const std::exception& e) {
-      return core::Fail(std::string("计算写入内容的 SHA-256 失败：") + e.what());
-    }
-  };
-  try {
-    return std::async(std::launch::async, all);
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, all);
-  }
-}
-
-// The new bytes of the file changes, written beside their targets on a
-// thread of their own while the backup is made. Staging only saves time:
-// a change it failed for is written whole in its turn, where its error
-// then shows. Whatever is not committed is removed when this goes.
-class stagedWrites {
- public:
-  using StageFn = std::function<core::Result<StagedFile>(const FileChange&)>;
-
-  stagedWrites(const std::vector<FileChange>& kept, const StageFn& stage) : files_(kept.size()) {
-    auto all = [this, &kept, &stage] {
-      for (size_t k = 0; k < kept.size(); ++k) {
-        if (kept[k].Kind != ChangeKind::File) continue;
-        try {
-          if (auto staged = stage(kept[k])) files_[k] = std::move(*staged);
-        } catch (const std::exception&) {
-          // Written in its turn instead.
-        }
-      }
-    };
-    try {
-      done_ = std::async(std::launch::async, all);
-    } catch (const std::system_error&) {
-      // No thread to spare: the changes are written in their turn.
-    }
-  }
-  stagedWrites(const stagedWrites&) = delete;
-  stagedWrites& operator=(const stagedWrites&) = delete;
-  ~stagedWrites() {
-    wait();
-    for (const std::optional<StagedFile>& f : files_) {
-      if (f) discardFile(*f);
-    }
-  }
-
-  /// Waits for the writes to finish; the staged write of change `k` or null.
-  const StagedFile* at(size_t k) {
-    wait();
-    return files_[k] ? &*files_[k] : nullptr;
-  }
-  /// The staged write of change `k` took its target's place.
-  void done(size_t k) { files_[k].reset(); }
-
- private:
-  void wait() {
-    if (done_.valid()) done_.get();
-  }
-
-  std::vector<std::optional<StagedFile>> files_;
-  std::future<void> done_;
-};
 
 // Makes the run's backup folder and puts into it what each change replaces,
 // checking on the way that every target still holds what planning saw. A
