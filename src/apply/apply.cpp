@@ -167,13 +167,13 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
   // While the targets are checked and backed up, the digests for the
   // manifest are computed and the new bytes are written beside the
   // targets. Both wait for their threads when the run stops early.
-  std::future<Digests> digests = startDigests(kept, steps.Digest);
+  std::future<Digests> digests = startDigests(kept, steps.digest);
   std::vector<std::string> targets;
   for (const FileChange& c : kept) {
     if (c.Kind != ChangeKind::Env) targets.push_back(c.Path);
   }
   removeLeftoverTemps(targets);
-  stagedWrites staged(kept, steps.Stage);
+  StagedWrites staged(kept, steps.stage);
 
   // The backup must hold what is really there: a file that a client rewrote
   // after planning would otherwise be overwritten and its new content lost.
@@ -191,7 +191,7 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
   bool setVariable = false;
   for (size_t k = 0; k < kept.size(); ++k) {
     const FileChange& c = kept[k];
-    auto written = steps.Write(env, c, staged.at(k));
+    auto written = steps.write(env, c, staged.at(k));
     if (!written) {
       std::vector<ManifestEntry> done(manifest.Entries.begin(),
                                       manifest.Entries.begin() + static_cast<long>(k));

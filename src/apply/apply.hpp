@@ -66,12 +66,12 @@ std::string afterDigest(const FileChange& change);
 /// The steps of a run, given by tests to make a chosen one fail.
 struct ApplySteps {
   /// Runs on a thread of its own, over the file changes in order.
-  std::function<core::Result<StagedFile>(const FileChange&)> Stage = stageChange;
+  std::function<core::Result<StagedFile>(const FileChange&)> stage = stageChange;
   /// Runs for each change in order once the manifest is written; `staged`
-  /// is what Stage gave, or null.
-  std::function<core::Status(const Env&, const FileChange&, const StagedFile*)> Write = writeChange;
+  /// is what stage gave, or null.
+  std::function<core::Status(const Env&, const FileChange&, const StagedFile*)> write = writeChange;
   /// Runs on a thread of its own, over every change in order.
-  std::function<std::string(const FileChange&)> Digest = afterDigest;
+  std::function<std::string(const FileChange&)> digest = afterDigest;
 };
 
 /// Apply with its steps given by the caller.

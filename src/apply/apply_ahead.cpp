@@ -23,7 +23,7 @@ std::future<Digests> startDigests(const std::vector<FileChange>& changes,
   }
 }
 
-stagedWrites::stagedWrites(const std::vector<FileChange>& changes, const StageFn& stage)
+StagedWrites::StagedWrites(const std::vector<FileChange>& changes, const StageFn& stage)
     : files_(changes.size()) {
   auto all = [this, &changes, &stage] {
     for (size_t k = 0; k < changes.size(); ++k) {
@@ -42,19 +42,19 @@ stagedWrites::stagedWrites(const std::vector<FileChange>& changes, const StageFn
   }
 }
 
-stagedWrites::~stagedWrites() {
+StagedWrites::~StagedWrites() {
   wait();
   for (const std::optional<StagedFile>& f : files_) {
     if (f) discardFile(*f);
   }
 }
 
-const StagedFile* stagedWrites::at(size_t k) {
+const StagedFile* StagedWrites::at(size_t k) {
   wait();
   return files_[k] ? &*files_[k] : nullptr;
 }
 
-void stagedWrites::wait() {
+void StagedWrites::wait() {
   if (done_.valid()) done_.get();
 }
 

@@ -29,15 +29,15 @@ std::future<Digests> startDigests(const std::vector<FileChange>& changes,
 /// Staging only saves time: a change it fails for (or every change, without
 /// a thread to spare) is written whole in its turn, where its error then
 /// shows. Whatever is not marked done is removed when this goes.
-class stagedWrites {
+class StagedWrites {
  public:
   using StageFn = std::function<core::Result<StagedFile>(const FileChange&)>;
 
   /// `changes` and `stage` must outlive this.
-  stagedWrites(const std::vector<FileChange>& changes, const StageFn& stage);
-  stagedWrites(const stagedWrites&) = delete;
-  stagedWrites& operator=(const stagedWrites&) = delete;
-  ~stagedWrites();
+  StagedWrites(const std::vector<FileChange>& changes, const StageFn& stage);
+  StagedWrites(const StagedWrites&) = delete;
+  StagedWrites& operator=(const StagedWrites&) = delete;
+  ~StagedWrites();
 
   /// Waits for the staging to finish; the staged write of change `k`, or
   /// null.

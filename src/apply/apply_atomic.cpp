@@ -51,7 +51,7 @@ core::Result<StagedFile> stage(const std::string& path, std::span<const std::str
   auto final = platform::FinalTarget(path);
   if (!final) return core::Fail(final.error());
   StagedFile out{path, *final, ""};
-  const std::string& target = out.Target;
+  const std::string& target = out.target;
   const bool throughLink = target != path;
   std::string dir = platform::ParentPath(target);
   // Folders are made for a plain path only (a new ".codex"); the far end of
@@ -69,7 +69,7 @@ core::Result<StagedFile> stage(const std::string& path, std::span<const std::str
   }
 
   std::string name = platform::BaseName(target);
-  std::string& tmp = out.Temp;
+  std::string& tmp = out.temp;
   core::Status created = core::Fail("no temporary file");
   // A taken name only means another writer chose the same number: draw again.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -108,7 +108,7 @@ core::Result<StagedFile> stageFile(const std::string& path, std::span<const std:
 }
 
 core::Status commitFile(const StagedFile& staged) {
-  if (auto renamed = platform::RenameReplace(staged.Temp, staged.Target); !renamed) {
+  if (auto renamed = platform::RenameReplace(staged.temp, staged.target); !renamed) {
     discardFile(staged);
     return renamed;
   }
@@ -118,8 +118,8 @@ core::Status commitFile(const StagedFile& staged) {
 void discardFile(const StagedFile& staged) {
   // The temporary file may be read-only now; deleting it still works on
   // POSIX, and on Windows we clear the attribute first.
-  (void)platform::SetFilePerms(staged.Temp, 0600);
-  (void)platform::RemoveFile(staged.Temp);
+  (void)platform::SetFilePerms(staged.temp, 0600);
+  (void)platform::RemoveFile(staged.temp);
 }
 
 core::Status removeFile(const std::string& path) {

@@ -30,13 +30,13 @@ inline core::Status writeFileAtomic(const std::string& path, std::string_view by
   return writeFileAtomic(path, std::span<const std::string_view>(&bytes, 1));
 }
 
-/// A write of writeFileAtomic half done: the new bytes are in `Temp`, beside
-/// `Target` (the file `Path` finally names), with its permission bits and
+/// A write of writeFileAtomic half done: the new bytes are in `temp`, beside
+/// `target` (the file `path` finally names), with its permission bits and
 /// owner; the rename is still to come.
 struct StagedFile {
-  std::string Path;
-  std::string Target;
-  std::string Temp;
+  std::string path;
+  std::string target;
+  std::string temp;
 };
 
 /// The first part of writeFileAtomic, up to the rename, except that no

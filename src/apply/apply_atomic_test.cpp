@@ -79,19 +79,19 @@ TEST(WriteFileAtomicTest, AStagedWriteTakesEffectOnlyWhenCommitted) {
 
   auto staged = stageFile(target, pieces);
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
-  EXPECT_EQ(staged->Target, target);
-  EXPECT_EQ(platform::ParentPath(staged->Temp), home.Str());
-  EXPECT_EQ(platform::ReadFile(staged->Temp).value_or(""), "new");
-  EXPECT_EQ(platform::FilePerms(staged->Temp).value_or(0), platform::FilePerms(target).value_or(1));
+  EXPECT_EQ(staged->target, target);
+  EXPECT_EQ(platform::ParentPath(staged->temp), home.Str());
+  EXPECT_EQ(platform::ReadFile(staged->temp).value_or(""), "new");
+  EXPECT_EQ(platform::FilePerms(staged->temp).value_or(0), platform::FilePerms(target).value_or(1));
   EXPECT_EQ(home.Read("settings.json"), "old");
   ASSERT_TRUE(commitFile(*staged));
   EXPECT_EQ(home.Read("settings.json"), "new");
-  EXPECT_FALSE(platform::FilePerms(staged->Temp).has_value());
+  EXPECT_FALSE(platform::FilePerms(staged->temp).has_value());
 
   auto dropped = stageFile(target, pieces);
   ASSERT_TRUE(dropped.has_value());
   discardFile(*dropped);
-  EXPECT_FALSE(platform::FilePerms(dropped->Temp).has_value());
+  EXPECT_FALSE(platform::FilePerms(dropped->temp).has_value());
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(home.Path())) files += entry.is_regular_file();
   EXPECT_EQ(files, 1u);

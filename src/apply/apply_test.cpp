@@ -324,14 +324,14 @@ TEST_F(ApplyTest, FilesAreStagedBeforeTheirTurnOrWrittenInIt) {
                                     file("new/b.json", Mode::Create, std::nullopt, "new b")};
     ApplySteps steps;
     if (stageFails)
-      steps.Stage = [](const FileChange&) -> core::Result<StagedFile> { return core::Fail("不行"); };
+      steps.stage = [](const FileChange&) -> core::Result<StagedFile> { return core::Fail("不行"); };
     std::vector<std::string> seen;
-    steps.Write = [&](const Env& e, const FileChange& c, const StagedFile* staged) {
+    steps.write = [&](const Env& e, const FileChange& c, const StagedFile* staged) {
       const bool manifest =
           !onlyBackupDir().empty() &&
           platform::ReadFile(platform::JoinPath({onlyBackupDir(), "manifest.json"})).has_value();
       std::string note = platform::BaseName(c.Path) + (manifest ? " after the manifest" : " too early");
-      if (staged) note += ", staged: " + platform::ReadFile(staged->Temp).value_or("<missing>");
+      if (staged) note += ", staged: " + platform::ReadFile(staged->temp).value_or("<missing>");
       seen.push_back(note);
       return writeChange(e, c, staged);
     };
@@ -362,7 +362,7 @@ TEST_F(ApplyTest, ADigestFailingOnItsThreadStopsTheRun) {
   std::vector<FileChange> plan = {file("a.json", Mode::Merge, "old a", "new a"),
                                   file("b.json", Mode::Create, std::nullopt, "new b")};
   ApplySteps steps;
-  steps.Digest = [](const FileChange& c) -> std::string {
+  steps.digest = [](const FileChange& c) -> std::string {
     if (c.Path.ends_with("b.json")) throw std::runtime_error("out of memory");
     return afterDigest(c);
   };
@@ -409,7 +409,7 @@ TEST_F(ApplyTest, FailedUndoNamesItsProblemsAndTheBackupFolder) {
   store->failDelete.insert(v.EnvName);
   FileChange broken = file("f.json", Mode::Create, std::nullopt, "new");
   ApplySteps steps;
-  steps.Write = [](const Env& e, const FileChange& c, const StagedFile* staged) {
+  steps.write = [](const Env& e, const FileChange& c, const StagedFile* staged) {
     if (c.Kind == ChangeKind::File) return core::Status(core::Fail("磁盘满了"));
     return writeChange(e, c, staged);
   };
@@ -460,7 +460,7 @@ TEST_F(ApplyTest, AFailedWriteAtAnyPositionPutsEverythingBack) {
 
       int calls = 0;
       ApplySteps steps;
-      steps.Write = [&](const Env& e, const FileChange& c, const StagedFile* staged) {
+      steps.write = [&](const Env& e, const FileChange& c, const StagedFile* staged) {
         if (!real && ++calls == k) return core::Status(core::Fail("注入的写入失败"));
         return writeChange(e, c, staged);
       };

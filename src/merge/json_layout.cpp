@@ -152,7 +152,7 @@ bool writerUnicodeEscape(const char* h) {
 // The members of one stretch of a large object, scanned on a thread of
 // their own: members in the writer's layout from a line start up to the
 // next stretch (just after a comma), or up to the object's end.
-struct memberRun {
+struct MemberRun {
   bool ok = false;
   /// The object ended in this stretch.
   bool closed = false;
@@ -169,15 +169,15 @@ struct memberRun {
 // thread as members of an object at depth 1. The pass takes the stretches
 // when it reaches the first cut inside such an object, and goes on alone
 // when it never does or a stretch does not hold.
-struct scanAhead {
+struct ScanAhead {
   size_t firstCut = std::string_view::npos;
-  std::vector<std::future<memberRun>> runs;
+  std::vector<std::future<MemberRun>> runs;
   std::atomic<bool> stop{false};
 
-  scanAhead() = default;
-  scanAhead(const scanAhead&) = delete;
-  scanAhead& operator=(const scanAhead&) = delete;
-  ~scanAhead() {
+  ScanAhead() = default;
+  ScanAhead(const ScanAhead&) = delete;
+  ScanAhead& operator=(const ScanAhead&) = delete;
+  ~ScanAhead() {
     stop = true;
     for (auto& r : runs) {
       if (r.valid()) r.wait();
@@ -190,7 +190,7 @@ struct scanAhead {
 // stops the pass.
 class layoutScan {
  public:
-  layoutScan(std::string_view text, std::string_view unit, scanAhead* ahead = nullptr)
+  layoutScan(std::string_view text, std::string_view unit, ScanAhead* ahead = nullptr)
       : s_(text), n_(text.size()), unit_(unit), nextSpecial_(pickNextSpecial()), ahead_(ahead) {}
 
   bool root(jsonLayout& out) {
@@ -203,8 +203,8 @@ class layoutScan {
 
   // The members of an object at depth 1 from the line start at `from` on,
   // up to `stop` or the object's end; names are collected, not compared.
-  memberRun members(size_t from, size_t stop, const std::atomic<bool>& cancel) {
-    memberRun out;
+  MemberRun members(size_t from, size_t stop, const std::atomic<bool>& cancel) {
+    MemberRun out;
     pos_ = from;
     while (!cancel.load(std::memory_order_relaxed)) {
       if (!lineStart(2) || at(pos_) != '"') return out;
@@ -398,15 +398,15 @@ class layoutScan {
   // object is in the layout then (its names all different) and leaves the
   // pass after it; nothing when the pass must go on alone.
   std::optional<bool> takeAhead(size_t base, std::unique_ptr<std::unordered_set<std::string_view>>& index) {
-    scanAhead* ahead = std::exchange(ahead_, nullptr);
-    std::vector<memberRun> taken;
+    ScanAhead* ahead = std::exchange(ahead_, nullptr);
+    std::vector<MemberRun> taken;
     for (auto& r : ahead->runs) {
       taken.push_back(r.get());
       if (!taken.back().ok) return std::nullopt;
       if (taken.back().closed) break;
     }
     if (taken.empty() || !taken.back().closed) return std::nullopt;
-    for (const memberRun& run : taken) {
+    for (const MemberRun& run : taken) {
       for (std::string_view key : run.keys) {
         if (repeated(base, index, key)) return false;
       }
@@ -422,12 +422,12 @@ class layoutScan {
   std::string lines_;
   std::vector<std::string_view> keys_;
   nextSpecialFn nextSpecial_;
-  scanAhead* ahead_;
+  ScanAhead* ahead_;
 };
 
 // Cuts a large text at member lines two units deep and starts scanning the
 // stretches after the first.
-void startAhead(std::string_view text, std::string_view unit, scanAhead& ahead) {
+void startAhead(std::string_view text, std::string_view unit, ScanAhead& ahead) {
   const size_t parts = core::PartsFor(text.size());
   if (parts < 2) return;
   const std::string mark = "\n" + std::string(unit) + std::string(unit) + "\"";
@@ -465,7 +465,7 @@ std::optional<jsonLayout> writerLayout(std::string_view text, bool validUtf8) {
   if (!validUtf8 && !core::ValidUtf8(text)) return std::nullopt;
   jsonLayout out;
   out.unit = detectIndent(text);
-  scanAhead ahead;
+  ScanAhead ahead;
   startAhead(text, out.unit, ahead);
   layoutScan scan(text, out.unit, &ahead);
   if (!scan.root(out)) return std::nullopt;
