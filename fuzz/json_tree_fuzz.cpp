@@ -26,14 +26,14 @@ namespace {
 
 // Every name and string in the tree is in the writer's string form, whether
 // it was kept from the text or re-encoded.
-void checkStringForms(const merge::jsonNode& n) {
-  if (const merge::jsonObject* o = n.obj()) {
-    for (const merge::jsonMember& m : *o) {
+void checkStringForms(const merge::JsonNode& n) {
+  if (const merge::JsonObject* o = n.obj()) {
+    for (const merge::JsonMember& m : *o) {
       check(m.key == merge::marshalNoEscape(merge::unquoteJSON(m.key)));
       checkStringForms(m.val);
     }
-  } else if (const merge::jsonArray* a = n.arr()) {
-    for (const merge::jsonNode& e : *a) checkStringForms(e);
+  } else if (const merge::JsonArray* a = n.arr()) {
+    for (const merge::JsonNode& e : *a) checkStringForms(e);
   } else if (n.raw().starts_with('"')) {
     check(n.raw() == merge::marshalNoEscape(merge::unquoteJSON(n.raw())));
   }

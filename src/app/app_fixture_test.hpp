@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "apply/apply_test_fakes.hpp"
+#include "apply/apply_fakes_test.hpp"
 #include "core/time.hpp"
 #include "detect/fake_system_test.hpp"
 #include "fake_relay/relay.hpp"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "apply/apply_test_fakes.hpp"
+#include "apply/apply_fakes_test.hpp"
 #include "apply/backup.hpp"
 #include "apply/restore.hpp"
 #include "platform/files.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apply/apply.hpp"
-#include "apply/apply_test_fakes.hpp"
+#include "apply/apply_fakes_test.hpp"
 #include "apply/plan.hpp"
 #include "apply/restore.hpp"
 #include "gen/catalog.hpp"

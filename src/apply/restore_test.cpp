@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "apply/apply.hpp"
-#include "apply/apply_test_fakes.hpp"
+#include "apply/apply_fakes_test.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "testsupport/temp_dir.hpp"

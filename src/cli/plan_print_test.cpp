@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apply/apply_test_fakes.hpp"
+#include "apply/apply_fakes_test.hpp"
 #include "cli/choice.hpp"
 #include "core/utf.hpp"
 #include "gen/catalog.hpp"

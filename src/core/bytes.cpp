@@ -24,7 +24,7 @@ Bytes Bytes::slice(size_t from, size_t to) const {
   to = std::min(to, size_);
   if (from >= to) return out;
   size_t at = 0;  // offset of the current piece
-  for (const piece& p : pieces_) {
+  for (const Piece& p : pieces_) {
     const size_t end = at + p.view.size();
     if (end > from && at < to) {
       const size_t a = std::max(from, at) - at;
@@ -47,14 +47,14 @@ Bytes& Bytes::append(const Bytes& more) {
 std::vector<std::string_view> Bytes::pieces() const {
   std::vector<std::string_view> out;
   out.reserve(pieces_.size());
-  for (const piece& p : pieces_) out.push_back(p.view);
+  for (const Piece& p : pieces_) out.push_back(p.view);
   return out;
 }
 
 std::string Bytes::str() const {
   std::string out;
   out.reserve(size_);
-  for (const piece& p : pieces_) out.append(p.view);
+  for (const Piece& p : pieces_) out.append(p.view);
   return out;
 }
 
@@ -71,7 +71,7 @@ std::string Bytes::prefix(size_t n) const {
 
 bool operator==(const Bytes& a, std::string_view b) {
   if (a.size_ != b.size()) return false;
-  for (const Bytes::piece& p : a.pieces_) {
+  for (const Bytes::Piece& p : a.pieces_) {
     if (std::memcmp(p.view.data(), b.data(), p.view.size()) != 0) return false;
     b.remove_prefix(p.view.size());
   }
@@ -81,7 +81,7 @@ bool operator==(const Bytes& a, std::string_view b) {
 bool operator==(const Bytes& a, const Bytes& b) {
   if (a.size_ != b.size_) return false;
   size_t offset = 0;
-  for (const Bytes::piece& p : a.pieces_) {
+  for (const Bytes::Piece& p : a.pieces_) {
     if (!(b.slice(offset, offset + p.view.size()) == p.view)) return false;
     offset += p.view.size();
   }

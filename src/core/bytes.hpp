@@ -49,11 +49,11 @@ class Bytes {
   friend bool operator==(const Bytes& a, const char* b) { return a == std::string_view(b); }
 
  private:
-  struct piece {
+  struct Piece {
     std::shared_ptr<const std::string> owner;
     std::string_view view;
   };
-  std::vector<piece> pieces_;
+  std::vector<Piece> pieces_;
   size_t size_ = 0;
 };
 

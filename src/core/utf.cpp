@@ -104,13 +104,13 @@ constexpr char kOverlong4 = 1 << 6;  // F0 80..8F
 constexpr char kTwoConts = static_cast<char>(1 << 7);
 constexpr char kCarry = kTooShort | kTooLong | kTwoConts;
 
-struct state {
+struct State {
   __m128i prev;
   __m128i error;
   __m128i incomplete;  // non-zero where the last block ends inside a sequence
 };
 
-__attribute__((target("ssse3"))) void block(state& st, __m128i in) {
+__attribute__((target("ssse3"))) void block(State& st, __m128i in) {
   if (_mm_movemask_epi8(in) == 0) {  // all ASCII
     st.error = _mm_or_si128(st.error, st.incomplete);
     st.incomplete = _mm_setzero_si128();
@@ -151,7 +151,7 @@ __attribute__((target("ssse3"))) void block(state& st, __m128i in) {
 }
 
 __attribute__((target("ssse3"))) bool valid(const unsigned char* p, size_t n) {
-  state st{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  State st{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
   size_t i = 0;
   for (; i + 16 <= n; i += 16) block(st, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
   if (i < n) {

@@ -9,12 +9,12 @@ namespace merge {
 core::Result<NotedText> MergeClaudeSettings(std::string_view text, const gen::KVList& env) {
   auto file = openSettings(text, "settings.json");
   if (!file) return core::Fail(file.error());
-  jsonObject* root = file->root();
-  jsonArena& arena = file->doc.arena();
+  JsonObject* root = file->root();
+  JsonArena& arena = file->doc.arena();
   NotedText out;
   if (file->blank) root->set("$schema", stringNode(arena, core::GetSettings().claudeSettingsSchemaURL));
   bool replaced = false;
-  jsonObject* block = objectMember(root, "env", replaced);
+  JsonObject* block = objectMember(root, "env", replaced);
   if (replaced) out.notes.push_back("原 settings.json 的 env 不是对象，已替换");
   if (block->get("ANTHROPIC_API_KEY") != nullptr) {
     block->del("ANTHROPIC_API_KEY");
@@ -33,8 +33,8 @@ constexpr std::string_view kOnboardingKey = "\"hasCompletedOnboarding\"";
 core::Result<std::optional<std::string>> onboardingByTree(std::string_view text) {
   auto file = openSettings(text, ".claude.json");
   if (!file) return core::Fail(file.error());
-  jsonObject* root = file->root();
-  const jsonNode* done = root->get("hasCompletedOnboarding");
+  JsonObject* root = file->root();
+  const JsonNode* done = root->get("hasCompletedOnboarding");
   if (done != nullptr && done->raw() == "true") return std::optional<std::string>();
   root->set("hasCompletedOnboarding", boolNode(true));
   return std::optional<std::string>(render(file->doc.root, file->indent));
@@ -53,8 +53,8 @@ std::optional<EditedText> editOnboardingInPlace(std::string_view text, bool vali
   auto layout = writerLayout(text, validUtf8);
   if (!layout) return std::nullopt;
   EditedText out;
-  const layoutMember* done = nullptr;
-  for (const layoutMember& m : layout->members) {
+  const LayoutMember* done = nullptr;
+  for (const LayoutMember& m : layout->members) {
     if (m.key == kOnboardingKey) done = &m;
   }
   if (done != nullptr && text.substr(done->valueFrom, done->valueTo - done->valueFrom) == "true") return out;

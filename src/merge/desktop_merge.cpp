@@ -13,8 +13,8 @@ core::Result<std::string> MergeDeploymentMode(std::string_view text) {
   return render(file->doc.root, file->indent);
 }
 
-std::vector<SeedMember> desktopProfileSeed(jsonArena& arena) {
-  jsonNode hosts = newArray(arena);
+std::vector<SeedMember> desktopProfileSeed(JsonArena& arena) {
+  JsonNode hosts = newArray(arena);
   hosts.arr()->push_back(stringNode(arena, "*"));
   return {{"coworkEgressAllowedHosts", hosts}, {"disableDeploymentModeChooser", boolNode(true)}};
 }
@@ -23,8 +23,8 @@ core::Result<std::string> MergeDesktopProfile(std::string_view text, std::string
                                               std::string_view apiKey) {
   auto file = parseObject(text, "桌面版网关配置");
   if (!file) return core::Fail(file.error());
-  jsonObject* root = file->root();
-  jsonArena& arena = file->doc.arena();
+  JsonObject* root = file->root();
+  JsonArena& arena = file->doc.arena();
   const bool fresh = root->empty();
   const std::vector<SeedMember> seed = desktopProfileSeed(arena);
   if (fresh) {
@@ -49,23 +49,23 @@ core::Result<std::string> MergeDesktopMeta(std::string_view text, std::string_vi
                                            std::string_view name) {
   auto file = parseObject(text, "_meta.json");
   if (!file) return core::Fail(file.error());
-  jsonObject* root = file->root();
-  jsonArena& arena = file->doc.arena();
+  JsonObject* root = file->root();
+  JsonArena& arena = file->doc.arena();
   if (root->get("entries") == nullptr) root->set("entries", newArray(arena));
-  jsonArray* entries = root->get("entries")->arr();
+  JsonArray* entries = root->get("entries")->arr();
   if (entries == nullptr) return core::Fail("_meta.json 的 entries 不是数组");
   const std::string idForm = marshalNoEscape(id);
-  jsonObject* entry = nullptr;
-  for (jsonNode& e : *entries) {
-    jsonObject* o = e.obj();
-    const jsonNode* entryID = o ? o->get("id") : nullptr;
+  JsonObject* entry = nullptr;
+  for (JsonNode& e : *entries) {
+    JsonObject* o = e.obj();
+    const JsonNode* entryID = o ? o->get("id") : nullptr;
     if (entryID != nullptr && entryID->raw() == idForm) {
       entry = o;
       break;
     }
   }
   if (entry == nullptr) {
-    jsonNode fresh = newObject(arena);
+    JsonNode fresh = newObject(arena);
     fresh.obj()->set("id", stringNode(arena, id));
     entries->push_back(fresh);
     entry = fresh.obj();

@@ -19,12 +19,12 @@ core::Result<std::string> MergeDeploymentMode(std::string_view text);
 
 struct SeedMember {
   std::string name;
-  jsonNode value;
+  JsonNode value;
 };
 
 /// The profile's default members, in order: coworkEgressAllowedHosts = ["*"]
 /// and disableDeploymentModeChooser = true.
-std::vector<SeedMember> desktopProfileSeed(jsonArena& arena);
+std::vector<SeedMember> desktopProfileSeed(JsonArena& arena);
 
 /// Writes the four gateway members (key, "bearer", base URL, "gateway") and
 /// drops the model list members. A new profile (no members yet) is seeded and

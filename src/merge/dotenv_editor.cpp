@@ -81,8 +81,8 @@ bool contains(std::string_view s, std::string_view any) {
 
 }  // namespace
 
-std::optional<dotenvAssign> parseDotenvAssign(std::string_view line) {
-  dotenvAssign out;
+std::optional<DotenvAssign> parseDotenvAssign(std::string_view line) {
+  DotenvAssign out;
   size_t i = skipBlanks(line, 0);
   if (line.substr(i, 6) == "export" && i + 6 < line.size() && isBlank(line[i + 6])) {
     size_t name = skipBlanks(line, i + 6);
@@ -105,12 +105,12 @@ std::optional<dotenvAssign> parseDotenvAssign(std::string_view line) {
   return out;
 }
 
-std::vector<dotenvEntry> scanDotenv(const std::vector<std::string>& lines) {
-  std::vector<dotenvEntry> out;
+std::vector<DotenvEntry> scanDotenv(const std::vector<std::string>& lines) {
+  std::vector<DotenvEntry> out;
   for (int n = 0; n < static_cast<int>(lines.size()); ++n) {
     auto assign = parseDotenvAssign(lines[n]);
     if (!assign) continue;
-    dotenvEntry e;
+    DotenvEntry e;
     e.start = n;
     e.end = entryEnd(lines, n, assign->valuePos);
     e.key = std::move(assign->key);

@@ -19,17 +19,17 @@
 namespace merge {
 
 /// One assignment line as parseDotenvAssign reads it.
-struct dotenvAssign {
+struct DotenvAssign {
   std::string key;
   bool exported = false;  ///< written as "export KEY=..."
   size_t valuePos = 0;    ///< index in the line where the value begins
 };
 
 /// Recognises `[export ]NAME=value` and `NAME: value`; nullopt for anything else.
-std::optional<dotenvAssign> parseDotenvAssign(std::string_view line);
+std::optional<DotenvAssign> parseDotenvAssign(std::string_view line);
 
 /// One recognised assignment of a file.
-struct dotenvEntry {
+struct DotenvEntry {
   int start = 0;  ///< index of its first line
   int end = 0;    ///< index of its last line (past start only for a quoted value over several lines)
   std::string key;
@@ -37,7 +37,7 @@ struct dotenvEntry {
 };
 
 /// The assignments of the lines, in line order.
-std::vector<dotenvEntry> scanDotenv(const std::vector<std::string>& lines);
+std::vector<DotenvEntry> scanDotenv(const std::vector<std::string>& lines);
 
 /// The value as written in the file: bare when it needs no quotes, else in
 /// the first quote kind that can hold it.

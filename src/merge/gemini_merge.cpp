@@ -11,9 +11,9 @@ core::Result<ChangedText> MergeGeminiSettings(std::string_view text) {
   auto auth = childObject(file->root(), {"security", "auth"});
   if (!auth) return core::Fail(auth.error());
   const std::string want = marshalNoEscape("gemini-api-key");
-  const jsonNode* selected = (*auth)->get("selectedType");
+  const JsonNode* selected = (*auth)->get("selectedType");
   if (selected != nullptr && selected->raw() == want) return ChangedText{std::string(text), false};
-  (*auth)->set("selectedType", jsonNode::scalar(file->doc.arena().copy(want)));
+  (*auth)->set("selectedType", JsonNode::scalar(file->doc.arena().copy(want)));
   return ChangedText{render(file->doc.root, file->indent), true};
 }
 

@@ -188,12 +188,12 @@ struct ScanAhead {
 // One pass over a text that must be in the writer's layout with `unit`.
 // Every check mirrors what reading and rendering would do; anything else
 // stops the pass.
-class layoutScan {
+class LayoutScan {
  public:
-  layoutScan(std::string_view text, std::string_view unit, ScanAhead* ahead = nullptr)
+  LayoutScan(std::string_view text, std::string_view unit, ScanAhead* ahead = nullptr)
       : s_(text), n_(text.size()), unit_(unit), nextSpecial_(pickNextSpecial()), ahead_(ahead) {}
 
-  bool root(jsonLayout& out) {
+  bool root(JsonLayout& out) {
     if (n_ == 0 || s_[0] != '{') return false;
     if (!object(0, &out.members)) return false;
     if (pos_ == n_) return true;
@@ -349,7 +349,7 @@ class layoutScan {
     return false;
   }
 
-  bool object(size_t depth, std::vector<layoutMember>* members) {
+  bool object(size_t depth, std::vector<LayoutMember>* members) {
     if (depth + 1 > kMaxJSONDepth) return false;
     if (at(pos_ + 1) == '}') {
       pos_ += 2;
@@ -445,7 +445,7 @@ void startAhead(std::string_view text, std::string_view unit, ScanAhead& ahead) 
     const size_t stop = i + 1 < cuts.size() ? cuts[i + 1] : std::string_view::npos;
     // The unit is copied: the caller's may move away before `ahead` ends.
     auto run = [text, unit = std::string(unit), from = cuts[i], stop, &ahead] {
-      return layoutScan(text, unit).members(from, stop, ahead.stop);
+      return LayoutScan(text, unit).members(from, stop, ahead.stop);
     };
     try {
       ahead.runs.push_back(std::async(std::launch::async, run));
@@ -457,17 +457,17 @@ void startAhead(std::string_view text, std::string_view unit, ScanAhead& ahead) 
 
 }  // namespace
 
-std::optional<jsonLayout> writerLayout(std::string_view text, bool validUtf8) {
+std::optional<JsonLayout> writerLayout(std::string_view text, bool validUtf8) {
   // Lengths in the tree are 32-bit; reading refuses anything larger.
   if (text.size() >= UINT32_MAX || text.empty() || text[0] != '{') return std::nullopt;
   // Valid UTF-8 as a whole means valid UTF-8 in every string, each being
   // bounded by ASCII quotes.
   if (!validUtf8 && !core::ValidUtf8(text)) return std::nullopt;
-  jsonLayout out;
+  JsonLayout out;
   out.unit = detectIndent(text);
   ScanAhead ahead;
   startAhead(text, out.unit, ahead);
-  layoutScan scan(text, out.unit, &ahead);
+  LayoutScan scan(text, out.unit, &ahead);
   if (!scan.root(out)) return std::nullopt;
   return out;
 }

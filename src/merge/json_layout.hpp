@@ -20,18 +20,18 @@ namespace merge {
 
 /// One member of the root object: its name in string form and where its
 /// value stands in the text.
-struct layoutMember {
+struct LayoutMember {
   std::string_view key;
   size_t valueFrom = 0;
   size_t valueTo = 0;
 };
 
 /// The root object of a text in the writer's layout.
-struct jsonLayout {
+struct JsonLayout {
   /// The indent unit, detectIndent of the text.
   std::string unit;
   /// The root's members in text order.
-  std::vector<layoutMember> members;
+  std::vector<LayoutMember> members;
   /// The text ends with the line feed that render puts after the root.
   bool finalNewline = false;
 };
@@ -42,6 +42,6 @@ struct jsonLayout {
 /// text, valid JSON or not: the caller then takes the tree. `validUtf8`
 /// says the caller has already checked the whole text is valid UTF-8 (as
 /// Decode does), which is then not checked again.
-std::optional<jsonLayout> writerLayout(std::string_view text, bool validUtf8 = false);
+std::optional<JsonLayout> writerLayout(std::string_view text, bool validUtf8 = false);
 
 }  // namespace merge

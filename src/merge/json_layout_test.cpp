@@ -29,9 +29,9 @@ std::string stateFile(size_t bytes) {
   return "{\n  \"numStartups\": 3,\n  \"projects\": " + projects(bytes) + "\n}\n";
 }
 
-std::vector<std::string> keysOf(const jsonLayout& layout) {
+std::vector<std::string> keysOf(const JsonLayout& layout) {
   std::vector<std::string> keys;
-  for (const layoutMember& m : layout.members) keys.emplace_back(m.key);
+  for (const LayoutMember& m : layout.members) keys.emplace_back(m.key);
   return keys;
 }
 

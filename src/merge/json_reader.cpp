@@ -22,22 +22,22 @@ constexpr size_t kIndexFrom = 32;
 
 class JsonReader {
  public:
-  JsonReader(jsonTokenizer& tok, jsonArena& arena) : tok_(tok), arena_(arena) {}
+  JsonReader(JsonTokenizer& tok, JsonArena& arena) : tok_(tok), arena_(arena) {}
 
-  core::Result<jsonNode> value(size_t depth);
+  core::Result<JsonNode> value(size_t depth);
 
  private:
-  core::Result<jsonNode> array(size_t depth);
-  core::Result<jsonNode> object(size_t depth);
+  core::Result<JsonNode> array(size_t depth);
+  core::Result<JsonNode> object(size_t depth);
   core::Error expected(const char* what);
-  std::string_view stringForm(const jsonToken& t);
+  std::string_view stringForm(const JsonToken& t);
   void addMember(size_t base, std::unique_ptr<std::unordered_map<std::string_view, size_t>>& index,
-                 std::string_view key, jsonNode val);
+                 std::string_view key, JsonNode val);
 
-  jsonTokenizer& tok_;
-  jsonArena& arena_;
-  std::vector<jsonNode> elems_;
-  std::vector<jsonMember> members_;
+  JsonTokenizer& tok_;
+  JsonArena& arena_;
+  std::vector<JsonNode> elems_;
+  std::vector<JsonMember> members_;
 };
 
 core::Error JsonReader::expected(const char* what) {
@@ -47,12 +47,12 @@ core::Error JsonReader::expected(const char* what) {
 
 // The literal of a string token in the writer's form: the token itself when
 // it already is, else a re-encoded copy in the arena.
-std::string_view JsonReader::stringForm(const jsonToken& t) {
+std::string_view JsonReader::stringForm(const JsonToken& t) {
   if (t.plain) return t.text;
   return arena_.copy(marshalNoEscape(unquoteJSON(t.text)));
 }
 
-core::Result<jsonNode> JsonReader::value(size_t depth) {
+core::Result<JsonNode> JsonReader::value(size_t depth) {
   auto t = tok_.next();
   if (!t) return core::Fail(t.error());
   switch (t->kind) {
@@ -63,17 +63,17 @@ core::Result<jsonNode> JsonReader::value(size_t depth) {
       if (t->delim == '{') return object(depth + 1);
       return core::Fail(core::Sprintf("JSON 结构异常：%c", t->delim));
     case jsonTokenKind::String:
-      return jsonNode::scalar(stringForm(*t));
+      return JsonNode::scalar(stringForm(*t));
     case jsonTokenKind::Number:
     case jsonTokenKind::Literal:
       break;
   }
-  return jsonNode::scalar(t->text);
+  return JsonNode::scalar(t->text);
 }
 
-core::Result<jsonNode> JsonReader::array(size_t depth) {
+core::Result<JsonNode> JsonReader::array(size_t depth) {
   if (depth > kMaxJSONDepth) return core::Fail(core::Sprintf("JSON 嵌套超过 %zu 层", kMaxJSONDepth));
-  jsonNode node = newArray(arena_);
+  JsonNode node = newArray(arena_);
   if (tok_.peek() == ']') {
     tok_.skip();
     return node;
@@ -96,15 +96,15 @@ core::Result<jsonNode> JsonReader::array(size_t depth) {
     }
   }
   const size_t n = elems_.size() - base;
-  jsonNode* items = arena_.allocArray<jsonNode>(n);
-  std::memcpy(static_cast<void*>(items), elems_.data() + base, n * sizeof(jsonNode));
+  JsonNode* items = arena_.allocArray<JsonNode>(n);
+  std::memcpy(static_cast<void*>(items), elems_.data() + base, n * sizeof(JsonNode));
   node.arr()->adopt(items, static_cast<uint32_t>(n));
   elems_.resize(base);
   return node;
 }
 
 void JsonReader::addMember(size_t base, std::unique_ptr<std::unordered_map<std::string_view, size_t>>& index,
-                           std::string_view key, jsonNode val) {
+                           std::string_view key, JsonNode val) {
   const size_t count = members_.size() - base;
   if (index) {
     auto [it, added] = index->try_emplace(key, count);
@@ -126,12 +126,12 @@ void JsonReader::addMember(size_t base, std::unique_ptr<std::unordered_map<std::
       index->emplace(key, count);
     }
   }
-  members_.push_back(jsonMember{key, val});
+  members_.push_back(JsonMember{key, val});
 }
 
-core::Result<jsonNode> JsonReader::object(size_t depth) {
+core::Result<JsonNode> JsonReader::object(size_t depth) {
   if (depth > kMaxJSONDepth) return core::Fail(core::Sprintf("JSON 嵌套超过 %zu 层", kMaxJSONDepth));
-  jsonNode node = newObject(arena_);
+  JsonNode node = newObject(arena_);
   if (tok_.peek() == '}') {
     tok_.skip();
     return node;
@@ -162,8 +162,8 @@ core::Result<jsonNode> JsonReader::object(size_t depth) {
     }
   }
   const size_t n = members_.size() - base;
-  jsonMember* items = arena_.allocArray<jsonMember>(n);
-  std::memcpy(static_cast<void*>(items), members_.data() + base, n * sizeof(jsonMember));
+  JsonMember* items = arena_.allocArray<JsonMember>(n);
+  std::memcpy(static_cast<void*>(items), members_.data() + base, n * sizeof(JsonMember));
   node.obj()->adopt(items, static_cast<uint32_t>(n));
   members_.resize(base);
   return node;
@@ -171,23 +171,23 @@ core::Result<jsonNode> JsonReader::object(size_t depth) {
 
 }  // namespace
 
-core::Result<jsonNode> decodeNode(jsonTokenizer& tok, jsonArena& arena) {
+core::Result<JsonNode> decodeNode(JsonTokenizer& tok, JsonArena& arena) {
   JsonReader reader(tok, arena);
   return reader.value(0);
 }
 
-core::Result<jsonNode> parseJSON(jsonDoc& doc, std::string_view text) {
+core::Result<JsonNode> parseJSON(JsonDoc& doc, std::string_view text) {
   // Node lengths are 32-bit; no configuration file comes near this.
   if (text.size() >= UINT32_MAX) return core::Fail("JSON 内容超过 4 GB");
-  jsonTokenizer tok(text);
+  JsonTokenizer tok(text);
   auto v = decodeNode(tok, doc.arena());
   if (!v) return v;
   if (tok.peek() >= 0) return core::Fail("JSON 末尾有多余内容");
   return v;
 }
 
-core::Result<jsonDoc> parseJSON(std::string_view text) {
-  jsonDoc doc;
+core::Result<JsonDoc> parseJSON(std::string_view text) {
+  JsonDoc doc;
   auto v = parseJSON(doc, text);
   if (!v) return core::Fail(v.error());
   doc.root = *v;

@@ -30,19 +30,19 @@ class JsonWriter {
 
   // Bytes that write() will produce for `n` at `depth`; also notes the
   // deepest line so the indentation text can be prepared once.
-  size_t measure(const jsonNode& n, size_t depth) {
-    if (const jsonObject* o = n.obj()) {
+  size_t measure(const JsonNode& n, size_t depth) {
+    if (const JsonObject* o = n.obj()) {
       if (o->empty()) return 2;
       maxDepth_ = std::max(maxDepth_, depth + 1);
       size_t total = 3 + depth * unit_ + (o->size() - 1) + o->size() * (1 + (depth + 1) * unit_ + 2);
-      for (const jsonMember& m : *o) total += m.key.size() + measure(m.val, depth + 1);
+      for (const JsonMember& m : *o) total += m.key.size() + measure(m.val, depth + 1);
       return total;
     }
-    if (const jsonArray* a = n.arr()) {
+    if (const JsonArray* a = n.arr()) {
       if (a->empty()) return 2;
       maxDepth_ = std::max(maxDepth_, depth + 1);
       size_t total = 3 + depth * unit_ + (a->size() - 1) + a->size() * (1 + (depth + 1) * unit_);
-      for (const jsonNode& e : *a) total += measure(e, depth + 1);
+      for (const JsonNode& e : *a) total += measure(e, depth + 1);
       return total;
     }
     return n.raw().size();
@@ -55,12 +55,12 @@ class JsonWriter {
     for (size_t i = 0; i <= maxDepth_; ++i) newlines_ += unitText_;
   }
 
-  char* write(char* p, const jsonNode& n, size_t depth) const {
-    if (const jsonObject* o = n.obj()) {
+  char* write(char* p, const JsonNode& n, size_t depth) const {
+    if (const JsonObject* o = n.obj()) {
       if (o->empty()) return put(p, "{}");
       *p++ = '{';
       bool first = true;
-      for (const jsonMember& m : *o) {
+      for (const JsonMember& m : *o) {
         if (!first) *p++ = ',';
         first = false;
         p = newline(p, depth + 1);
@@ -72,11 +72,11 @@ class JsonWriter {
       *p++ = '}';
       return p;
     }
-    if (const jsonArray* a = n.arr()) {
+    if (const JsonArray* a = n.arr()) {
       if (a->empty()) return put(p, "[]");
       *p++ = '[';
       bool first = true;
-      for (const jsonNode& e : *a) {
+      for (const JsonNode& e : *a) {
         if (!first) *p++ = ',';
         first = false;
         p = newline(p, depth + 1);
@@ -113,7 +113,7 @@ class JsonWriter {
   std::string newlines_;
 };
 
-void appendRendered(std::string& out, const jsonNode& node, std::string_view unit, size_t depth,
+void appendRendered(std::string& out, const JsonNode& node, std::string_view unit, size_t depth,
                     bool finalNewline) {
   JsonWriter w(unit);
   const size_t size = w.measure(node, depth) + (finalNewline ? 1 : 0);
@@ -134,11 +134,11 @@ void appendRendered(std::string& out, const jsonNode& node, std::string_view uni
 
 }  // namespace
 
-void jsonNode::write(std::string& out, std::string_view unit, size_t depth) const {
+void JsonNode::write(std::string& out, std::string_view unit, size_t depth) const {
   appendRendered(out, *this, unit, depth, false);
 }
 
-std::string render(const jsonNode& node, std::string_view unit) {
+std::string render(const JsonNode& node, std::string_view unit) {
   std::string out;
   appendRendered(out, node, unit, 0, true);
   return out;

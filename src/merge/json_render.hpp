@@ -18,6 +18,6 @@ std::string detectIndent(std::string_view text);
 
 /// The whole document text of `node` with the indent unit, ending with one
 /// line feed. The output is sized exactly before it is written.
-std::string render(const jsonNode& node, std::string_view unit);
+std::string render(const JsonNode& node, std::string_view unit);
 
 }  // namespace merge

@@ -27,12 +27,12 @@ struct ChangedText {
 /// a new empty object with a two-space unit (`blank` set); invalid JSON
 /// fails with "原 <fileName> 不是合法的 JSON：%w"; a top-level value that is
 /// not an object fails with ErrJSONTopLevelNotObject() itself.
-core::Result<jsonFile> openSettings(std::string_view text, std::string_view fileName);
+core::Result<JsonFile> openSettings(std::string_view text, std::string_view fileName);
 
 /// The member `name` of `obj` as an object: an existing object is returned;
 /// a missing member is appended as a new empty object; an existing member of
 /// another kind is replaced in its place by a new empty object and `replaced`
 /// is set.
-jsonObject* objectMember(jsonObject* obj, std::string_view name, bool& replaced);
+JsonObject* objectMember(JsonObject* obj, std::string_view name, bool& replaced);
 
 }  // namespace merge

@@ -89,7 +89,7 @@ bool plainUnicodeEscape(std::string_view hex) {
 
 }  // namespace
 
-void jsonTokenizer::skipSpace() {
+void JsonTokenizer::skipSpace() {
   const size_t n = s_.size();
   if (pos_ >= n || !core::IsJsonSpace(s_[pos_])) return;
 #if defined(__SSE2__)
@@ -110,12 +110,12 @@ void jsonTokenizer::skipSpace() {
   while (pos_ < n && core::IsJsonSpace(s_[pos_])) ++pos_;
 }
 
-int jsonTokenizer::peek() {
+int JsonTokenizer::peek() {
   skipSpace();
   return pos_ < s_.size() ? byteAt(s_, pos_) : -1;
 }
 
-core::Error jsonTokenizer::errorAt(size_t pos, std::string_view what) const {
+core::Error JsonTokenizer::errorAt(size_t pos, std::string_view what) const {
   size_t line = 1;
   size_t col = 1;
   for (size_t i = 0; i < pos && i < s_.size(); ++i) {
@@ -129,16 +129,16 @@ core::Error jsonTokenizer::errorAt(size_t pos, std::string_view what) const {
   return core::Error(core::Sprintf("JSON 语法错误：第 %zu 行第 %zu 列", line, col) + std::string(what));
 }
 
-core::Error jsonTokenizer::errorHere(std::string_view what) const {
+core::Error JsonTokenizer::errorHere(std::string_view what) const {
   return errorAt(pos_, what);
 }
 
-core::Error jsonTokenizer::unexpectedEnd() const {
+core::Error JsonTokenizer::unexpectedEnd() const {
   return core::Error("JSON 语法错误：内容不完整，在结尾处意外结束");
 }
 
-core::Result<jsonToken> jsonTokenizer::next() {
-  if (peek() < 0) return jsonToken{};
+core::Result<JsonToken> JsonTokenizer::next() {
+  if (peek() < 0) return JsonToken{};
   char c = s_[pos_];
   switch (c) {
     case '{':
@@ -148,7 +148,7 @@ core::Result<jsonToken> jsonTokenizer::next() {
     case ':':
     case ',':
       ++pos_;
-      return jsonToken{jsonTokenKind::Delim, c, false, s_.substr(pos_ - 1, 1)};
+      return JsonToken{jsonTokenKind::Delim, c, false, s_.substr(pos_ - 1, 1)};
     case '"':
       return scanString();
     case 't':
@@ -163,7 +163,7 @@ core::Result<jsonToken> jsonTokenizer::next() {
   return core::Fail(errorHere(core::Sprintf("出现意外的字节 0x%02X", u)));
 }
 
-core::Result<jsonToken> jsonTokenizer::scanString() {
+core::Result<JsonToken> JsonTokenizer::scanString() {
   size_t start = pos_++;
   bool plain = true;
   bool high = false;  // a byte >= 0x80 was seen
@@ -202,10 +202,10 @@ core::Result<jsonToken> jsonTokenizer::scanString() {
   // Invalid UTF-8 is written as U+FFFD, and U+2028 / U+2029 escaped.
   if (plain && high) plain = core::ValidUtf8(body) && !hasLineSeparator(body);
   ++pos_;
-  return jsonToken{jsonTokenKind::String, 0, plain, s_.substr(start, pos_ - start)};
+  return JsonToken{jsonTokenKind::String, 0, plain, s_.substr(start, pos_ - start)};
 }
 
-core::Result<jsonToken> jsonTokenizer::scanNumber() {
+core::Result<JsonToken> JsonTokenizer::scanNumber() {
   size_t start = pos_;
   const size_t n = s_.size();
   auto digits = [&]() {
@@ -232,14 +232,14 @@ core::Result<jsonToken> jsonTokenizer::scanNumber() {
     if (pos_ < n && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
     if (!digits()) return core::Fail(bad());
   }
-  return jsonToken{jsonTokenKind::Number, 0, false, s_.substr(start, pos_ - start)};
+  return JsonToken{jsonTokenKind::Number, 0, false, s_.substr(start, pos_ - start)};
 }
 
-core::Result<jsonToken> jsonTokenizer::scanLiteral() {
+core::Result<JsonToken> JsonTokenizer::scanLiteral() {
   for (std::string_view word : {"true", "false", "null"}) {
     if (s_.substr(pos_, word.size()) == word) {
       pos_ += word.size();
-      return jsonToken{jsonTokenKind::Literal, 0, false, s_.substr(pos_ - word.size(), word.size())};
+      return JsonToken{jsonTokenKind::Literal, 0, false, s_.substr(pos_ - word.size(), word.size())};
     }
     if (word.starts_with(s_.substr(pos_)) && word[0] == s_[pos_]) return core::Fail(unexpectedEnd());
   }

@@ -21,7 +21,7 @@ enum class jsonTokenKind : unsigned char {
   Literal,  ///< text: true, false or null
 };
 
-struct jsonToken {
+struct JsonToken {
   jsonTokenKind kind = jsonTokenKind::End;
   char delim = 0;
   /// For a String: the literal is already in the writer's string form.
@@ -29,12 +29,12 @@ struct jsonToken {
   std::string_view text;
 };
 
-class jsonTokenizer {
+class JsonTokenizer {
  public:
-  explicit jsonTokenizer(std::string_view text) : s_(text) {}
+  explicit JsonTokenizer(std::string_view text) : s_(text) {}
 
   /// The next token. Errors name the line and column of the fault.
-  core::Result<jsonToken> next();
+  core::Result<JsonToken> next();
 
   /// The next byte after white space (0..255), without consuming it; -1 at the end.
   int peek();
@@ -51,9 +51,9 @@ class jsonTokenizer {
   core::Error unexpectedEnd() const;
 
  private:
-  core::Result<jsonToken> scanString();
-  core::Result<jsonToken> scanNumber();
-  core::Result<jsonToken> scanLiteral();
+  core::Result<JsonToken> scanString();
+  core::Result<JsonToken> scanNumber();
+  core::Result<JsonToken> scanLiteral();
   void skipSpace();
 
   std::string_view s_;

@@ -11,7 +11,7 @@ namespace merge {
 
 // ---- arena ----
 
-void* jsonArena::allocate(size_t bytes, size_t align) {
+void* JsonArena::allocate(size_t bytes, size_t align) {
   size_t pad = (align - reinterpret_cast<uintptr_t>(cur_) % align) % align;
   if (cur_ == nullptr || pad + bytes > left_) {
     // Blocks double up to 8 MB; a request larger than that gets its own block.
@@ -28,7 +28,7 @@ void* jsonArena::allocate(size_t bytes, size_t align) {
   return p;
 }
 
-std::string_view jsonArena::copy(std::string_view s) {
+std::string_view JsonArena::copy(std::string_view s) {
   if (s.empty()) return {};
   char* p = allocArray<char>(s.size());
   std::memcpy(p, s.data(), s.size());
@@ -37,8 +37,8 @@ std::string_view jsonArena::copy(std::string_view s) {
 
 // ---- nodes, objects, arrays ----
 
-jsonNode jsonNode::scalar(std::string_view raw) {
-  return jsonNode(Kind::Scalar, raw.data(), static_cast<uint32_t>(raw.size()));
+JsonNode JsonNode::scalar(std::string_view raw) {
+  return JsonNode(Kind::Scalar, raw.data(), static_cast<uint32_t>(raw.size()));
 }
 
 namespace {
@@ -46,7 +46,7 @@ namespace {
 // Room for at least `want` items: a fresh, larger array in the arena holding
 // the old items. The old room is simply left behind.
 template <class T>
-void grow(jsonArena& arena, T*& items, uint32_t size, uint32_t& cap, uint32_t want) {
+void grow(JsonArena& arena, T*& items, uint32_t size, uint32_t& cap, uint32_t want) {
   if (want <= cap) return;
   uint32_t newCap = std::max<uint32_t>({4, cap * 2, want});
   T* fresh = arena.allocArray<T>(newCap);
@@ -57,91 +57,91 @@ void grow(jsonArena& arena, T*& items, uint32_t size, uint32_t& cap, uint32_t wa
 
 }  // namespace
 
-std::vector<std::string> jsonObject::keys() const {
+std::vector<std::string> JsonObject::keys() const {
   std::vector<std::string> out;
   out.reserve(size_);
-  for (const jsonMember& m : *this) out.push_back(unquoteJSON(m.key));
+  for (const JsonMember& m : *this) out.push_back(unquoteJSON(m.key));
   return out;
 }
 
-const jsonMember* jsonObject::findForm(std::string_view form) const {
+const JsonMember* JsonObject::findForm(std::string_view form) const {
   for (uint32_t i = 0; i < size_; ++i) {
     if (items_[i].key == form) return &items_[i];
   }
   return nullptr;
 }
 
-jsonMember* jsonObject::find(std::string_view name) {
+JsonMember* JsonObject::find(std::string_view name) {
   // Names are kept in the string form, which is one-to-one with the decoded
   // text, so comparing forms compares names.
-  return const_cast<jsonMember*>(findForm(marshalNoEscape(name)));
+  return const_cast<JsonMember*>(findForm(marshalNoEscape(name)));
 }
 
-jsonNode* jsonObject::get(std::string_view name) {
-  jsonMember* m = find(name);
+JsonNode* JsonObject::get(std::string_view name) {
+  JsonMember* m = find(name);
   return m ? &m->val : nullptr;
 }
 
-const jsonNode* jsonObject::get(std::string_view name) const {
-  const jsonMember* m = findForm(marshalNoEscape(name));
+const JsonNode* JsonObject::get(std::string_view name) const {
+  const JsonMember* m = findForm(marshalNoEscape(name));
   return m ? &m->val : nullptr;
 }
 
-void jsonObject::set(std::string_view name, jsonNode value) {
+void JsonObject::set(std::string_view name, JsonNode value) {
   std::string form = marshalNoEscape(name);
-  if (const jsonMember* m = findForm(form)) {
-    const_cast<jsonMember*>(m)->val = value;
+  if (const JsonMember* m = findForm(form)) {
+    const_cast<JsonMember*>(m)->val = value;
     return;
   }
   grow(*arena_, items_, size_, cap_, size_ + 1);
-  items_[size_++] = jsonMember{arena_->copy(form), value};
+  items_[size_++] = JsonMember{arena_->copy(form), value};
 }
 
-void jsonObject::del(std::string_view name) {
-  jsonMember* m = find(name);
+void JsonObject::del(std::string_view name) {
+  JsonMember* m = find(name);
   if (m == nullptr) return;
-  std::memmove(static_cast<void*>(m), m + 1, (end() - (m + 1)) * sizeof(jsonMember));
+  std::memmove(static_cast<void*>(m), m + 1, (end() - (m + 1)) * sizeof(JsonMember));
   --size_;
 }
 
-void jsonObject::sortByName() {
-  std::vector<std::pair<std::string, jsonMember>> named;
+void JsonObject::sortByName() {
+  std::vector<std::pair<std::string, JsonMember>> named;
   named.reserve(size_);
-  for (const jsonMember& m : *this) named.emplace_back(unquoteJSON(m.key), m);
+  for (const JsonMember& m : *this) named.emplace_back(unquoteJSON(m.key), m);
   std::stable_sort(named.begin(), named.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (uint32_t i = 0; i < size_; ++i) items_[i] = named[i].second;
 }
 
-void jsonObject::adopt(jsonMember* items, uint32_t n) {
+void JsonObject::adopt(JsonMember* items, uint32_t n) {
   items_ = items;
   size_ = cap_ = n;
 }
 
-void jsonArray::push_back(jsonNode v) {
+void JsonArray::push_back(JsonNode v) {
   grow(*arena_, items_, size_, cap_, size_ + 1);
   items_[size_++] = v;
 }
 
-void jsonArray::adopt(jsonNode* items, uint32_t n) {
+void JsonArray::adopt(JsonNode* items, uint32_t n) {
   items_ = items;
   size_ = cap_ = n;
 }
 
-jsonNode newObject(jsonArena& arena) {
-  return jsonNode::object(new (arena.allocArray<jsonObject>(1)) jsonObject(&arena));
+JsonNode newObject(JsonArena& arena) {
+  return JsonNode::object(new (arena.allocArray<JsonObject>(1)) JsonObject(&arena));
 }
 
-jsonNode newArray(jsonArena& arena) {
-  return jsonNode::array(new (arena.allocArray<jsonArray>(1)) jsonArray(&arena));
+JsonNode newArray(JsonArena& arena) {
+  return JsonNode::array(new (arena.allocArray<JsonArray>(1)) JsonArray(&arena));
 }
 
-jsonNode stringNode(jsonArena& arena, std::string_view s) {
-  return jsonNode::scalar(arena.copy(marshalNoEscape(s)));
+JsonNode stringNode(JsonArena& arena, std::string_view s) {
+  return JsonNode::scalar(arena.copy(marshalNoEscape(s)));
 }
 
-jsonNode boolNode(bool b) {
-  return jsonNode::scalar(b ? "true" : "false");
+JsonNode boolNode(bool b) {
+  return JsonNode::scalar(b ? "true" : "false");
 }
 
 const core::Error& ErrJSONTopLevelNotObject() {
@@ -149,12 +149,12 @@ const core::Error& ErrJSONTopLevelNotObject() {
   return e;
 }
 
-core::Result<jsonObject*> childObject(jsonObject* obj, std::initializer_list<std::string_view> path) {
+core::Result<JsonObject*> childObject(JsonObject* obj, std::initializer_list<std::string_view> path) {
   std::string walked;
   for (std::string_view name : path) {
     if (!walked.empty()) walked += '.';
     walked += name;
-    jsonNode* member = obj->get(name);
+    JsonNode* member = obj->get(name);
     if (member == nullptr) {
       obj->set(name, newObject(*obj->arena()));
       member = obj->get(name);
@@ -165,8 +165,8 @@ core::Result<jsonObject*> childObject(jsonObject* obj, std::initializer_list<std
   return obj;
 }
 
-core::Result<jsonFile> parseObject(std::string_view text, std::string_view name) {
-  jsonFile file;
+core::Result<JsonFile> parseObject(std::string_view text, std::string_view name) {
+  JsonFile file;
   if (core::TrimSpace(text).empty()) {
     file.doc.root = newObject(file.doc.arena());
     file.indent = "  ";

@@ -6,7 +6,7 @@
 // indentation unit. Comments and the spacing between tokens are not kept.
 //
 // Memory: every node, object and array of a tree lives in the arena of its
-// jsonDoc and goes away with it. Scalars and member names that are already in
+// JsonDoc and goes away with it. Scalars and member names that are already in
 // the writer's form point straight into the parsed text, so the text must
 // outlive the tree. Nodes are small handles: copying one copies the handle,
 // not the object or array it refers to. The tree gives each node one parent.
@@ -24,16 +24,16 @@
 
 namespace merge {
 
-class jsonObject;
-class jsonArray;
-class jsonTokenizer;
+class JsonObject;
+class JsonArray;
+class JsonTokenizer;
 
 /// Bump allocator for one tree. Memory is freed only with the arena.
-class jsonArena {
+class JsonArena {
  public:
-  jsonArena() = default;
-  jsonArena(const jsonArena&) = delete;
-  jsonArena& operator=(const jsonArena&) = delete;
+  JsonArena() = default;
+  JsonArena(const JsonArena&) = delete;
+  JsonArena& operator=(const JsonArena&) = delete;
 
   /// Uninitialised room for `n` objects of the trivially copyable type T.
   template <class T>
@@ -55,20 +55,20 @@ class jsonArena {
 /// One JSON value: an object (obj() set), an array (isArr() true) or a
 /// scalar whose raw() is its complete JSON text: a number literal as it was
 /// written, true, false, null, or a string in the writer's string form.
-class jsonNode {
+class JsonNode {
  public:
   /// The literal null.
-  jsonNode() : jsonNode(Kind::Scalar, "null", 4) {}
+  JsonNode() : JsonNode(Kind::Scalar, "null", 4) {}
 
   /// A scalar with the JSON text `raw`, which must outlive the node.
-  static jsonNode scalar(std::string_view raw);
-  static jsonNode object(jsonObject* o) { return jsonNode(Kind::Object, o, 0); }
-  static jsonNode array(jsonArray* a) { return jsonNode(Kind::Array, a, 0); }
+  static JsonNode scalar(std::string_view raw);
+  static JsonNode object(JsonObject* o) { return JsonNode(Kind::Object, o, 0); }
+  static JsonNode array(JsonArray* a) { return JsonNode(Kind::Array, a, 0); }
 
   /// The object, when the value is one; else nullptr.
-  jsonObject* obj() const { return kind_ == Kind::Object ? static_cast<jsonObject*>(ptr()) : nullptr; }
+  JsonObject* obj() const { return kind_ == Kind::Object ? static_cast<JsonObject*>(ptr()) : nullptr; }
   /// The array, when isArr(); else nullptr.
-  jsonArray* arr() const { return kind_ == Kind::Array ? static_cast<jsonArray*>(ptr()) : nullptr; }
+  JsonArray* arr() const { return kind_ == Kind::Array ? static_cast<JsonArray*>(ptr()) : nullptr; }
   bool isArr() const { return kind_ == Kind::Array; }
   /// The JSON text of a scalar; empty for an object or an array.
   std::string_view raw() const {
@@ -81,7 +81,7 @@ class jsonNode {
 
  private:
   enum class Kind : uint8_t { Scalar, Object, Array };
-  jsonNode(Kind k, const void* p, uint32_t n) : p_(p), n_(n), kind_(k) {}
+  JsonNode(Kind k, const void* p, uint32_t n) : p_(p), n_(n), kind_(k) {}
   void* ptr() const { return const_cast<void*>(p_); }
 
   const void* p_;
@@ -91,84 +91,84 @@ class jsonNode {
 
 /// One member of an object: its name in the writer's string form (quotes
 /// included) and its value.
-struct jsonMember {
+struct JsonMember {
   std::string_view key;
-  jsonNode val;
+  JsonNode val;
 };
 
 /// A JSON object: members in document order, each name once.
-class jsonObject {
+class JsonObject {
  public:
-  explicit jsonObject(jsonArena* arena) : arena_(arena) {}
+  explicit JsonObject(JsonArena* arena) : arena_(arena) {}
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const jsonMember* begin() const { return items_; }
-  const jsonMember* end() const { return items_ + size_; }
-  jsonArena* arena() const { return arena_; }
+  const JsonMember* begin() const { return items_; }
+  const JsonMember* end() const { return items_ + size_; }
+  JsonArena* arena() const { return arena_; }
 
   /// The member names, decoded, in document order.
   std::vector<std::string> keys() const;
   /// The member's value, or nullptr. The pointer is valid until the next
   /// set() of a new name or del() on this object.
-  jsonNode* get(std::string_view name);
-  const jsonNode* get(std::string_view name) const;
+  JsonNode* get(std::string_view name);
+  const JsonNode* get(std::string_view name) const;
   /// Replaces the value of an existing member where it stands, or appends
   /// a new member at the end.
-  void set(std::string_view name, jsonNode value);
+  void set(std::string_view name, JsonNode value);
   /// Removes the member; the others keep their order. Absent: nothing happens.
   void del(std::string_view name);
   /// Orders the members by decoded name, ascending byte order.
   void sortByName();
 
   /// Takes `n` members (names in string form, no duplicates) held in the arena.
-  void adopt(jsonMember* items, uint32_t n);
+  void adopt(JsonMember* items, uint32_t n);
 
  private:
-  jsonMember* find(std::string_view name);
-  const jsonMember* findForm(std::string_view form) const;
+  JsonMember* find(std::string_view name);
+  const JsonMember* findForm(std::string_view form) const;
 
-  jsonArena* arena_;
-  jsonMember* items_ = nullptr;
+  JsonArena* arena_;
+  JsonMember* items_ = nullptr;
   uint32_t size_ = 0;
   uint32_t cap_ = 0;
 };
 
 /// A JSON array.
-class jsonArray {
+class JsonArray {
  public:
-  explicit jsonArray(jsonArena* arena) : arena_(arena) {}
+  explicit JsonArray(JsonArena* arena) : arena_(arena) {}
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  jsonNode& operator[](size_t i) { return items_[i]; }
-  const jsonNode& operator[](size_t i) const { return items_[i]; }
-  jsonNode* begin() { return items_; }
-  jsonNode* end() { return items_ + size_; }
-  const jsonNode* begin() const { return items_; }
-  const jsonNode* end() const { return items_ + size_; }
+  JsonNode& operator[](size_t i) { return items_[i]; }
+  const JsonNode& operator[](size_t i) const { return items_[i]; }
+  JsonNode* begin() { return items_; }
+  JsonNode* end() { return items_ + size_; }
+  const JsonNode* begin() const { return items_; }
+  const JsonNode* end() const { return items_ + size_; }
 
-  void push_back(jsonNode v);
+  void push_back(JsonNode v);
   /// Takes `n` elements held in the arena.
-  void adopt(jsonNode* items, uint32_t n);
+  void adopt(JsonNode* items, uint32_t n);
 
  private:
-  jsonArena* arena_;
-  jsonNode* items_ = nullptr;
+  JsonArena* arena_;
+  JsonNode* items_ = nullptr;
   uint32_t size_ = 0;
   uint32_t cap_ = 0;
 };
 
 /// A tree and the arena that holds it. Movable; moving keeps every node valid.
-class jsonDoc {
+class JsonDoc {
  public:
-  jsonDoc() : arena_(std::make_unique<jsonArena>()) {}
-  jsonArena& arena() { return *arena_; }
+  JsonDoc() : arena_(std::make_unique<JsonArena>()) {}
+  JsonArena& arena() { return *arena_; }
 
-  jsonNode root;
+  JsonNode root;
 
  private:
-  std::unique_ptr<jsonArena> arena_;
+  std::unique_ptr<JsonArena> arena_;
 };
 
 /// Nesting deeper than this many arrays and objects is refused on reading.
@@ -182,39 +182,39 @@ const core::Error& ErrJSONTopLevelNotObject();
 /// after the value ("JSON 末尾有多余内容"). A name that occurs twice in an
 /// object keeps its first position and its last value. The tree refers to
 /// `text`, which must outlive it.
-core::Result<jsonDoc> parseJSON(std::string_view text);
+core::Result<JsonDoc> parseJSON(std::string_view text);
 /// The same, building the value in `doc`'s arena (for subtrees).
-core::Result<jsonNode> parseJSON(jsonDoc& doc, std::string_view text);
+core::Result<JsonNode> parseJSON(JsonDoc& doc, std::string_view text);
 /// Reads one value from the token stream into `arena`.
-core::Result<jsonNode> decodeNode(jsonTokenizer& tok, jsonArena& arena);
+core::Result<JsonNode> decodeNode(JsonTokenizer& tok, JsonArena& arena);
 
 /// A file that must hold an object, with its indentation unit.
-struct jsonFile {
-  jsonDoc doc;
+struct JsonFile {
+  JsonDoc doc;
   std::string indent;
   /// The text was empty or white space: the file counts as missing.
   bool blank = false;
-  jsonObject* root() { return doc.root.obj(); }
+  JsonObject* root() { return doc.root.obj(); }
 };
 
 /// Reads a file that must hold an object; `name` is the file name for the
 /// messages "原 %s 不是合法的 JSON：%w" and "原 %s：%w" (top level not an
 /// object, wrapping ErrJSONTopLevelNotObject()). Empty or white-space text
 /// gives an empty object and a two-space unit. The tree refers to `text`.
-core::Result<jsonFile> parseObject(std::string_view text, std::string_view name);
+core::Result<JsonFile> parseObject(std::string_view text, std::string_view name);
 
 /// A node holding a new empty object or array.
-jsonNode newObject(jsonArena& arena);
-jsonNode newArray(jsonArena& arena);
+JsonNode newObject(JsonArena& arena);
+JsonNode newArray(JsonArena& arena);
 /// A scalar node whose raw() is the string form of `s`.
-jsonNode stringNode(jsonArena& arena, std::string_view s);
+JsonNode stringNode(JsonArena& arena, std::string_view s);
 /// A scalar node whose raw() is `true` or `false`.
-jsonNode boolNode(bool b);
+JsonNode boolNode(bool b);
 
 /// Walks down from `obj` along `path`, creating each missing member as an
 /// empty object (appended last). A member on the way that is not an object
 /// stops it with "settings.json 里的 <a.b> 不是对象", naming the path up to
 /// and including that member.
-core::Result<jsonObject*> childObject(jsonObject* obj, std::initializer_list<std::string_view> path);
+core::Result<JsonObject*> childObject(JsonObject* obj, std::initializer_list<std::string_view> path);
 
 }  // namespace merge

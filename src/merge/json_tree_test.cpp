@@ -75,7 +75,7 @@ TEST(JsonTree, NameThatOccursTwiceKeepsFirstPlaceAndLastValue) {
   big += "\"k7\":\"last\",\"k99\":0}";
   auto doc = parseJSON(big);
   ASSERT_TRUE(doc) << doc.error().Message();
-  jsonObject* o = doc->root.obj();
+  JsonObject* o = doc->root.obj();
   ASSERT_EQ(o->size(), 100u);
   EXPECT_EQ(o->keys()[7], "k7");
   EXPECT_EQ(o->get("k7")->raw(), "\"last\"");
@@ -157,8 +157,8 @@ TEST(JsonTree, IndentUnitComesFromTheFirstDecidingLine) {
 TEST(JsonTree, SetReplacesInPlaceAppendsNewAndDelKeepsOrder) {
   auto doc = parseJSON(R"({"a":1,"b":2,"c":3})");
   ASSERT_TRUE(doc);
-  jsonObject* o = doc->root.obj();
-  jsonArena& arena = doc->arena();
+  JsonObject* o = doc->root.obj();
+  JsonArena& arena = doc->arena();
   o->set("b", stringNode(arena, "two"));
   o->set("d", boolNode(false));
   o->del("a");
@@ -175,9 +175,9 @@ TEST(JsonTree, SetReplacesInPlaceAppendsNewAndDelKeepsOrder) {
 TEST(JsonTree, NamesNeedingEscapesAreFoundAndWritten) {
   auto doc = parseJSON("{\"say \\\"hi\\\"\":1}");
   ASSERT_TRUE(doc);
-  jsonObject* o = doc->root.obj();
+  JsonObject* o = doc->root.obj();
   ASSERT_NE(o->get("say \"hi\""), nullptr);
-  o->set("tab\there", jsonNode());
+  o->set("tab\there", JsonNode());
   EXPECT_EQ(o->keys(), (std::vector<std::string>{"say \"hi\"", "tab\there"}));
   EXPECT_EQ(render(doc->root, "  "), "{\n  \"say \\\"hi\\\"\": 1,\n  \"tab\\there\": null\n}\n");
 }
@@ -209,7 +209,7 @@ TEST(JsonTree, ChildObjectCreatesTheChainAndNamesTheFirstNonObject) {
   ASSERT_TRUE(doc);
   auto auth = childObject(doc->root.obj(), {"security", "auth"});
   ASSERT_TRUE(auth) << auth.error().Message();
-  (*auth)->set("x", jsonNode());
+  (*auth)->set("x", JsonNode());
   EXPECT_EQ(render(doc->root, "  "),
             "{\n  \"keep\": 1,\n  \"security\": {\n    \"other\": true,\n    \"auth\": {\n      \"x\": null\n"
             "    }\n  }\n}\n");

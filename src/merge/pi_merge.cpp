@@ -29,7 +29,7 @@ std::string marshalNoEscape(const gen::PiProvider& p) {
   return out;
 }
 
-core::Result<jsonNode> nodeFrom(jsonDoc& doc, const gen::PiProvider& p) {
+core::Result<JsonNode> nodeFrom(JsonDoc& doc, const gen::PiProvider& p) {
   // The tree refers to its text, so the text is kept in the document's arena.
   return parseJSON(doc, doc.arena().copy(marshalNoEscape(p)));
 }
@@ -41,7 +41,7 @@ core::Result<NotedText> MergePiModels(std::string_view text, std::string_view na
   if (!file) return core::Fail(file.error());
   NotedText out;
   bool replaced = false;
-  jsonObject* providers = objectMember(file->root(), "providers", replaced);
+  JsonObject* providers = objectMember(file->root(), "providers", replaced);
   if (replaced) out.notes.push_back("原 models.json 的 providers 不是对象，已替换");
   gen::PiProvider record{std::string(name), std::string(baseURL), std::string(api), std::string(apiKey),
                          models};
@@ -68,13 +68,13 @@ std::string providerLabel(std::string_view raw) {
 core::Result<PiSettingsMerge> MergePiSettings(std::string_view text, std::string_view model) {
   auto file = openSettings(text, "settings.json");
   if (!file) return core::Fail(file.error());
-  jsonObject* root = file->root();
-  jsonArena& arena = file->doc.arena();
+  JsonObject* root = file->root();
+  JsonArena& arena = file->doc.arena();
   const std::string ours = marshalNoEscape(kPiProviderName);
-  if (const jsonNode* provider = root->get("defaultProvider")) {
+  if (const JsonNode* provider = root->get("defaultProvider")) {
     if (provider->raw() != ours)
       return PiSettingsMerge{std::string(text), false, providerLabel(provider->raw())};
-    const jsonNode* current = root->get("defaultModel");
+    const JsonNode* current = root->get("defaultModel");
     if (current != nullptr && current->raw() == marshalNoEscape(model)) {
       return PiSettingsMerge{std::string(text), false, ""};
     }

@@ -40,6 +40,6 @@ std::string marshalNoEscape(const gen::PiModel& m);
 std::string marshalNoEscape(const gen::PiProvider& p);
 
 /// The provider record as a tree in `doc`, keeping its member order.
-core::Result<jsonNode> nodeFrom(jsonDoc& doc, const gen::PiProvider& p);
+core::Result<JsonNode> nodeFrom(JsonDoc& doc, const gen::PiProvider& p);
 
 }  // namespace merge
