@@ -6,13 +6,11 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #endif
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <vector>
 
 #include "core/parallel.hpp"
@@ -121,23 +119,12 @@ ssize_t readFullAt(int fd, char* buf, std::size_t n, std::size_t offset) {
   return static_cast<ssize_t>(got);
 }
 
-// Asks for the buffer of a large read to be backed by 2 MiB pages: a
-// 100 MB buffer then takes 50 page faults instead of 25 000. Only a hint.
-void adviseHugePages(char* buf, std::size_t size) {
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(buf);
-  const std::uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t to = (start + size) & ~(kHuge - 1);
-  if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 // Reads the first `size` bytes of the file into `buf`, a large file in
 // parts at the same time (page faults and copies then share the cores).
 // Gives the bytes read, fewer when the file ended sooner, and sets `err` on
 // failure.
 std::size_t readInParts(int fd, char* buf, std::size_t size, int& err) {
   const std::size_t parts = core::PartsFor(size);
-  if (parts > 1) adviseHugePages(buf, size);
   std::vector<ssize_t> got(parts, 0);
   std::vector<int> errs(parts, 0);
   core::RunParts(parts, [&](std::size_t i) {
