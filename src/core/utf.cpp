@@ -163,8 +163,51 @@ __attribute__((target("ssse3"))) bool valid(const unsigned char* p, size_t n) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// valid, and whether a NUL byte or a carriage return is there, in the same
+// pass.
+__attribute__((target("ssse3"))) TextScan scan(const unsigned char* p, size_t n) {
+  State st{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i cr = _mm_set1_epi8('\r');
+  __m128i nuls = zero;
+  __m128i crs = zero;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(in, zero));
+    crs = _mm_or_si128(crs, _mm_cmpeq_epi8(in, cr));
+    block(st, in);
+  }
+  TextScan out;
+  if (i < n) {
+    alignas(16) unsigned char tail[16] = {};
+    std::memcpy(tail, p + i, n - i);
+    block(st, _mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+    out.hasNul = std::memchr(p + i, 0, n - i) != nullptr;
+    out.hasCR = std::memchr(p + i, '\r', n - i) != nullptr;
+  }
+  const __m128i error = _mm_or_si128(st.error, st.incomplete);
+  out.valid = _mm_movemask_epi8(_mm_cmpeq_epi8(error, zero)) == 0xFFFF;
+  out.hasNul = out.hasNul || _mm_movemask_epi8(nuls) != 0;
+  out.hasCR = out.hasCR || _mm_movemask_epi8(crs) != 0;
+  return out;
+}
+
 }  // namespace simd
 #endif
+
+TextScan scanOnePass(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+#if defined(__x86_64__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3 && s.size() >= 16) return simd::scan(p, s.size());
+#endif
+  TextScan out;
+  out.valid = validUtf8Scalar(p, s.size());
+  out.hasNul = s.find('\0') != std::string_view::npos;
+  out.hasCR = s.find('\r') != std::string_view::npos;
+  return out;
+}
 
 bool validOnePass(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -205,6 +248,21 @@ bool ValidUtf8(std::string_view s) {
   std::vector<char> valid(parts, 0);
   RunParts(parts, [&](size_t i) { valid[i] = validOnePass(s.substr(cuts[i], cuts[i + 1] - cuts[i])); });
   return std::all_of(valid.begin(), valid.end(), [](char v) { return v != 0; });
+}
+
+TextScan ScanText(std::string_view s) {
+  const size_t parts = PartsFor(s.size());
+  if (parts == 1) return scanOnePass(s);
+  const std::vector<size_t> cuts = utf8Cuts(s, parts);
+  std::vector<TextScan> found(parts);
+  RunParts(parts, [&](size_t i) { found[i] = scanOnePass(s.substr(cuts[i], cuts[i + 1] - cuts[i])); });
+  TextScan out;
+  for (const TextScan& f : found) {
+    out.valid = out.valid && f.valid;
+    out.hasNul = out.hasNul || f.hasNul;
+    out.hasCR = out.hasCR || f.hasCR;
+  }
+  return out;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -10,6 +10,18 @@ namespace core {
 /// same time (core/parallel.hpp).
 bool ValidUtf8(std::string_view s);
 
+/// What one pass over a text finds.
+struct TextScan {
+  /// ValidUtf8 of the text.
+  bool valid = true;
+  bool hasNul = false;
+  bool hasCR = false;
+};
+
+/// ValidUtf8 of `s`, and whether it holds a NUL byte or a carriage return
+/// anywhere, in one pass (in parts for a large text).
+TextScan ScanText(std::string_view s);
+
 /// Replaces every invalid UTF-8 sequence with U+FFFD (one per maximal bad prefix).
 std::string ToValidUtf8(std::string_view s);
 

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/parallel.hpp"
 
@@ -77,6 +78,39 @@ TEST(ValidUtf8, AgreesWithTheDefinitionOnRandomText) {
     ASSERT_EQ(ValidUtf8(s), want) << round;
   }
   EXPECT_GT(validSeen, 500);
+}
+
+// ScanText finds what ValidUtf8 and a search for NUL and CR find, at any
+// length and offset (the last bytes of a text go through a padded block),
+// and in a large text wherever they lie.
+TEST(ScanText, FindsWhatTheSeparateChecksFind) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  std::vector<Case> cases;
+  for (const std::string& mark :
+       {std::string(), std::string("\r"), std::string(1, '\0'), std::string("\xC3(")}) {
+    for (size_t pad = 0; pad < 40; pad += 3) {
+      cases.push_back({"short", std::string(pad, 'x') + mark + std::string(pad % 7, 'y')});
+    }
+  }
+  std::string large(kPartsFrom + 5000, 'a');
+  for (size_t at : {size_t{0}, large.size() / 3, large.size() / 2 + 1, large.size() - 1}) {
+    for (char mark : {'\r', '\0'}) {
+      std::string t = large;
+      t[at] = mark;
+      cases.push_back({"large", t});
+    }
+  }
+  cases.push_back({"large, clean", large});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << ", " << c.text.size() << " bytes");
+    const TextScan scan = ScanText(c.text);
+    EXPECT_EQ(scan.valid, ValidUtf8(c.text));
+    EXPECT_EQ(scan.hasNul, c.text.find('\0') != std::string::npos);
+    EXPECT_EQ(scan.hasCR, c.text.find('\r') != std::string::npos);
+  }
 }
 
 // A large text is checked in parts; a sequence cut in two by a part

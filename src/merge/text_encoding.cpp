@@ -61,7 +61,8 @@ DecodedView DecodeView(std::string_view bytes, std::string& scratch) {
   }
   // A NUL byte never belongs to a configuration text; it marks UTF-16
   // without a byte-order mark, which line editors would corrupt.
-  if (!core::ValidUtf8(text) || text.find('\0') != std::string_view::npos) {
+  const core::TextScan scan = core::ScanText(text);
+  if (!scan.valid || scan.hasNul) {
     out.error = ErrNotUTF8();
     out.inPlace = false;
     return out;
@@ -69,7 +70,7 @@ DecodedView DecodeView(std::string_view bytes, std::string& scratch) {
   // Without a carriage return (most files) there is no pair to count.
   size_t pairs = 0;
   size_t feeds = 0;
-  out.hasCR = text.find('\r') != std::string_view::npos;
+  out.hasCR = scan.hasCR;
   if (out.hasCR) {
     for (size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
       ++feeds;
