@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a tracked C++ file differs from what clang-format-16 makes of it
-# with the repository's .clang-format. Fix with:
+# Fails when a C++ file of the repository (tracked, or new and not ignored)
+# differs from what clang-format-16 makes of it with .clang-format. Fix with:
 #   bash scripts/check-format.sh --fix
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -23,9 +23,9 @@ suite() {  # suite PRESET [TARGET...]
   cmake --build "build/$1" -j "$jobs" ${2:+--target "${@:2}"}
 }
 
-# Every Linux suite runs in the sanitizer build, the end-to-end and browser
-# suites included: a plain debug build would only repeat them more slowly to
-# build than to run.
+# Every Linux suite runs on the sanitizer build, the end-to-end and browser
+# suites included: a plain debug build for them alone would cost one more
+# whole build and find nothing the sanitizer build does not.
 suite linux-asan
 echo "=== linux-asan: tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
