@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text.hpp"
 #include "gen/codex.hpp"
@@ -34,8 +35,16 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-// Removes the dotted path from the table, then every ancestor left empty.
-void erasePath(toml::table& root, std::string_view dotted) {
+// Whether `root` has a table at the first `count` parts of the path.
+bool keptTable(const toml::table& root, const std::vector<std::string>& parts, size_t count) {
+  const toml::table* at = &root;
+  for (size_t i = 0; i < count && at != nullptr; ++i) at = at->get_as<toml::table>(parts[i]);
+  return at != nullptr;
+}
+
+// Removes the dotted path from the table, then every ancestor left empty
+// that `kept` (when given) does not have.
+void erasePath(toml::table& root, std::string_view dotted, const toml::table* kept) {
   std::vector<std::string> parts;
   size_t from = 0;
   for (size_t dot; (dot = dotted.find('.', from)) != std::string_view::npos; from = dot + 1) {
@@ -51,16 +60,18 @@ void erasePath(toml::table& root, std::string_view dotted) {
   if (chain.size() == parts.size()) chain.back()->erase(parts.back());
   for (size_t i = chain.size() - 1; i > 0; --i) {
     if (!chain[i]->empty()) break;
+    if (kept != nullptr && keptTable(*kept, parts, i)) break;
     chain[i - 1]->erase(parts[i - 1]);
   }
 }
 
-void dropOwned(toml::table& t, const gen::TomlEdits& e) {
+// Drops what the edits own; a table `kept` has stays even when left empty.
+void dropOwned(toml::table& t, const gen::TomlEdits& e, const toml::table* kept = nullptr) {
   for (const auto& kv : e.RootKeys) t.erase(kv.Key);
   for (const auto& key : e.RemoveKeys) t.erase(key);
-  for (const auto& table : e.Tables) erasePath(t, table.Name);
+  for (const auto& table : e.Tables) erasePath(t, table.Name, kept);
   for (const auto& [name, pairs] : e.TableKeys) {
-    for (const auto& kv : pairs) erasePath(t, name + "." + kv.Key);
+    for (const auto& kv : pairs) erasePath(t, name + "." + kv.Key, kept);
   }
 }
 
@@ -146,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto before = merge::parseTomlTable(present);
   check(before.has_value());
   dropOwned(*before, out.Edits);
-  dropOwned(*parsed, out.Edits);
+  dropOwned(*parsed, out.Edits, &*before);
   check(merge::sameValue(&*before, &*parsed));
   return 0;
 }

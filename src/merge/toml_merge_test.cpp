@@ -291,6 +291,10 @@ TEST(MergeToml, EditsTablesInTheShapeTheUserWroteThem) {
       {"a quoted key holding a dot is one key, not a path", "\"features.goals\" = 1\n[p]\n\"o.name\" = 2\n",
        "\"features.goals\" = 1\n[p]\n\"o.name\" = 2\n\n[p.o]\nname = \"O\"\nurl = \"u\"\n\n[features]\ngoals "
        "= true\n"},
+      {"an empty parent table stays, before the table we add", "[p]\n # c\n",
+       "[p]\n # c\n\n[p.o]\nname = \"O\"\nurl = \"u\"\n\n[features]\ngoals = true\n"},
+      {"an empty table gets our key", "[features]\n",
+       "[features]\ngoals = true\n\n[p.o]\nname = \"O\"\nurl = \"u\"\n"},
       {"an inline parent without the table",
        "p = { x = [1, { y = 2 }] }\nfeatures = { goals = false, web = 'a,b' }\n",
        "p = { x = [1, { y = 2 }], o = { name = \"O\", url = \"u\" } }\nfeatures = { goals = true, web = "

@@ -134,10 +134,17 @@ std::vector<std::string> pathParts(std::string_view dotted) {
   return core::Split(dotted, ".");
 }
 
+toml::table* tableAt(toml::table& root, const std::vector<std::string>& parts, size_t count) {
+  toml::table* at = &root;
+  for (size_t i = 0; i < count && at != nullptr; ++i) at = at->get_as<toml::table>(parts[i]);
+  return at;
+}
+
 // Removes the member at `parts` and then every table on the way that this
 // leaves empty, so that a table the merge created only to hold our keys
-// compares equal to its absence.
-void erasePath(toml::table& root, const std::vector<std::string>& parts) {
+// compares equal to its absence. A table that `kept` still has stays even
+// when empty: the user's own empty [model_providers] is not the merge's.
+void erasePath(toml::table& root, const std::vector<std::string>& parts, toml::table* kept = nullptr) {
   std::vector<toml::table*> chain{&root};
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     toml::table* next = chain.back()->get_as<toml::table>(parts[i]);
@@ -147,17 +154,13 @@ void erasePath(toml::table& root, const std::vector<std::string>& parts) {
   chain.back()->erase(parts.back());
   for (size_t i = chain.size() - 1; i > 0; --i) {
     if (!chain[i]->empty()) break;
+    if (kept != nullptr && tableAt(*kept, parts, i) != nullptr) break;
     chain[i - 1]->erase(parts[i - 1]);
   }
 }
 
 toml::table* tableAt(toml::table& root, const std::vector<std::string>& parts) {
-  toml::table* at = &root;
-  for (const auto& part : parts) {
-    at = at->get_as<toml::table>(part);
-    if (at == nullptr) return nullptr;
-  }
-  return at;
+  return tableAt(root, parts, parts.size());
 }
 
 // The dotted path of the first value that differs between a and b, or "".
@@ -183,7 +186,8 @@ std::string firstDifference(const toml::table& a, const toml::table& b, const st
 // Drops from both documents what the edits own: our root keys and the keys
 // to remove, the members our replaced tables define (a replaced table may
 // lose members that the merged text no longer has, its old body), and our
-// table keys. What is left must be equal.
+// table keys. What is left must be equal. The merged document is pruned
+// last, so that a table the user kept (even empty) is kept there too.
 void dropOwned(toml::table& before, toml::table& after, const toml::table& want, const gen::KVList& rootKeys,
                const std::vector<std::string>& removeKeys, const std::vector<gen::TomlTable>& tables,
                const TomlTableKeys& tableKeys) {
@@ -192,38 +196,33 @@ void dropOwned(toml::table& before, toml::table& after, const toml::table& want,
     after.erase(kv.Key);
   }
   for (const auto& key : removeKeys) before.erase(key);
+
+  std::vector<std::vector<std::string>> owned, oldBody;
+  auto path = [](const std::vector<std::string>& parts, std::string_view key) {
+    auto out = parts;
+    out.emplace_back(key);
+    return out;
+  };
   for (const auto& table : tables) {
     auto parts = pathParts(table.Name);
-    if (const toml::node* ours = lookup(want, table.Name); ours != nullptr && ours->is_table()) {
-      for (const auto& [key, value] : *ours->as_table()) {
-        parts.push_back(std::string(key.str()));
-        erasePath(before, parts);
-        erasePath(after, parts);
-        parts.pop_back();
-      }
+    const toml::node* ours = lookup(want, table.Name);
+    if (ours != nullptr && ours->is_table()) {
+      for (const auto& [key, value] : *ours->as_table()) owned.push_back(path(parts, key.str()));
     }
-    if (toml::table* old = tableAt(before, parts)) {
-      toml::table* now = tableAt(after, parts);
-      std::vector<std::string> gone;
+    if (const toml::table* old = tableAt(before, parts)) {
+      const toml::table* now = tableAt(after, parts);
       for (const auto& [key, value] : *old) {
-        if (now == nullptr || !now->contains(key.str())) gone.emplace_back(key.str());
-      }
-      for (const auto& key : gone) {
-        parts.push_back(key);
-        erasePath(before, parts);
-        parts.pop_back();
+        if (now == nullptr || !now->contains(key.str())) oldBody.push_back(path(parts, key.str()));
       }
     }
   }
   for (const auto& [name, pairs] : tableKeys) {
     auto parts = pathParts(name);
-    for (const auto& kv : pairs) {
-      parts.push_back(kv.Key);
-      erasePath(before, parts);
-      erasePath(after, parts);
-      parts.pop_back();
-    }
+    for (const auto& kv : pairs) owned.push_back(path(parts, kv.Key));
   }
+  for (const auto& parts : owned) erasePath(before, parts);
+  for (const auto& parts : oldBody) erasePath(before, parts);
+  for (const auto& parts : owned) erasePath(after, parts, &before);
 }
 
 }  // namespace
