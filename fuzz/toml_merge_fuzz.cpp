@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "core/text.hpp"
+#include "fuzz_check.hpp"
 #include "gen/codex.hpp"
 #include "merge/toml_doc.hpp"
 #include "merge/toml_lookup.hpp"
 #include "merge/toml_merge.hpp"
 
 namespace {
+
+using fuzz::check;
 
 const gen::CodexOutput& codexOutput(bool openai) {
   static const gen::CodexOutput outputs[2] = {
@@ -29,10 +32,6 @@ const gen::CodexOutput& codexOutput(bool openai) {
       }(),
   };
   return outputs[openai ? 1 : 0];
-}
-
-void check(bool ok) {
-  if (!ok) std::abort();
 }
 
 // Whether `root` has a table at the first `count` parts of the path.
@@ -91,9 +90,15 @@ void checkEdits(std::string_view present, const gen::TomlEdits& e) {
   for (const auto& t : e.Tables) {
     if (doc->replaceTable(t.Name, t.Lines)) same();
   }
+  // A value that is no TOML fails its edit and changes nothing. The editor
+  // classifies lines, it does not validate them: in a text that is no TOML
+  // either, the rest of the line can close the broken string.
   std::string before = doc->String();
-  check(!doc->setKey("features", "broken", "\"open"));
-  check(doc->String() == before);
+  if (!doc->setKey("features", "broken", "\"open")) {
+    check(doc->String() == before);
+  } else {
+    check(!merge::parseTomlTable(present).has_value());
+  }
   same();
 }
 
@@ -139,9 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A file that parses is merged whatever the shape of its tables, unless
     // the editor cannot classify its lines or it gives our paths other types.
     auto valid = merge::parseTomlTable(present);
-    if (valid && !merged.error().Is(merge::ErrTomlStructure()) && !conflictsWithOurPaths(*valid, out.Edits)) {
-      std::abort();
-    }
+    check(!valid || merged.error().Is(merge::ErrTomlStructure()) || conflictsWithOurPaths(*valid, out.Edits));
     return 0;
   }
 
