@@ -1,9 +1,10 @@
-#include "platform/pieces_compare.hpp"
+#include "platform/file_reader.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/parallel.hpp"
 #include "platform/files.hpp"
@@ -64,6 +65,34 @@ std::optional<bool> HoldsPieces(std::size_t size, std::span<const std::string_vi
   char extra;
   std::size_t got = 0;
   return readAt(&extra, 1, size, got) && got == 0;
+}
+
+WholeRead ReadWhole(std::size_t size, std::size_t maxBytes, const ReadAtFn& readAt, std::string& out) {
+  std::atomic<bool> failed{false};
+  out.resize_and_overwrite(size, [&](char* buf, std::size_t) {
+    const std::size_t parts = core::PartsFor(size);
+    std::vector<std::size_t> got(parts, 0);
+    core::RunParts(parts, [&](std::size_t i) {
+      auto [from, to] = core::PartBounds(size, parts, i, kCompareBlock);
+      if (from < to && !readAt(buf + from, to - from, from, got[i])) failed = true;
+    });
+    if (failed) return std::size_t{0};
+    for (std::size_t i = 0; i < parts; ++i) {
+      // A part cut short is where the file ends now.
+      auto [from, to] = core::PartBounds(size, parts, i, kCompareBlock);
+      if (got[i] < to - from) return from + got[i];
+    }
+    return size;
+  });
+  if (failed) return WholeRead::Failed;
+  char buf[65536];
+  for (;;) {
+    std::size_t n = 0;
+    if (!readAt(buf, sizeof buf, out.size(), n)) return WholeRead::Failed;
+    if (n == 0) return WholeRead::Done;
+    if (out.size() + n > maxBytes) return WholeRead::TooLarge;
+    out.append(buf, n);
+  }
 }
 
 }  // namespace platform

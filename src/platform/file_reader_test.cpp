@@ -1,4 +1,4 @@
-#include "platform/pieces_compare.hpp"
+#include "platform/file_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,55 @@ TEST(HoldsPiecesTest, ComparesTheBytesReadNotTheSizeSaid) {
     EXPECT_EQ(HoldsPieces(c.size, c.pieces, file.reader()), c.want) << c.name;
     EXPECT_EQ(file.calls, c.calls) << c.name;
     EXPECT_LE(file.largestAsk, kCompareBlock) << c.name;
+  }
+}
+
+// The size said at open is where the one big read stops; what the file
+// grew by since is read after it and bounded, what it lost is not there.
+TEST(ReadWholeTest, ReadsTheBytesTheFileHasWithinTheBound) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t size, maxBytes;
+    int failAtCall;
+    WholeRead want;
+    std::string wantBytes;
+  } cases[] = {
+      {"as large as it said", "abc", 3, 10, -1, WholeRead::Done, "abc"},
+      {"grew within the bound", "abcdef", 3, 10, -1, WholeRead::Done, "abcdef"},
+      {"grew past the bound", "abcdefghijkl", 3, 10, -1, WholeRead::TooLarge, ""},
+      {"shrank", "ab", 3, 10, -1, WholeRead::Done, "ab"},
+      {"empty", "", 0, 10, -1, WholeRead::Done, ""},
+      {"the first read fails", "abc", 3, 10, 0, WholeRead::Failed, ""},
+      {"the read after it fails", "abc", 3, 10, 1, WholeRead::Failed, ""},
+  };
+  for (const Case& c : cases) {
+    FakeFile file{c.bytes, c.failAtCall};
+    std::string out;
+    EXPECT_EQ(ReadWhole(c.size, c.maxBytes, file.reader(), out), c.want) << c.name;
+    if (c.want == WholeRead::Done) {
+      EXPECT_EQ(out, c.wantBytes) << c.name;
+    }
+  }
+}
+
+// A large file is read in parts at the same time; one that shrank since it
+// was opened ends where the first short part ends.
+TEST(ReadWholeTest, ALargeFileInPartsEndsWhereItEndsNow) {
+  std::string bytes(12u << 20, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+  for (std::size_t size : {bytes.size(), std::size_t{20u << 20}}) {
+    std::string out;
+    WholeRead got = ReadWhole(
+        size, 64u << 20,
+        [&](char* buf, std::size_t n, std::size_t offset, std::size_t& read) {
+          read = offset < bytes.size() ? std::min(n, bytes.size() - offset) : 0;
+          std::memcpy(buf, bytes.data() + std::min(offset, bytes.size()), read);
+          return true;
+        },
+        out);
+    EXPECT_EQ(got, WholeRead::Done) << size;
+    EXPECT_TRUE(out == bytes) << size << ": " << out.size() << " bytes";
   }
 }
 

@@ -13,10 +13,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/parallel.hpp"
+#include "platform/file_reader.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "platform/pieces_compare.hpp"
 #include "platform/posix/system_message.hpp"
 
 namespace platform {
@@ -119,29 +118,19 @@ ssize_t readFullAt(int fd, char* buf, std::size_t n, std::size_t offset) {
   return static_cast<ssize_t>(got);
 }
 
-// Reads the first `size` bytes of the file into `buf`, a large file in
-// parts at the same time (page faults and copies then share the cores).
-// Gives the bytes read, fewer when the file ended sooner, and sets `err` on
-// failure.
-std::size_t readInParts(int fd, char* buf, std::size_t size, int& err) {
-  const std::size_t parts = core::PartsFor(size);
-  std::vector<ssize_t> got(parts, 0);
-  std::vector<int> errs(parts, 0);
-  core::RunParts(parts, [&](std::size_t i) {
-    auto [from, to] = core::PartBounds(size, parts, i, kCompareBlock);
-    got[i] = readFullAt(fd, buf + from, to - from, from);
-    if (got[i] < 0) errs[i] = errno;
-  });
-  for (std::size_t i = 0; i < parts; ++i) {
-    auto [from, to] = core::PartBounds(size, parts, i, kCompareBlock);
-    if (errs[i] != 0) {
-      err = errs[i];
-      return 0;
+// The positional reader of an open file for file_reader.hpp; pread keeps no
+// position, so the parts of a large file read at once. A failure's errno
+// goes to `err`.
+ReadAtFn readerOf(int fd, std::atomic<int>& err) {
+  return [fd, &err](char* buf, std::size_t n, std::size_t offset, std::size_t& got) {
+    ssize_t r = readFullAt(fd, buf, n, offset);
+    if (r < 0) {
+      err = errno;
+      return false;
     }
-    // A part cut short is where the file ends now.
-    if (static_cast<std::size_t>(got[i]) < to - from) return from + static_cast<std::size_t>(got[i]);
-  }
-  return size;
+    got = static_cast<std::size_t>(r);
+    return true;
+  };
 }
 
 }  // namespace
@@ -151,28 +140,12 @@ core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes
   auto opened = openRegular(path, maxBytes, size);
   if (!opened) return core::Fail(opened.error());
   const int fd = *opened;
-  // One read of the size the file has, straight into the result.
   std::string out;
-  int err = 0;
-  out.resize_and_overwrite(size, [&](char* buf, std::size_t) { return readInParts(fd, buf, size, err); });
-  // The size said at the start is no promise: a file that grows while it
-  // is read is bounded all the same.
-  char buf[65536];
-  while (err == 0) {
-    ssize_t n = readFullAt(fd, buf, sizeof buf, out.size());
-    if (n < 0) {
-      err = errno;
-      break;
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<size_t>(n) > maxBytes) {
-      ::close(fd);
-      return core::Fail(tooLarge(path, maxBytes));
-    }
-    out.append(buf, static_cast<size_t>(n));
-  }
+  std::atomic<int> err{0};
+  WholeRead read = ReadWhole(size, maxBytes, readerOf(fd, err), out);
   ::close(fd);
-  if (err != 0) return core::Fail(sysError("read", path, err));
+  if (read == WholeRead::TooLarge) return core::Fail(tooLarge(path, maxBytes));
+  if (read == WholeRead::Failed) return core::Fail(sysError("read", path, err));
   return out;
 }
 
@@ -182,18 +155,8 @@ core::Result<bool> FileHolds(const std::string& path, std::span<const std::strin
   auto opened = openRegular(path, maxBytes, size);
   if (!opened) return core::Fail(opened.error());
   const int fd = *opened;
-  // pread keeps no position: the parts of a large file read at once.
   std::atomic<int> err{0};
-  std::optional<bool> same =
-      HoldsPieces(size, pieces, [&](char* buf, std::size_t n, std::size_t offset, std::size_t& got) {
-        ssize_t r = readFullAt(fd, buf, n, offset);
-        if (r < 0) {
-          err = errno;
-          return false;
-        }
-        got = static_cast<std::size_t>(r);
-        return true;
-      });
+  std::optional<bool> same = HoldsPieces(size, pieces, readerOf(fd, err));
   ::close(fd);
   if (!same) return core::Fail(sysError("read", path, err));
   return *same;

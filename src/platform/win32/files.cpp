@@ -10,9 +10,9 @@
 
 #include "core/text.hpp"
 #include "core/utf.hpp"
+#include "platform/file_reader.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "platform/pieces_compare.hpp"
 #include "platform/win32/system_message.hpp"
 #include "platform/win32/wide.hpp"
 
@@ -161,25 +161,10 @@ core::Result<HANDLE> openRegular(const std::string& path, std::size_t maxBytes, 
   return h;
 }
 
-// Reads up to `n` bytes into `buf`, resuming after short reads; fewer only
-// at the end of the file. False with the error code on failure.
-bool readFull(HANDLE h, char* buf, std::size_t n, std::size_t& got, DWORD& code) {
-  got = 0;
-  while (got < n) {
-    DWORD chunk = n - got > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n - got);
-    DWORD r = 0;
-    if (!::ReadFile(h, buf + got, chunk, &r, nullptr)) {
-      code = GetLastError();
-      return false;
-    }
-    if (r == 0) break;
-    got += r;
-  }
-  return true;
-}
-
-// The same at `offset`, leaving the handle's position alone, so that the
-// parts of a large file can be read from several threads at once.
+// Reads up to `n` bytes at `offset` into `buf`, resuming after short reads
+// and leaving the handle's position alone, so that the parts of a large file
+// can be read from several threads at once; fewer only at the end of the
+// file. False with the error code on failure.
 bool readFullAt(HANDLE h, char* buf, std::size_t n, std::size_t offset, std::size_t& got, DWORD& code) {
   got = 0;
   while (got < n) {
@@ -201,6 +186,17 @@ bool readFullAt(HANDLE h, char* buf, std::size_t n, std::size_t offset, std::siz
   return true;
 }
 
+// The positional reader of an open file for file_reader.hpp; a failure's
+// code goes to `code`.
+ReadAtFn readerOf(HANDLE h, std::atomic<DWORD>& code) {
+  return [h, &code](char* buf, std::size_t n, std::size_t offset, std::size_t& got) {
+    DWORD failure = 0;
+    if (readFullAt(h, buf, n, offset, got, failure)) return true;
+    code = failure;
+    return false;
+  };
+}
+
 }  // namespace
 
 core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
@@ -208,30 +204,12 @@ core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes
   auto opened = openRegular(path, maxBytes, size);
   if (!opened) return core::Fail(opened.error());
   HANDLE h = *opened;
-  // One read of the size the file has, straight into the result.
   std::string out;
-  DWORD code = 0;
-  bool ok = true;
-  out.resize_and_overwrite(size, [&](char* buf, std::size_t) {
-    std::size_t got = 0;
-    ok = readFull(h, buf, size, got, code);
-    return ok ? got : std::size_t{0};
-  });
-  // The size said at the start is no promise: a file that grows while it
-  // is read is bounded all the same.
-  char buf[65536];
-  while (ok) {
-    std::size_t n = 0;
-    ok = readFull(h, buf, sizeof buf, n, code);
-    if (!ok || n == 0) break;
-    if (out.size() + n > maxBytes) {
-      CloseHandle(h);
-      return core::Fail(tooLarge(path, maxBytes));
-    }
-    out.append(buf, n);
-  }
+  std::atomic<DWORD> code{0};
+  WholeRead read = ReadWhole(size, maxBytes, readerOf(h, code), out);
   CloseHandle(h);
-  if (!ok) return core::Fail(sysError("read", path, code));
+  if (read == WholeRead::TooLarge) return core::Fail(tooLarge(path, maxBytes));
+  if (read == WholeRead::Failed) return core::Fail(sysError("read", path, code));
   return out;
 }
 
@@ -242,13 +220,7 @@ core::Result<bool> FileHolds(const std::string& path, std::span<const std::strin
   if (!opened) return core::Fail(opened.error());
   HANDLE h = *opened;
   std::atomic<DWORD> code{0};
-  std::optional<bool> same =
-      HoldsPieces(size, pieces, [&](char* buf, std::size_t n, std::size_t offset, std::size_t& got) {
-        DWORD failure = 0;
-        if (readFullAt(h, buf, n, offset, got, failure)) return true;
-        code = failure;
-        return false;
-      });
+  std::optional<bool> same = HoldsPieces(size, pieces, readerOf(h, code));
   CloseHandle(h);
   if (!same) return core::Fail(sysError("read", path, code));
   return *same;
