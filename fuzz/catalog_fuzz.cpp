@@ -9,14 +9,16 @@
 // Build with the "fuzz" preset; scripts/fuzz.sh runs it.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "core/text.hpp"
+#include "fuzz_check.hpp"
 #include "gen/catalog.hpp"
 #include "gen/catalog_json.hpp"
+
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view body(reinterpret_cast<const char*>(data), size);
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : body) opens += c == '{' || c == '[';
     if (opens >= static_cast<size_t>(gen::kMaxJsonDepth)) return 0;
     nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
-    if (doc.is_object() && doc.contains("models") && doc["models"].is_array()) std::abort();
+    check(!(doc.is_object() && doc.contains("models") && doc["models"].is_array()));
     return 0;
   }
 
@@ -48,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       return 0;
     } catch (const nlohmann::json::exception&) {
     }
-    std::abort();
+    check(false);
   }
-  if (!doc.is_object()) std::abort();
-  if (nlohmann::json::parse(catalog->Content, nullptr, false) != doc) std::abort();
-  if (gen::ReindentJSON(catalog->Content) != catalog->Content) std::abort();
+  check(doc.is_object());
+  check(nlohmann::json::parse(catalog->Content, nullptr, false) == doc);
+  check(gen::ReindentJSON(catalog->Content) == catalog->Content);
 
   std::vector<std::string> slugs;
   for (const auto& e : doc.at("models")) {
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string slug(core::TrimSpace(e["slug"].get<std::string>()));
     if (!slug.empty()) slugs.push_back(slug);
   }
-  if (slugs != catalog->Slugs()) std::abort();
+  check(slugs == catalog->Slugs());
 
   // The reasoning effort of each model's first entry, as the library reads
   // the entry, is the one the catalog chooses.
@@ -94,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
     }
-    if (gen::SelectReasoningEffort(m) != want) std::abort();
+    check(gen::SelectReasoningEffort(m) == want);
   }
   return 0;
 }
