@@ -110,8 +110,8 @@ void checkMerges(std::string_view text) {
     check(b && b->text == a->text && b->notes.empty());
   }
   if (auto a = merge::MergePiSettings(text, "m")) {
-    auto b = merge::MergePiSettings(a->text, "m");
-    check(b && !b->changed && b->text == a->text);
+    auto b = merge::MergePiSettings(a->result.text, "m");
+    check(b && !b->result.changed && b->result.text == a->result.text);
   }
   if (auto a = merge::MergeDesktopProfile(text, "https://gw.test", "k")) {
     check(merge::MergeDesktopProfile(*a, "https://gw.test", "k") == *a);

@@ -74,7 +74,7 @@ core::Status planPi(const Env& env, const gen::PiOutput& pi, Changes& out) {
       [&](std::string_view text) -> core::Result<ChangedMerge> {
         auto merged = merge::MergePiSettings(text, pi.Model);
         if (!merged) return core::Fail(merged.error());
-        ChangedMerge m{merge::ChangedText{std::move(merged->text), merged->changed}, std::nullopt};
+        ChangedMerge m{std::move(merged->result), std::nullopt};
         if (!merged->otherProvider.empty()) {
           m.declineNote = "pi 里已经设置了别的默认模型，没有改动；" + std::string(kPiModelHint) +
                           "（现在的默认供应商是 " + merged->otherProvider + "）";

@@ -73,15 +73,15 @@ core::Result<PiSettingsMerge> MergePiSettings(std::string_view text, std::string
   const std::string ours = marshalNoEscape(kPiProviderName);
   if (const JsonNode* provider = root->get("defaultProvider")) {
     if (provider->raw() != ours)
-      return PiSettingsMerge{std::string(text), false, providerLabel(provider->raw())};
+      return PiSettingsMerge{{std::string(text), false}, providerLabel(provider->raw())};
     const JsonNode* current = root->get("defaultModel");
     if (current != nullptr && current->raw() == marshalNoEscape(model)) {
-      return PiSettingsMerge{std::string(text), false, ""};
+      return PiSettingsMerge{{std::string(text), false}, ""};
     }
   }
   root->set("defaultProvider", stringNode(arena, kPiProviderName));
   root->set("defaultModel", stringNode(arena, model));
-  return PiSettingsMerge{render(file->doc.root, file->indent), true, ""};
+  return PiSettingsMerge{{render(file->doc.root, file->indent), true}, ""};
 }
 
 }  // namespace merge

@@ -23,8 +23,7 @@ core::Result<NotedText> MergePiModels(std::string_view text, std::string_view na
                                       const std::vector<gen::PiModel>& models);
 
 struct PiSettingsMerge {
-  std::string text;
-  bool changed = false;
+  ChangedText result;
   /// Set when the file already names another default provider: the merge
   /// then declines and returns the present text.
   std::string otherProvider;

@@ -113,14 +113,14 @@ TEST(MergePiSettings, SetsOurDefaultUnlessAnotherProviderIsChosen) {
   for (const Case& c : cases) {
     auto r = MergePiSettings(c.in, "gemini-2.5-pro");
     ASSERT_TRUE(r) << c.name;
-    EXPECT_EQ(r->changed, c.changed) << c.name;
+    EXPECT_EQ(r->result.changed, c.changed) << c.name;
     EXPECT_EQ(r->otherProvider, c.other) << c.name;
-    EXPECT_EQ(r->text, c.out ? c.out : c.in) << c.name;
+    EXPECT_EQ(r->result.text, c.out ? c.out : c.in) << c.name;
     if (c.changed) {
-      auto again = MergePiSettings(r->text, "gemini-2.5-pro");
+      auto again = MergePiSettings(r->result.text, "gemini-2.5-pro");
       ASSERT_TRUE(again);
-      EXPECT_FALSE(again->changed) << c.name;
-      EXPECT_EQ(again->text, r->text);
+      EXPECT_FALSE(again->result.changed) << c.name;
+      EXPECT_EQ(again->result.text, r->result.text);
     }
   }
   auto bad = MergePiSettings("{", "m");
