@@ -42,10 +42,10 @@ Context Context::Background() {
   return Context(std::make_shared<State>());
 }
 
-Context Context::WithDeadline(Clock::time_point deadline) const {
+Context Context::child(std::optional<Clock::time_point> deadline) const {
   auto s = std::make_shared<State>();
   s->parent = state_;
-  s->deadline = state_->deadline && *state_->deadline < deadline ? *state_->deadline : deadline;
+  s->deadline = deadline;
   std::lock_guard lock(state_->mu);
   if (state_->canceled) {
     s->canceled = true;
@@ -53,6 +53,10 @@ Context Context::WithDeadline(Clock::time_point deadline) const {
     state_->children.push_back(s);
   }
   return Context(s);
+}
+
+Context Context::WithDeadline(Clock::time_point deadline) const {
+  return child(state_->deadline && *state_->deadline < deadline ? *state_->deadline : deadline);
 }
 
 Context Context::WithTimeout(Clock::duration timeout) const {
@@ -60,16 +64,7 @@ Context Context::WithTimeout(Clock::duration timeout) const {
 }
 
 Context Context::WithCancel() const {
-  auto s = std::make_shared<State>();
-  s->parent = state_;
-  s->deadline = state_->deadline;
-  std::lock_guard lock(state_->mu);
-  if (state_->canceled) {
-    s->canceled = true;
-  } else {
-    state_->children.push_back(s);
-  }
-  return Context(s);
+  return child(state_->deadline);
 }
 
 void Context::Cancel() const {

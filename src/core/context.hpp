@@ -54,6 +54,9 @@ class Context {
  private:
   struct State;
   explicit Context(std::shared_ptr<State> s) : state_(std::move(s)) {}
+  /// A child of this context with the given deadline, canceled already
+  /// when this one is.
+  Context child(std::optional<Clock::time_point> deadline) const;
   std::shared_ptr<State> state_;
 };
 
