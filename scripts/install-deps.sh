@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-16 libclang-rt-16-dev clang-tidy-16 clang-format-16
   g++-mingw-w64-x86-64-posix wine wine64
   strace
+  btrfs-progs e2fsprogs
   dpkg-dev
   chromium fonts-noto-cjk
 )

@@ -22,6 +22,9 @@ problems=()
 # machine_case NAME FUNCTION: runs FUNCTION with a fresh home in $home.
 machine_case() {
   local name=$1 fn=$2
+  # MACHINE_ONLY=PATTERN runs only the cases whose names match.
+  # shellcheck disable=SC2053
+  [ -z "${MACHINE_ONLY:-}" ] || [[ $name == $MACHINE_ONLY ]] || return 0
   problems=()
   skip_reason=
   home=$work/$platform/${name//\//-}

@@ -193,6 +193,71 @@ restore_leftovers_removed() {
   expect_missing "$home/.codex/.auth.json.quelto-77.tmp"
 }
 
+# restore_backup_form FORM: applies and restores on $home with a Codex
+# config.toml large enough to live in extents of its own (not inside a file
+# system's metadata), and checks that its backup holds the old bytes and is
+# of FORM: "link", the replaced file's own inode (the target is replaced by a
+# rename, so that inode keeps the old bytes), or "clone", an inode of its own
+# that shares its extents with the replaced file.
+restore_backup_form() {
+  local form=$1 config=$home/.codex/config.toml b inode backup
+  restore_populate
+  for _ in $(seq 2000); do printf '# a note the user keeps in the file\n'; done >>"$config"
+  keep "$config"
+  inode=$(stat -c %i "$config")
+  restore_codex 0 --apply
+  b=$(restore_newest)
+  backup=$b/01-config.toml
+  expect_kept "$config" "$backup"
+  [ "$(stat -c %i "$config")" != "$inode" ] || problem "$config was written in place"
+  [ "$(stat -c %h "$backup")" = 1 ] || problem "$backup has other names as well"
+  case $form in
+    link) [ "$(stat -c %i "$backup")" = "$inode" ] || problem "$backup is not the replaced file's inode" ;;
+    clone)
+      [ "$(stat -c %i "$backup")" != "$inode" ] || problem "$backup is the replaced file's inode"
+      filefrag -v "$backup" | grep -q shared || problem "$backup shares no extents: a copy, not a clone" ;;
+  esac
+  run_cli 0 --restore
+  expect_kept "$config"
+}
+
+# On this ext4 or tmpfs home the backup is a hard link.
+restore_backup_linked() {
+  if [ "$platform" = wine ]; then
+    skip "Windows always copies"
+    return
+  fi
+  restore_backup_form link
+}
+
+# On a file system that clones (btrfs, mounted from an image in the scratch
+# folder) the backup is a copy-on-write clone.
+restore_backup_cloned() {
+  if [ "$platform" = wine ]; then
+    skip "Windows always copies"
+  elif [ "$(id -u)" != 0 ]; then
+    skip "mounting a file system needs root"
+  elif ! command -v mkfs.btrfs >/dev/null || ! command -v filefrag >/dev/null; then
+    skip "mkfs.btrfs or filefrag is not installed"
+  fi
+  [ -n "$skip_reason" ] && return
+  local image=$home.img mount=$home/btrfs
+  truncate -s 160M "$image" && mkfs.btrfs -q "$image" >/dev/null 2>&1 && mkdir -p "$mount" &&
+    mount -o loop "$image" "$mount" 2>/dev/null
+  if ! mountpoint -q "$mount"; then
+    skip "no loop mount on this machine"
+    rm -f "$image"
+    return
+  fi
+  local outer=$home
+  home=$mount/home
+  mkdir -p "$home"
+  restore_backup_form clone
+  home=$outer
+  umount "$mount" || problem "could not unmount $mount"
+  rm -f "$image"
+}
+
 # restore_kill_at CALLS N ARGS...: runs the program on $home, killed with
 # SIGKILL at the N-th call of one of the system calls CALLS (strace's fault
 # injection). Sets restore_rc (137 when it was killed).
@@ -292,5 +357,7 @@ machine_case restore/foreign-entries restore_foreign_entries
 machine_case restore/zone-change restore_zone_change
 machine_case restore/later-edits-kept restore_later_edits_kept
 machine_case restore/leftovers-removed restore_leftovers_removed
+machine_case restore/backup-linked restore_backup_linked
+machine_case restore/backup-cloned restore_backup_cloned
 machine_case restore/kill-during-restore restore_kill_during_restore
 machine_case restore/kill-during-apply restore_kill_during_apply

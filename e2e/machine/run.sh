@@ -8,6 +8,7 @@
 #
 #   bash e2e/machine/run.sh [linux] [asan] [wine]     (none named: linux)
 #   E2E_KEEP=1 ...                                    keep the scratch folder
+#   MACHINE_ONLY='restore/*' ...                      only the cases named so
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 machine=$root/e2e/machine
