@@ -63,6 +63,16 @@ std::string providerLabel(std::string_view raw) {
   return std::string(raw.substr(b, e - b + 1));
 }
 
+// A result built member by member: braced nested records make GCC 12 warn
+// of an uninitialised string.
+PiSettingsMerge settingsMerge(std::string text, bool changed, std::string otherProvider) {
+  PiSettingsMerge m;
+  m.result.text = std::move(text);
+  m.result.changed = changed;
+  m.otherProvider = std::move(otherProvider);
+  return m;
+}
+
 }  // namespace
 
 core::Result<PiSettingsMerge> MergePiSettings(std::string_view text, std::string_view model) {
@@ -73,15 +83,15 @@ core::Result<PiSettingsMerge> MergePiSettings(std::string_view text, std::string
   const std::string ours = marshalNoEscape(kPiProviderName);
   if (const JsonNode* provider = root->get("defaultProvider")) {
     if (provider->raw() != ours)
-      return PiSettingsMerge{{std::string(text), false}, providerLabel(provider->raw())};
+      return settingsMerge(std::string(text), false, providerLabel(provider->raw()));
     const JsonNode* current = root->get("defaultModel");
     if (current != nullptr && current->raw() == marshalNoEscape(model)) {
-      return PiSettingsMerge{{std::string(text), false}, ""};
+      return settingsMerge(std::string(text), false, "");
     }
   }
   root->set("defaultProvider", stringNode(arena, kPiProviderName));
   root->set("defaultModel", stringNode(arena, model));
-  return PiSettingsMerge{{render(file->doc.root, file->indent), true}, ""};
+  return settingsMerge(render(file->doc.root, file->indent), true, "");
 }
 
 }  // namespace merge
