@@ -11,6 +11,10 @@ jobs=$(nproc)
 # never carry that traffic.
 export no_proxy=127.0.0.1,localhost NO_PROXY=127.0.0.1,localhost
 
+# phase TITLE: starts a phase; each line says how long the run has taken so
+# far, so a slow machine's log shows where the time goes.
+phase() { printf '=== [%dm%02ds] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$1"; }
+
 bash scripts/install-deps.sh
 bash scripts/check-whitespace.sh
 python3 scripts/check-includes.py
@@ -18,7 +22,7 @@ bash scripts/check-format.sh
 bash scripts/tidy.sh
 
 suite() {  # suite PRESET [TARGET...]
-  echo "=== $1: configure and build"
+  phase "$1: configure and build"
   cmake --preset "$1" >/dev/null
   cmake --build "build/$1" -j "$jobs" ${2:+--target "${@:2}"}
 }
@@ -27,20 +31,20 @@ suite() {  # suite PRESET [TARGET...]
 # suites included: a plain debug build for them alone would cost one more
 # whole build and find nothing the sanitizer build does not.
 suite linux-asan
-echo "=== linux-asan: tests"
+phase "linux-asan: tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/linux-asan -j "$jobs" --output-on-failure
 
 # Only the App and host suites run calls on many threads at once;
 # ThreadSanitizer checks those.
-echo "=== linux-tsan: App and host suites"
+phase "linux-tsan: App and host suites"
 cmake --preset linux-tsan >/dev/null
 cmake --build build/linux-tsan -j "$jobs" --target app_tests host_tests
 TSAN_OPTIONS=halt_on_error=1 build/linux-tsan/app_tests
 TSAN_OPTIONS=halt_on_error=1 build/linux-tsan/host_tests
 
 suite windows
-echo "=== windows: tests under Wine"
+phase "windows: tests under Wine"
 (
   source scripts/wine-prefix.sh
   trap wine_prefix_stop EXIT
@@ -52,12 +56,12 @@ echo "=== windows: tests under Wine"
 
 if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   suite fuzz fuzzers
-  echo "=== fuzz: each target briefly"
+  phase "fuzz: each target briefly"
   bash scripts/fuzz.sh "${QUELTO_FUZZ_SECONDS:-20}"
 fi
 
-echo "=== end-to-end: the sanitizer build and the Windows build under Wine"
+phase "end-to-end: the sanitizer build and the Windows build under Wine"
 E2E_RELAY_PRESET=linux-asan bash e2e/run.sh asan wine
-echo "=== wizard: browser tests (sanitizer build)"
+phase "wizard: browser tests (sanitizer build)"
 E2E_PRESET=linux-asan bash e2e/wizard/run.sh
-echo "all suites passed"
+phase "all suites passed"
