@@ -51,7 +51,7 @@ for bin in "${targets[@]}"; do
   fi
   failed=$status
   echo "$name failed with exit code $status; its report:"
-  grep -v -E '^#[0-9]+' "build/fuzz/$name.log" | tail -80
+  { grep -v -E '^#[0-9]+' "build/fuzz/$name.log" || true; } | tail -80
   for artifact in build/fuzz/"$name"-*; do
     [ -f "$artifact" ] || continue
     echo "--- input $artifact (base64):"
