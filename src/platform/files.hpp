@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,22 @@ core::Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes
 /// does not exist; refused as ReadFile refuses.
 core::Result<bool> FileHolds(const std::string& path, std::span<const std::string_view> pieces,
                              std::size_t maxBytes = kMaxReadBytes);
+
+/// Which file is at a path and when it was last written: a file replaced by
+/// a rename has another `id`, one written in place another `modified` or
+/// `size`. Attributes, links and the change time are left out, so that
+/// making a hard link of the file changes nothing here.
+struct FileStamp {
+  std::uint64_t volume = 0;
+  std::uint64_t id = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  ///< in the system's own units
+  bool operator==(const FileStamp&) const = default;
+};
+
+/// The stamp of the file at `path` (links followed). NotFound when nothing
+/// is there.
+core::Result<FileStamp> StampOf(const std::string& path);
 
 /// Creates `path`, which must not exist yet (AlreadyExists otherwise), writes
 /// all of `pieces` one after the other and closes it. `perms` are the POSIX

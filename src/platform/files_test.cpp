@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/parallel.hpp"
+#include "platform/os.hpp"
 #include "platform/paths.hpp"
 #include "testsupport/temp_dir.hpp"
 
@@ -47,6 +48,34 @@ TEST_F(FilesTest, MissingThingsAreNotFound) {
   EXPECT_EQ(RemoveFile(at("none")).error().Kind(), core::ErrorKind::NotFound);
   EXPECT_EQ(ListFolders(at("none")).error().Kind(), core::ErrorKind::NotFound);
   EXPECT_FALSE(FilePerms(at("none")).has_value());
+  EXPECT_EQ(StampOf(at("none")).error().Kind(), core::ErrorKind::NotFound);
+}
+
+// A stamp tells a file replaced by a rename or written in place from the
+// one that was there; a second name for it (a backup's hard link) or a
+// read changes nothing.
+TEST_F(FilesTest, AStampChangesWithTheFileNotWithItsNames) {
+  dir.Write("f", "old");
+  auto first = StampOf(at("f"));
+  ASSERT_TRUE(first.has_value()) << first.error().Message();
+  EXPECT_EQ(first->size, 3u);
+  // Windows makes no second name: its backups are copies.
+  EXPECT_EQ(CloneOrLinkFile(at("f"), at("backup")), !IsWindows());
+  EXPECT_EQ(ReadFile(at("f")).value_or(""), "old");
+  EXPECT_EQ(StampOf(at("f")).value_or(FileStamp{}), *first);
+
+  dir.Write("new", "new");
+  ASSERT_TRUE(RenameReplace(at("new"), at("f")));
+  auto renamed = StampOf(at("f"));
+  ASSERT_TRUE(renamed.has_value());
+  EXPECT_NE(renamed->id, first->id);
+
+  // Written in place, as some editors do.
+  dir.Write("f", "longer");
+  auto inPlace = StampOf(at("f"));
+  ASSERT_TRUE(inPlace.has_value());
+  EXPECT_EQ(inPlace->id, renamed->id);
+  EXPECT_NE(*inPlace, *renamed);
 }
 
 TEST_F(FilesTest, FoldersAreMadeWithParentsAndListed) {

@@ -249,6 +249,14 @@ bool CloneOrLinkFile(const std::string& from, const std::string& to) {
   return made;
 }
 
+core::Result<FileStamp> StampOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return core::Fail(sysError("stat", path, errno));
+  return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 core::Status MakeDir(const std::string& path, unsigned perms) {
   if (int err = makeOneDir(path, perms); err != 0) return core::Fail(sysError("mkdir", path, err));
   return {};

@@ -286,6 +286,23 @@ bool CloneOrLinkFile(const std::string&, const std::string&) {
   return false;
 }
 
+core::Result<FileStamp> StampOf(const std::string& path) {
+  HANDLE h = CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("stat", path, GetLastError()));
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = GetFileInformationByHandle(h, &info) != 0;
+  const DWORD code = ok ? 0 : GetLastError();
+  CloseHandle(h);
+  if (!ok) return core::Fail(sysError("stat", path, code));
+  auto wide = [](DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; };
+  return FileStamp{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
+                   wide(info.nFileSizeHigh, info.nFileSizeLow),
+                   static_cast<std::int64_t>(
+                       wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+}
+
 core::Status MakeDir(const std::string& path, unsigned) {
   if (!CreateDirectoryW(Widen(path).c_str(), nullptr))
     return core::Fail(sysError("mkdir", path, GetLastError()));
