@@ -55,13 +55,45 @@ core::Status checkOne(const Env& env, const FileChange& change) {
   return checkFile(change, change.Path);
 }
 
+// What was at a file change's target when it was found to hold what planning
+// saw: the stamp of that file, or that nothing was there.
+struct TargetSeen {
+  bool known = false;  ///< false when the stamp could not be taken
+  bool present = false;
+  platform::FileStamp stamp;
+};
+
+TargetSeen seeTarget(const FileChange& change) {
+  if (change.Kind == ChangeKind::Env) return {};
+  auto stamp = platform::StampOf(change.Path);
+  if (stamp) return {true, true, *stamp};
+  if (stamp.error().Kind() == core::ErrorKind::NotFound) return {true, false, {}};
+  return {};
+}
+
+// Whether the target is still the file that was checked: a client that
+// rewrote it (or created or removed it) since then would lose that write to
+// ours. A stamp that cannot be taken now is left to the write to report.
+core::Status stillAsSeen(const FileChange& change, const TargetSeen& seen) {
+  if (!seen.known) return {};
+  auto now = platform::StampOf(change.Path);
+  if (!now && now.error().Kind() != core::ErrorKind::NotFound) return {};
+  if (now.has_value() != seen.present || (now && *now != seen.stamp)) {
+    return core::Fail(changedSincePlanning(change));
+  }
+  return {};
+}
+
 // Makes the run's backup folder and puts into it what each change replaces,
 // checking on the way that every target still holds what planning saw. A
 // file is cloned or linked where the file system allows it and then
 // compared through its backup, which proves both that it is unchanged and
 // that the backup holds exactly Before; otherwise it is compared in place
-// and copied from Before. A changed target leaves nothing behind.
-core::Result<std::string> backUp(const Env& env, const std::vector<FileChange>& kept, core::TimePoint now) {
+// and copied from Before. A changed target leaves nothing behind. `seen`
+// gets what each target was when it was checked (its stamp is taken first,
+// so that a write during the check shows later as a changed stamp).
+core::Result<std::string> backUp(const Env& env, const std::vector<FileChange>& kept, core::TimePoint now,
+                                 std::vector<TargetSeen>& seen) {
   const std::string root = env.BackupRoot();
   const std::vector<std::string> created = missingFolders(root);
   auto dir = newBackupDir(root, now);
@@ -72,8 +104,10 @@ core::Result<std::string> backUp(const Env& env, const std::vector<FileChange>& 
   }
   std::vector<std::string> copies(kept.size());
   std::vector<std::string> cloned;
+  seen.assign(kept.size(), TargetSeen{});
   for (size_t j = 0; j < kept.size(); ++j) {
     const FileChange& c = kept[j];
+    seen[j] = seeTarget(c);
     if (c.Existed) copies[j] = platform::JoinPath({*dir, backupFileName(static_cast<int>(j + 1), c)});
     core::Status same;
     if (c.Existed && c.Kind == ChangeKind::File) {
@@ -177,7 +211,8 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
 
   // The backup must hold what is really there: a file that a client rewrote
   // after planning would otherwise be overwritten and its new content lost.
-  auto dir = backUp(env, kept, now);
+  std::vector<TargetSeen> seen;
+  auto dir = backUp(env, kept, now, seen);
   if (!dir) return core::Fail(dir.error());
   auto sums = digests.get();
   if (!sums) return core::Fail(sums.error());
@@ -191,7 +226,8 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
   bool setVariable = false;
   for (size_t k = 0; k < kept.size(); ++k) {
     const FileChange& c = kept[k];
-    auto written = steps.write(env, c, staged.at(k));
+    core::Status written = stillAsSeen(c, seen[k]);
+    if (written) written = steps.write(env, c, staged.at(k));
     if (!written) {
       std::vector<ManifestEntry> done(manifest.Entries.begin(),
                                       manifest.Entries.begin() + static_cast<long>(k));

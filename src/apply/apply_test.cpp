@@ -312,6 +312,66 @@ TEST_F(ApplyTest, AChangedFileFoundThroughItsBackupLeavesNoBackup) {
   EXPECT_EQ(home().Read("other.toml"), "other");
 }
 
+// A client that writes a later target after it was checked (by a rename, in
+// place, or by making or removing it) keeps its write: the run stops before
+// that target, puts back what it wrote so far and says which file changed.
+TEST_F(ApplyTest, ATargetWrittenAfterItsCheckStopsTheRunBeforeIt) {
+  enum class Client { Renames, WritesInPlace, Removes, Creates };
+  struct Case {
+    const char* name;
+    Client client;
+  } cases[] = {
+      {"rewritten by a rename", Client::Renames},
+      {"written in place", Client::WritesInPlace},
+      {"removed", Client::Removes},
+      {"made where the run creates it", Client::Creates},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshHome();
+    const bool creates = c.client == Client::Creates;
+    FileChange a = file("a.json", Mode::Merge, "old a", "new a");
+    FileChange b = creates ? file("b.json", Mode::Create, std::nullopt, "new b")
+                           : file("b.json", Mode::Merge, "old b", "new b");
+    FileChange later = file("c.json", Mode::Create, std::nullopt, "new c");
+    ApplySteps steps;
+    steps.write = [&](const Env& e, const FileChange& change, const StagedFile* staged) {
+      auto written = writeChange(e, change, staged);
+      if (change.Path != a.Path) return written;
+      switch (c.client) {
+        case Client::Renames:
+          home().Write("b.json.client", "client b!");
+          EXPECT_TRUE(platform::RenameReplace(
+              platform::JoinPath({platform::ParentPath(b.Path), "b.json.client"}), b.Path));
+          break;
+        case Client::WritesInPlace:
+        case Client::Creates:
+          home().Write("b.json", "client b!");
+          break;
+        case Client::Removes:
+          EXPECT_TRUE(platform::RemoveFile(b.Path));
+          break;
+      }
+      return written;
+    };
+    auto result = applyWith(env(), {a, b, later}, "0.1.7", kNow, steps);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().Message(),
+              "写入 " + b.Path + " 失败：" + b.Path +
+                  " 在生成配置之后被改动过，请重新生成配置；已把之前改过的配置恢复原样");
+    EXPECT_EQ(home().Read("a.json"), "old a");
+    if (c.client == Client::Removes) {
+      EXPECT_FALSE(home().Exists("b.json"));
+    } else {
+      EXPECT_EQ(home().Read("b.json"), "client b!");
+    }
+    EXPECT_FALSE(home().Exists("c.json"));
+    for (const auto& [rel, bytes] : testing::SnapshotFiles(home().Path())) {
+      EXPECT_FALSE(platform::BaseName(rel).ends_with(".tmp")) << "left behind: " << rel;
+    }
+  }
+}
+
 // The new bytes of every file whose folder exists are written beside it
 // while the backup is made; each takes its place in its turn, after the
 // manifest. A file that cannot be staged is written whole in its turn.
