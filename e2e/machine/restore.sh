@@ -263,9 +263,13 @@ restore_backup_cloned() {
 # injection). Sets restore_rc (137 when it was killed).
 restore_kill_at() {
   local calls=$1 n=$2; shift 2
+  # The leak check of the sanitizer build stops the threads through ptrace,
+  # which a traced program cannot; it runs in the other cases.
+  local -a sanitizer=()
+  [ "$platform" = asan ] && sanitizer=(ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0")
   # strace dies with the program's signal; the subshell (kept from exec'ing
   # it by the exit after it) sends its "Killed" notice to /dev/null.
-  (env HOME="$work/real-home" "${clear_vars[@]}" \
+  (env HOME="$work/real-home" "${clear_vars[@]}" "${sanitizer[@]}" \
     strace -f -qq -o /dev/null -e trace="$calls" -e inject="$calls":signal=SIGKILL:when="$n" \
     "$program" "$@" --home "$home"
     exit $?) >/dev/null 2>&1 </dev/null
@@ -277,7 +281,7 @@ RESTORE_KILL_POINTS=(openat write rename,renameat,renameat2 unlink,unlinkat mkdi
   link,linkat ioctl)
 
 restore_kill_ready() {
-  if [ "$platform" != linux ]; then
+  if [ "$platform" = wine ]; then
     skip "strace stops only a native Linux build at its calls"
   elif ! command -v strace >/dev/null; then
     skip "strace is not installed"
