@@ -520,6 +520,23 @@ describe('step 5 and restore', () => {
     await m.context.close();
   });
 
+  test('a gemini key names Codex\'s replaced configuration only when there was one', async () => {
+    const warning = 'Codex 原来的配置已经换成这个 Key 的 Gemini 配置';
+    for (const [mode, shown] of [['merge', true], ['replace', true], ['create', false], ['unchanged', false]]) {
+      const m = await open({
+        Identify: () => v.gemini(),
+        DetectClients: () => v.detection(['codex', 'gemini'], true),
+        Prepare: () => v.prepared([
+          v.change('codex', '/home/u/.codex/config.toml', { mode }),
+          v.change('gemini', '/home/u/.gemini/.env'),
+        ], { model: 'gemini-3-pro-preview' }),
+      });
+      await toStep5(m);
+      assert.equal((await bodyText(m.page)).includes(warning), shown, `codex change in mode ${mode}`);
+      await m.context.close();
+    }
+  });
+
   test('desktop clients get the tray reminder; a replaced ChatGPT login is named', async () => {
     const m = await open({
       Prepare: () => v.prepared([

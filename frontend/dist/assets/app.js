@@ -636,7 +636,10 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
       const text = list(c.notes).join(' ');
       if (text) out.push(text);
     });
-    if (isGemini() && changes.some((c) => c.client === 'codex')) {
+    // Only a Codex file that was there before can have been replaced: a
+    // created one had no previous configuration to restore.
+    const replacedCodex = changes.some((c) => c.client === 'codex' && (c.mode === 'merge' || c.mode === 'replace'));
+    if (isGemini() && replacedCodex) {
       out.push('Codex 原来的配置已经换成这个 Key 的 Gemini 配置，需要时可以「恢复原配置」。');
     }
     if (changes.some((c) => list(c.notes).some((n) => String(n).includes('ChatGPT')))) {
