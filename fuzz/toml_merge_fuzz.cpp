@@ -90,15 +90,12 @@ void checkEdits(std::string_view present, const gen::TomlEdits& e) {
   for (const auto& t : e.Tables) {
     if (doc->replaceTable(t.Name, t.Lines)) same();
   }
-  // A value that is no TOML fails its edit and changes nothing. The editor
-  // classifies lines, it does not validate them: in a text that is no TOML
-  // either, the rest of the line can close the broken string.
+  // An edit that fails changes nothing. A value that is no TOML need not
+  // fail: the editor classifies lines, it does not validate them, and the
+  // rest of the line (a comment holding quotes, say) can close the broken
+  // string. The merge's verification is what refuses such a result.
   std::string before = doc->String();
-  if (!doc->setKey("features", "broken", "\"open")) {
-    check(doc->String() == before);
-  } else {
-    check(!merge::parseTomlTable(present).has_value());
-  }
+  if (!doc->setKey("features", "broken", "\"open")) check(doc->String() == before);
   same();
 }
 
