@@ -263,7 +263,10 @@ TEST_F(ClientTest, TimeoutsWhileConnectingAndReading) {
     auto start = Clock::now();
     auto got = cl.FetchModels(bounded, c.base, kKey);
     auto took = Clock::now() - start;
-    ASSERT_FALSE(got);
+    // An answer here would have to come from somewhere other than the
+    // stalled or hanging server: say what came and what the relay saw.
+    ASSERT_FALSE(got) << got->size() << " models after " << std::chrono::duration<double>(took).count()
+                      << " s; the relay saw " << relay.Requests().size() << " requests";
     ASSERT_NE(got.error().As<NetError>(), nullptr) << got.error().Message();
     EXPECT_TRUE(IsTimeout(got.error())) << got.error().Message();
     EXPECT_EQ(got.error().Is(core::ErrDeadlineExceeded()), !c.ownTimeout) << got.error().Message();
