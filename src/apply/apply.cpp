@@ -231,16 +231,18 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
     if (!written) {
       std::vector<ManifestEntry> done(manifest.Entries.begin(),
                                       manifest.Entries.begin() + static_cast<long>(k));
-      auto undone = restoreEntries(env, *dir, done);
+      std::vector<KeptEdit> kept;
+      auto undone = restoreEntries(env, *dir, done, &kept);
       manifest.Restored = true;
       (void)writeManifest(*dir, manifest);
       const std::string head = "写入 " + c.Path + " 失败：";
-      if (!undone) {
-        return core::Fail(
-            core::Error::Wrap(head, written.error(),
-                              "；回滚也失败了：" + undone.error().Message() + "（备份在 " + *dir + "）"));
-      }
-      return core::Fail(core::Error::Wrap(head, written.error(), "；已把之前改过的配置恢复原样"));
+      std::string tail = undone ? "；已把之前改过的配置恢复原样"
+                                : "；回滚也失败了：" + undone.error().Message() + "（备份在 " + *dir + "）";
+      // A file a client changed after our write is set back too: say where
+      // its changed version went.
+      for (const KeptEdit& e : kept)
+        tail += "；" + e.Path + " 在写入后又被改动过，改动后的内容已另存为 " + e.SavedAs;
+      return core::Fail(core::Error::Wrap(head, written.error(), tail));
     }
     staged.done(k);
     if (c.Kind == ChangeKind::Env) setVariable = true;

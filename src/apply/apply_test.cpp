@@ -372,6 +372,30 @@ TEST_F(ApplyTest, ATargetWrittenAfterItsCheckStopsTheRunBeforeIt) {
   }
 }
 
+// A client that changes a file after our write and before a later write
+// fails: the undo sets the file back all the same, and the message says
+// where the client's version was saved.
+TEST_F(ApplyTest, TheUndoNamesWhereAClientsLaterEditWasSaved) {
+  FileChange a = file("a.json", Mode::Merge, "old a", "new a");
+  FileChange b = file("b.json", Mode::Merge, "old b", "new b");
+  ApplySteps steps;
+  steps.write = [&](const Env& e, const FileChange& change, const StagedFile* staged) -> core::Status {
+    if (change.Path == a.Path) return writeChange(e, change, staged);
+    home().Write("a.json", "client a!");
+    return core::Fail("磁盘已满");
+  };
+  auto result = applyWith(env(), {a, b}, "0.1.7", kNow, steps);
+  ASSERT_FALSE(result.has_value());
+  const std::string saved = platform::JoinPath({onlyBackupDir(), kRestoredOverDir, "01-a.json"});
+  EXPECT_EQ(result.error().Message(), "写入 " + b.Path + " 失败：磁盘已满；已把之前改过的配置恢复原样；" +
+                                          a.Path + " 在写入后又被改动过，改动后的内容已另存为 " + saved);
+  EXPECT_EQ(home().Read("a.json"), "old a");
+  EXPECT_EQ(home().Read("b.json"), "old b");
+  auto kept = platform::ReadFile(saved);
+  ASSERT_TRUE(kept.has_value()) << kept.error().Message();
+  EXPECT_EQ(*kept, "client a!");
+}
+
 // The new bytes of every file whose folder exists are written beside it
 // while the backup is made; each takes its place in its turn, after the
 // manifest. A file that cannot be staged is written whole in its turn.
