@@ -66,7 +66,7 @@ RestoreView App::Restore() {
   view.when = core::FormatLocalDateTime(backup->Manifest.CreatedAt);
   for (const auto& e : backup->Manifest.Entries) (e.Existed ? view.restored : view.removed).push_back(e.Path);
   for (const auto& k : backup->KeptEdits) {
-    view.keptEdits.push_back(k.Path + " 在写入后又被改动过，改动后的内容已另存为 " + k.SavedAs);
+    view.keptEdits.push_back(apply::KeptEditText(k));
   }
   auto after = apply::LatestBackup(env_);
   view.more = after && after->has_value();

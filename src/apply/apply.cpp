@@ -240,8 +240,7 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
                                 : "；回滚也失败了：" + undone.error().Message() + "（备份在 " + *dir + "）";
       // A file a client changed after our write is set back too: say where
       // its changed version went.
-      for (const KeptEdit& e : kept)
-        tail += "；" + e.Path + " 在写入后又被改动过，改动后的内容已另存为 " + e.SavedAs;
+      for (const KeptEdit& e : kept) tail += "；" + KeptEditText(e);
       return core::Fail(core::Error::Wrap(head, written.error(), tail));
     }
     staged.done(k);

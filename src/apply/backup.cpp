@@ -63,6 +63,10 @@ void to_json(nlohmann::ordered_json& j, const Backup& backup) {
   }
 }
 
+std::string KeptEditText(const KeptEdit& kept) {
+  return kept.Path + " 在写入后又被改动过，改动后的内容已另存为 " + kept.SavedAs;
+}
+
 core::Result<std::optional<Backup>> LatestBackup(const Env& env) {
   const std::string root = env.BackupRoot();
   auto listed = platform::ListFolders(root);

@@ -27,6 +27,10 @@ struct KeptEdit {
   bool operator==(const KeptEdit&) const = default;
 };
 
+/// The sentence that tells the user about a kept edit: "PATH 在写入后又被改动过，
+/// 改动后的内容已另存为 SAVED".
+std::string KeptEditText(const KeptEdit& kept);
+
 /// One backup folder found on disk.
 struct Backup {
   /// Full path of the folder.

@@ -5,6 +5,7 @@
 #include "api/client.hpp"
 #include "api/key_text.hpp"
 #include "apply/apply.hpp"
+#include "apply/backup.hpp"
 #include "apply/restore.hpp"
 #include "cli/choice.hpp"
 #include "cli/online.hpp"
@@ -79,7 +80,7 @@ int RunRestore(const Options&, const apply::Env& env, const Writer& out) {
     out(std::string("  ") + (e.Existed ? "已还原" : "已删除（本程序新建的）") + "  " + e.Path + "\n");
   }
   for (const auto& k : backup->KeptEdits) {
-    out("  " + k.Path + " 在写入后又被改动过，改动后的内容已另存为 " + k.SavedAs + "\n");
+    out("  " + apply::KeptEditText(k) + "\n");
   }
   return 0;
 }
