@@ -11,6 +11,7 @@
 #include "host/bridge_script.hpp"
 #include "host/content_type.hpp"
 #include "host/request_check.hpp"
+#include "platform/listen_socket.hpp"
 #include "platform/random.hpp"
 
 namespace host {
@@ -18,6 +19,7 @@ namespace host {
 namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
+constexpr const char* kTooLarge = "请求内容超过 1 MiB";
 
 std::string hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -84,8 +86,13 @@ struct Bridge::Impl {
 
   // Every request passes here first, before its body is read.
   httplib::Server::HandlerResponse screen(const httplib::Request& req, httplib::Response& res) {
-    RequestFacts facts{req.method, oneHeader(req, "Host"), oneHeader(req, "Origin"),
-                       oneHeader(req, kTokenHeader)};
+    RequestFacts facts{req.method,
+                       oneHeader(req, "Host"),
+                       oneHeader(req, "Origin"),
+                       oneHeader(req, kTokenHeader),
+                       oneHeader(req, "Sec-Fetch-Site"),
+                       oneHeader(req, "Sec-Fetch-Mode"),
+                       oneHeader(req, "Sec-Fetch-Dest")};
     if (isCallPath(req.path)) {
       if (MayCall(facts, port, token)) return httplib::Server::HandlerResponse::Unhandled;
       res.status = 403;
@@ -106,11 +113,35 @@ struct Bridge::Impl {
     return httplib::Server::HandlerResponse::Handled;
   }
 
-  void call(const httplib::Request& req, httplib::Response& res) {
+  // A call's body, read up to the limit whatever its framing: with a length,
+  // in chunks, or until the connection ends. Refused, the answer is set and
+  // the connection is closed, since the rest of the body was not read.
+  static std::optional<std::string> readBody(const httplib::ContentReader& reader, httplib::Response& res) {
+    std::string body;
+    bool tooLarge = false;
+    bool read = reader([&](const char* data, size_t n) {
+      if (n > kMaxBodyBytes - body.size()) {
+        tooLarge = true;
+        return false;
+      }
+      body.append(data, n);
+      return true;
+    });
+    if (read) return body;
+    res.set_header("Connection", "close");
+    if (tooLarge || res.status == 413) {
+      answerError(res, 400, kTooLarge);
+    } else {
+      answerError(res, 400, "请求内容不完整");
+    }
+    return std::nullopt;
+  }
+
+  void call(const httplib::Request& req, const std::string& body, httplib::Response& res) {
     const std::string name = req.matches[1];
     auto op = options.operations.find(name);
     if (op == options.operations.end()) return answerError(res, 404, "没有这个操作：" + name);
-    nlohmann::json args = nlohmann::json::parse(req.body, nullptr, false);
+    nlohmann::json args = nlohmann::json::parse(body, nullptr, false);
     if (args.is_discarded() || !args.is_array()) return answerError(res, 400, "请求内容不是 JSON 数组");
     core::Result<nlohmann::json> result = core::Fail("操作没有结果");
     try {
@@ -163,24 +194,34 @@ core::Result<std::unique_ptr<Bridge>> Bridge::Start(Options options) {
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_pre_routing_handler(
       [s](const httplib::Request& req, httplib::Response& res) { return s->screen(req, res); });
+  // Calls with a body come through the reader, which keeps to the limit;
+  // calls without one (no content) through the plain handler.
   server.Post(R"(/api/([^/]+))",
-              [s](const httplib::Request& req, httplib::Response& res) { s->call(req, res); });
+              [s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                std::optional<std::string> body = Impl::readBody(reader, res);
+                if (body) s->call(req, *body, res);
+              });
+  server.Post(R"(/api/([^/]+))",
+              [s](const httplib::Request& req, httplib::Response& res) { s->call(req, req.body, res); });
   server.Post("/presence", [s](const httplib::Request&, httplib::Response& res) { s->presenceStream(res); });
   server.set_error_handler(
       httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (res.status == 413) {
-          answerError(res, 400, "请求内容超过 1 MiB");
+          answerError(res, 400, kTooLarge);
           return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
       }));
 
+  server.set_socket_options(
+      [](socket_t sock) { platform::SetExclusiveListen(static_cast<std::uintptr_t>(sock)); });
   s->port = server.bind_to_any_port("127.0.0.1");
   if (s->port <= 0) return core::Fail("无法在本机 127.0.0.1 上监听端口");
   server.set_default_headers({
       {"Cache-Control", "no-store"},
       {"X-Content-Type-Options", "nosniff"},
       {"Referrer-Policy", "no-referrer"},
+      {"Cross-Origin-Resource-Policy", "same-origin"},
       {"Content-Security-Policy", securityPolicy(s->port)},
   });
   s->listener = std::thread([s] {

@@ -192,6 +192,26 @@ TEST(Bridge, RefusesEveryoneButItsPage) {
       {"presence without the token", "POST", "/presence", {}},
       {"page file through a rebound name", "GET", "/", {{"Host", "evil.example:" + std::to_string(port)}}},
       {"page file for a foreign Origin", "GET", "/bridge.js", {{"Origin", "http://evil.example"}}},
+      {"script element of another site",
+       "GET",
+       "/bridge.js",
+       {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "script"}}},
+      {"page on another port of this computer",
+       "GET",
+       "/assets/app.js",
+       {{"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "script"}}},
+      {"frame of another site",
+       "GET",
+       "/",
+       {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "iframe"}}},
+      {"call from another site with the token",
+       "POST",
+       "/api/Echo",
+       {{kTokenHeader, token}, {"Sec-Fetch-Site", "cross-site"}}},
+      {"Sec-Fetch-Site twice",
+       "POST",
+       "/api/Echo",
+       {{kTokenHeader, token}, {"Sec-Fetch-Site", "same-origin"}, {"Sec-Fetch-Site", "same-origin"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,6 +225,7 @@ TEST(Bridge, RefusesEveryoneButItsPage) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 403);
     EXPECT_EQ(r->body, "");
+    EXPECT_EQ(r->get_header_value("Cross-Origin-Resource-Policy"), "same-origin");
     for (const auto& [name, value] : r->headers) {
       EXPECT_EQ(name.rfind("Access-Control-", 0), std::string::npos) << name;
     }
@@ -212,9 +233,81 @@ TEST(Bridge, RefusesEveryoneButItsPage) {
   EXPECT_EQ(calls, 0);
   // The same call with the token and the right Host passes.
   httplib::Client client("127.0.0.1", port);
-  auto r = client.Post("/api/Echo", {{kTokenHeader, token}, {"Host", host}}, "[1]", "application/json");
+  auto r =
+      client.Post("/api/Echo", {{kTokenHeader, token}, {"Host", host}, {"Sec-Fetch-Site", "same-origin"}},
+                  "[1]", "application/json");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->get_header_value("Cross-Origin-Resource-Policy"), "same-origin");
+  EXPECT_EQ(calls, 1);
+  // The launch file, another site to the browser, opens the page as a window.
+  auto opened = client.Get(
+      "/",
+      {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}, {"Sec-Fetch-Dest", "document"}});
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->status, 200);
+}
+
+TEST(Bridge, NoOtherListenerCanShareItsPort) {
+  Started s = start(testObject());
+  // Another program's listener: with cpp-httplib's own options (SO_REUSEPORT
+  // on Linux, SO_REUSEADDR on Windows), and with SO_REUSEADDR alone.
+  httplib::Server shared;
+  EXPECT_FALSE(shared.bind_to_port("127.0.0.1", s.address.port));
+  httplib::Server reusing;
+  reusing.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof(yes));
+  });
+  EXPECT_FALSE(reusing.bind_to_port("127.0.0.1", s.address.port));
+  FakePage page(s.address);
+  auto r = page.Call("Echo", nlohmann::json::array({1}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+}
+
+TEST(Bridge, AChunkedBodyIsReadOnlyUpToTheLimit) {
+  std::atomic<int> calls{0};
+  Started s = start(testObject(&calls));
+  FakePage page(s.address);
+  // "[", then blanks for 64 MiB, then "]": a valid empty array if read whole.
+  const size_t total = 64 * 1024 * 1024;
+  const std::string blanks(64 * 1024, ' ');
+  size_t sent = 0;
+  httplib::Client client = page.Client();
+  auto r = client.Post(
+      "/api/Echo", page.Headers(),
+      [&](size_t, httplib::DataSink& sink) {
+        if (sent == 0 && !sink.write("[", 1)) return false;
+        if (sent >= total) {
+          sink.write("]", 1);
+          sink.done();
+          return true;
+        }
+        if (!sink.write(blanks.data(), blanks.size())) return false;
+        sent += blanks.size();
+        return true;
+      },
+      "application/json");
+  EXPECT_EQ(calls, 0);
+  EXPECT_LT(sent, total / 4);
+  if (r) {
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(r->body, R"({"error":"请求内容超过 1 MiB"})");
+  }
+  // A chunked body within the limit is a call like any other.
+  bool given = false;
+  auto ok = client.Post(
+      "/api/Echo", page.Headers(),
+      [&](size_t, httplib::DataSink& sink) {
+        if (!given) sink.write(R"(["分块"])", 10);
+        given = true;
+        sink.done();
+        return true;
+      },
+      "application/json");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->body, R"({"result":["分块"]})");
   EXPECT_EQ(calls, 1);
 }
 
@@ -248,6 +341,7 @@ TEST(Bridge, ServesPageFilesWithTypesAndSafetyHeaders) {
     EXPECT_EQ(r->get_header_value("Cache-Control"), "no-store");
     EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff");
     EXPECT_EQ(r->get_header_value("Referrer-Policy"), "no-referrer");
+    EXPECT_EQ(r->get_header_value("Cross-Origin-Resource-Policy"), "same-origin");
     std::string csp = r->get_header_value("Content-Security-Policy");
     EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << csp;
     EXPECT_NE(csp.find("script-src " + own + ";"), std::string::npos) << csp;

@@ -29,14 +29,27 @@ bool ownPlace(const RequestFacts& r, int port) {
   return !r.origin || *r.origin == BridgeOrigin(port);
 }
 
+// The browser says the request came from the bridge's own page, or from no
+// page (an address typed or opened by a program); requests without the
+// header come from programs, which the other checks cover.
+bool sentFromOwnPage(const RequestFacts& r) {
+  return !r.fetchSite || *r.fetchSite == "same-origin" || *r.fetchSite == "none";
+}
+
+bool opensWindow(const RequestFacts& r) {
+  return r.fetchMode == "navigate" && r.fetchDest == "document";
+}
+
 }  // namespace
 
 bool MayReadFile(const RequestFacts& r, int port) {
-  return (r.method == "GET" || r.method == "HEAD") && ownPlace(r, port);
+  if (r.method != "GET" && r.method != "HEAD") return false;
+  return ownPlace(r, port) && (sentFromOwnPage(r) || opensWindow(r));
 }
 
 bool MayCall(const RequestFacts& r, int port, std::string_view token) {
-  if (r.method != "POST" || !ownPlace(r, port) || !r.token || token.empty()) return false;
+  if (r.method != "POST" || !ownPlace(r, port) || !sentFromOwnPage(r)) return false;
+  if (!r.token || token.empty()) return false;
   return SameSecret(*r.token, token);
 }
 
