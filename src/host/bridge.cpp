@@ -138,6 +138,8 @@ struct Bridge::Impl {
   }
 
   void call(const httplib::Request& req, const std::string& body, httplib::Response& res) {
+    if (!presence.Admit(req.get_header_value(kPageHeader), options.reloadWait))
+      return answerError(res, 409, kSecondPageText);
     const std::string name = req.matches[1];
     auto op = options.operations.find(name);
     if (op == options.operations.end()) return answerError(res, 404, "没有这个操作：" + name);
@@ -153,8 +155,9 @@ struct Bridge::Impl {
     res.set_content(dumpJson(nlohmann::json{{"result", std::move(*result)}}), kJsonType);
   }
 
-  void presenceStream(httplib::Response& res) {
-    presence.Opened();
+  void presenceStream(const httplib::Request& req, httplib::Response& res) {
+    if (!presence.Opened(req.get_header_value(kPageHeader), options.reloadWait))
+      return answerError(res, 409, kSecondPageText);
     res.set_chunked_content_provider(
         "text/plain; charset=utf-8",
         [this](size_t, httplib::DataSink& sink) {
@@ -187,6 +190,7 @@ core::Result<std::unique_ptr<Bridge>> Bridge::Start(Options options) {
   for (const auto& [name, op] : options.operations) names.push_back(name);
   s->script = BridgeScript(names);
   s->options = std::move(options);
+  if (s->options.onFirstVisit) s->presence.OnFirstVisit(s->options.onFirstVisit);
 
   httplib::Server& server = s->server;
   int threads = s->options.threads;
@@ -203,7 +207,8 @@ core::Result<std::unique_ptr<Bridge>> Bridge::Start(Options options) {
               });
   server.Post(R"(/api/([^/]+))",
               [s](const httplib::Request& req, httplib::Response& res) { s->call(req, req.body, res); });
-  server.Post("/presence", [s](const httplib::Request&, httplib::Response& res) { s->presenceStream(res); });
+  server.Post("/presence",
+              [s](const httplib::Request& req, httplib::Response& res) { s->presenceStream(req, res); });
   server.set_error_handler(
       httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (res.status == 413) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,6 +23,10 @@ namespace host {
 /// Largest request body the bridge reads.
 inline constexpr size_t kMaxBodyBytes = 1024 * 1024;
 
+/// The answer to a second page while the first is connected.
+inline constexpr const char* kSecondPageText =
+    "配置向导已经在另一个窗口里打开了，请回到那个窗口继续；这个窗口可以关掉。";
+
 class Bridge {
  public:
   struct Options {
@@ -32,6 +37,11 @@ class Bridge {
     /// How often the presence stream sends a byte, which is also how soon a
     /// closed page is noticed.
     std::chrono::milliseconds heartbeat{500};
+    /// How long a new page waits for the connected one to go (a reload)
+    /// before it is refused as a second page.
+    std::chrono::milliseconds reloadWait{2000};
+    /// Called once, on a bridge thread, when the page first connects.
+    std::function<void()> onFirstVisit;
   };
 
   /// Listens and serves on its own threads until Stop. Fails when no port

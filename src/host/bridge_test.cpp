@@ -28,8 +28,16 @@ struct Started {
   PageAddress address;
 };
 
+Bridge::Options options(Operations ops, std::span<const PageFile> files = kFiles) {
+  Bridge::Options o;
+  o.operations = std::move(ops);
+  o.files = files;
+  o.heartbeat = std::chrono::milliseconds(50);
+  return o;
+}
+
 Started start(Operations ops, std::span<const PageFile> files = kFiles) {
-  auto b = Bridge::Start(Bridge::Options{std::move(ops), files, 32, std::chrono::milliseconds(50)});
+  auto b = Bridge::Start(options(std::move(ops), files));
   EXPECT_TRUE(b.has_value());
   Started s{std::move(*b), {}};
   s.address = PageAddress::Parse(s.bridge->URL());
@@ -396,6 +404,60 @@ TEST(Bridge, PresenceStreamCountsThePageUntilItLeaves) {
   for (int i = 0; i < 200 && s.bridge->Presence().Open() != 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(s.bridge->Presence().Open(), 0);
+}
+
+TEST(Bridge, ASecondPageIsRefusedWhileTheFirstIsConnected) {
+  Bridge::Options o = options(testObject());
+  o.reloadWait = std::chrono::milliseconds(300);
+  auto b = Bridge::Start(std::move(o));
+  ASSERT_TRUE(b.has_value());
+  const Bridge& bridge = **b;
+  PageAddress address = PageAddress::Parse(bridge.URL());
+  const std::string refused = nlohmann::json{{"error", kSecondPageText}}.dump();
+  auto openStreams = [&](int want) {
+    for (int i = 0; i < 300 && bridge.Presence().Open() != want; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return bridge.Presence().Open();
+  };
+
+  FakePage first(address, "page-1");
+  first.Arrive();
+  ASSERT_EQ(first.StreamStatus(), 200);
+  ASSERT_EQ(openStreams(1), 1);
+  FakePage second(address, "page-2");  // a second tab with the token
+  second.Arrive();
+  EXPECT_EQ(second.StreamStatus(), 409);
+  auto call = second.Call("Echo", nlohmann::json::array({1}));
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->status, 409);
+  EXPECT_EQ(call->body, refused);
+  call = first.Call("Echo", nlohmann::json::array({1}));
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->status, 200);
+  EXPECT_EQ(openStreams(1), 1);
+
+  // A reload: the old page goes, the new one (another name) comes.
+  first.Leave();
+  FakePage reloaded(address, "page-3");
+  reloaded.Arrive();
+  EXPECT_EQ(reloaded.StreamStatus(), 200);
+  call = reloaded.Call("Echo", nlohmann::json::array({1}));
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->status, 200);
+  // A reload whose new stream comes before the old one has closed.
+  FakePage again(address, "page-4");
+  again.Arrive();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  reloaded.Leave();
+  EXPECT_EQ(again.StreamStatus(), 200);
+  call = again.Call("Echo", nlohmann::json::array({1}));
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->status, 200);
+  // The refused tab's page shows why.
+  auto script = again.Client().Get("/bridge.js");
+  ASSERT_TRUE(script);
+  EXPECT_NE(script->body.find("X-Quelto-Page"), std::string::npos);
+  EXPECT_NE(script->body.find("showRefused"), std::string::npos);
 }
 
 TEST(Bridge, StopEndsOpenStreams) {

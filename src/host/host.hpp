@@ -68,6 +68,9 @@ struct Settings {
   /// The browser's user-data folder (the browser creates it); empty: the
   /// browser's own default.
   std::string userDataDir;
+  /// The owner-only folder that holds the launch file while the page opens
+  /// (launch_file.hpp); empty: a new folder in the system's temporary folder.
+  std::string launchDir;
   Texts texts;
   /// Called once with the context the host cancels when the page is gone,
   /// before the page can make its first call.
@@ -78,7 +81,10 @@ struct Settings {
 /// the environment variable QUELTO_SETUP_BROWSER allows: unset or empty, an
 /// app-mode browser (else the system's default browser); "none", the page's
 /// URL printed alone on one line of standard output; any other value, that
-/// program started with the URL as its one argument. Returns once the page has
+/// program started with the launch file's address as its one argument. A
+/// started browser gets the owner-only launch file that sends it on to the
+/// page, never the page's address with its token, which any local user could
+/// read on its command line. Returns once the page has
 /// been gone for 5 s or `parent` is cancelled. Fails with the text to show
 /// after "Error: " when the bridge cannot start, no window can be opened
 /// (after telling the user which browser to install), or a window that was

@@ -1,14 +1,35 @@
 #include "host/page_presence.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace host {
 
-void PagePresence::Opened() {
+void PagePresence::OnFirstVisit(std::function<void()> f) {
   std::lock_guard lock(mu_);
-  ++open_;
-  visited_ = true;
-  changed_.notify_all();
+  onFirstVisit_ = std::move(f);
+}
+
+bool PagePresence::claim(std::unique_lock<std::mutex>& lock, const std::string& page,
+                         Clock::duration reloadWait) {
+  if (page.empty() || page == owner_) return true;
+  if (open_ > 0 && !changed_.wait_for(lock, reloadWait, [this] { return open_ == 0; })) return false;
+  owner_ = page;
+  return true;
+}
+
+bool PagePresence::Opened(const std::string& page, Clock::duration reloadWait) {
+  std::function<void()> first;
+  {
+    std::unique_lock lock(mu_);
+    if (!claim(lock, page, reloadWait)) return false;
+    ++open_;
+    if (!visited_) first = std::move(onFirstVisit_);
+    visited_ = true;
+    changed_.notify_all();
+  }
+  if (first) first();
+  return true;
 }
 
 void PagePresence::Closed() {
@@ -16,6 +37,11 @@ void PagePresence::Closed() {
   if (open_ > 0) --open_;
   if (open_ == 0) lastClosed_ = Clock::now();
   changed_.notify_all();
+}
+
+bool PagePresence::Admit(const std::string& page, Clock::duration reloadWait) {
+  std::unique_lock lock(mu_);
+  return claim(lock, page, reloadWait);
 }
 
 int PagePresence::Open() const {

@@ -19,6 +19,8 @@ namespace host {
 
 /// The header that carries the token.
 inline constexpr const char* kTokenHeader = "X-Quelto-Token";
+/// The header in which a loaded page names itself (see page_presence.hpp).
+inline constexpr const char* kPageHeader = "X-Quelto-Page";
 
 /// The request's parts the checks look at; absent headers are nullopt.
 struct RequestFacts {

@@ -1,7 +1,11 @@
+#include <mutex>
+
 #include "core/text.hpp"
 #include "host/bridge.hpp"
 #include "host/browser_search.hpp"
+#include "host/launch_file.hpp"
 #include "host/run_with.hpp"
+#include "platform/files.hpp"
 #include "platform/message_box.hpp"
 #include "platform/os.hpp"
 #include "platform/process_env.hpp"
@@ -17,6 +21,48 @@ struct Window {
   std::optional<std::chrono::milliseconds> firstVisit;
 };
 
+// The launch file, removed as soon as the page has connected, whichever of
+// the two comes first.
+class LaunchSlot {
+ public:
+  void Hold(std::unique_ptr<LaunchFile> file) {
+    std::lock_guard lock(mu_);
+    if (visited_) file->Remove();
+    file_ = std::move(file);
+  }
+  void Visited() {
+    std::lock_guard lock(mu_);
+    visited_ = true;
+    if (file_) file_->Remove();
+  }
+  void Remove() {
+    std::lock_guard lock(mu_);
+    if (file_) file_->Remove();
+  }
+
+ private:
+  std::mutex mu_;
+  std::unique_ptr<LaunchFile> file_;
+  bool visited_ = false;
+};
+
+// What a started browser is given instead of the page's address: the file:
+// address of an owner-only launch file. The browser's own folder, where it
+// keeps the page's storage (the token among it), is made owner-only too.
+core::Result<std::string> launchTarget(const Settings& settings, const System& system, const std::string& url,
+                                       LaunchSlot& slot) {
+  if (!settings.userDataDir.empty()) {
+    if (auto made = platform::MakeDirs(settings.userDataDir, 0700); !made)
+      return core::Fail(core::Error::Wrap("无法创建浏览器的数据文件夹：", made.error()));
+    (void)platform::SetFilePerms(settings.userDataDir, 0700);
+  }
+  auto file = LaunchFile::Write(settings.launchDir, url);
+  if (!file) return core::Fail(core::Error::Wrap("无法写入配置向导的启动文件：", file.error()));
+  std::string target = FileURL((*file)->Path(), system.windows);
+  slot.Hold(std::move(*file));
+  return target;
+}
+
 // Neither an app window nor the default browser could be started.
 core::Error runtimeMissing(const Settings& settings, const System& system) {
   const Texts& t = settings.texts;
@@ -30,25 +76,29 @@ core::Error runtimeMissing(const Settings& settings, const System& system) {
   return core::Error(t.installFailed);
 }
 
-core::Result<Window> openWindow(const Settings& settings, const System& system, const std::string& url) {
+core::Result<Window> openWindow(const Settings& settings, const System& system, const std::string& url,
+                                LaunchSlot& slot) {
   const std::string choice = system.getenv("QUELTO_SETUP_BROWSER");
   const std::optional<std::chrono::milliseconds> firstVisit = system.firstVisit;
   if (choice == "none") {
     system.writeStdout(url + "\n");
     return Window{nullptr, std::nullopt};
   }
+  auto launch = launchTarget(settings, system, url, slot);
+  if (!launch) return core::Fail(launch.error());
+  const std::string& target = *launch;
   if (!choice.empty()) {
-    auto started = system.start(choice, {url});
+    auto started = system.start(choice, {target});
     if (!started)
       return core::Fail(core::Error::Wrap("无法启动 QUELTO_SETUP_BROWSER 指定的程序：", started.error()));
     return Window{std::move(*started), firstVisit};
   }
   if (auto browser = system.findBrowser()) {
     auto started =
-        system.start(*browser, AppModeArgs(url, settings.userDataDir, settings.width, settings.height));
+        system.start(*browser, AppModeArgs(target, settings.userDataDir, settings.width, settings.height));
     if (started) return Window{std::move(*started), firstVisit};
   }
-  if (system.openDefault(url)) return Window{nullptr, firstVisit};
+  if (system.openDefault(target)) return Window{nullptr, firstVisit};
   return core::Fail(runtimeMissing(settings, system));
 }
 
@@ -56,15 +106,21 @@ core::Result<Window> openWindow(const Settings& settings, const System& system, 
 
 core::Status RunWith(const Settings& settings, Operations operations, core::Context parent,
                      const System& system) {
-  Bridge::Options options{std::move(operations), EmbeddedPage(), 32, system.heartbeat};
+  auto slot = std::make_shared<LaunchSlot>();
+  Bridge::Options options;
+  options.operations = std::move(operations);
+  options.files = EmbeddedPage();
+  options.heartbeat = system.heartbeat;
+  options.onFirstVisit = [slot] { slot->Visited(); };
   auto bridge = Bridge::Start(std::move(options));
   if (!bridge) return core::Fail(core::Error::Wrap("无法启动配置向导的本机服务：", bridge.error()));
   core::Context ctx = parent.WithCancel();
   if (settings.onStartup) settings.onStartup(ctx);
 
-  auto window = openWindow(settings, system, (*bridge)->URL());
+  auto window = openWindow(settings, system, (*bridge)->URL(), *slot);
   if (!window) {
     ctx.Cancel();
+    slot->Remove();
     return core::Fail(window.error());
   }
   PagePresence::End end = (*bridge)->Presence().Wait(ctx, system.grace, window->firstVisit);
@@ -75,6 +131,7 @@ core::Status RunWith(const Settings& settings, Operations operations, core::Cont
   if (window->process && window->process->Running() && !window->process->ShowsWindows()) {
     window->process->End();
   }
+  slot->Remove();
   (*bridge)->Stop();
   if (end == PagePresence::End::NeverCame) return core::Fail("配置向导页面没有打开，请重新打开本程序。");
   return {};

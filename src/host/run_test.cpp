@@ -9,6 +9,7 @@
 
 #include "host/browser_search.hpp"
 #include "host/run_with.hpp"
+#include "platform/os.hpp"
 #include "platform/process_env.hpp"
 #include "platform/process_start.hpp"
 #include "testsupport/fake_page.hpp"
@@ -51,6 +52,7 @@ struct FakeSystem {
   std::vector<std::string> openedDefault;
   std::vector<std::pair<std::string, std::string>> confirmed;
   std::string out;
+  std::string launched;  // the launch file's address the browser was given
   std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<bool>> showsWindows = std::make_shared<std::atomic<bool>>(false);
   std::promise<std::string> url;
@@ -74,7 +76,8 @@ struct FakeSystem {
       started.emplace_back(path, args);
       if (startFails) return core::Fail("启动 " + path + " 失败：没有这个文件");
       std::string address = args.front();
-      url.set_value(address.rfind("--app=", 0) == 0 ? address.substr(6) : address);
+      launched = address.rfind("--app=", 0) == 0 ? address.substr(6) : address;
+      url.set_value(testsupport::LaunchedPageURL(launched));
       auto p = std::make_unique<FakeProcess>(ended, exitsAtOnce);
       p->SetWindows(showsWindows);
       return std::unique_ptr<platform::StartedProcess>(std::move(p));
@@ -83,7 +86,10 @@ struct FakeSystem {
       std::lock_guard lock(mu);
       openedDefault.push_back(u);
       if (defaultFails) return core::Fail("打开浏览器失败");
-      if (u.rfind("http://127.0.0.1:", 0) == 0) url.set_value(u);
+      if (u.rfind("file://", 0) == 0) {
+        launched = u;
+        url.set_value(testsupport::LaunchedPageURL(u));
+      }
       return {};
     };
     s.confirm = [this](const std::string& title, const std::string& text) {
@@ -194,14 +200,15 @@ TEST(HostRun, PageGoneCancelsRunningCalls) {
 }
 
 TEST(HostRun, StartsAnAppModeBrowserAndEndsItWithThePage) {
+  testsupport::TempDir dir;
   FakeSystem fake;
   fake.browser = "/opt/browser/chromium";
   Settings settings;
-  settings.userDataDir = "/home/u/.quelto-setup/webview";
+  settings.userDataDir = (dir.Path() / "webview").string();
   Running r = run(fake, {}, core::Context::Background(), settings);
   ASSERT_EQ(fake.started.size(), 1u);
   EXPECT_EQ(fake.started[0].first, "/opt/browser/chromium");
-  const std::vector<std::string> want{"--app=" + r.url, "--user-data-dir=/home/u/.quelto-setup/webview",
+  const std::vector<std::string> want{"--app=" + fake.launched, "--user-data-dir=" + settings.userDataDir,
                                       "--window-size=900,680", "--no-first-run",
                                       "--no-default-browser-check"};
   EXPECT_EQ(fake.started[0].second, want);
@@ -265,7 +272,8 @@ TEST(HostRun, NamedBrowserProgramGetsTheUrlAsItsOneArgument) {
   Running r = run(fake);
   ASSERT_EQ(fake.started.size(), 1u);
   EXPECT_EQ(fake.started[0].first, "/usr/local/bin/my-browser");
-  EXPECT_EQ(fake.started[0].second, std::vector<std::string>{r.url});
+  EXPECT_EQ(fake.started[0].second, std::vector<std::string>{fake.launched});
+  EXPECT_EQ(fake.launched.rfind("file:///", 0), 0u);
   FakePage page(PageAddress::Parse(r.url));
   page.Arrive();
   page.Leave();
@@ -291,7 +299,7 @@ TEST(HostRun, FallsBackToTheDefaultBrowser) {
     fake.startFails = browserFound;
     Running r = run(fake);
     ASSERT_EQ(fake.openedDefault.size(), 1u);
-    EXPECT_EQ(fake.openedDefault[0], r.url);
+    EXPECT_EQ(fake.openedDefault[0], fake.launched);
     FakePage page(PageAddress::Parse(r.url));
     page.Arrive();
     page.Leave();
@@ -390,6 +398,7 @@ TEST(HostRun, RealBrowserProgramReceivesTheFlagsAndIsEndedWithThePage) {
   };
   Settings settings;
   settings.userDataDir = (dir.Path() / "webview").string();
+  settings.launchDir = (dir.Path() / "launch").string();
   auto done = std::async(std::launch::async,
                          [&] { return RunWith(settings, {}, core::Context::Background(), system); });
   std::string args;
@@ -401,14 +410,32 @@ TEST(HostRun, RealBrowserProgramReceivesTheFlagsAndIsEndedWithThePage) {
   std::istringstream in(args);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 6u) << args;
-  ASSERT_EQ(lines[0].rfind("--app=http://127.0.0.1:", 0), 0u) << lines[0];
-  EXPECT_NE(lines[0].find("/#"), std::string::npos);
+  ASSERT_EQ(lines[0].rfind("--app=file:///", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1], "--user-data-dir=" + settings.userDataDir);
   EXPECT_EQ(lines[2], "--window-size=900,680");
   EXPECT_EQ(lines[3], "--no-first-run");
   EXPECT_EQ(lines[4], "--no-default-browser-check");
-  FakePage page(PageAddress::Parse(lines[0].substr(6)));
+  // The browser was given the launch file, owner-only, in the launch folder;
+  // the page's address and its token appear in no argument.
+  const std::string pageURL = testsupport::LaunchedPageURL(lines[0].substr(6));
+  PageAddress address = PageAddress::Parse(pageURL);
+  ASSERT_GE(address.token.size(), 32u) << pageURL;
+  EXPECT_EQ(args.find(address.token), std::string::npos) << args;
+  EXPECT_EQ(args.find("127.0.0.1"), std::string::npos) << args;
+  std::vector<std::filesystem::path> launchFiles;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path() / "launch"))
+    launchFiles.push_back(e.path());
+  ASSERT_EQ(launchFiles.size(), 1u);
+  EXPECT_EQ(launchFiles[0].extension(), ".html");
+  if (!platform::IsWindows()) {
+    EXPECT_EQ(std::filesystem::status(launchFiles[0]).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(settings.userDataDir).permissions(), std::filesystem::perms::owner_all);
+  }
+  FakePage page(address);
   page.Arrive();
+  for (int i = 0; i < 200 && std::filesystem::exists(launchFiles[0]); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(std::filesystem::exists(launchFiles[0])) << "the launch file outlived the page's arrival";
   std::this_thread::sleep_for(100ms);
   page.Leave();
   ASSERT_TRUE(finishesWithin(done, 6000ms));

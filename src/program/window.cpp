@@ -21,7 +21,10 @@ host::Settings WindowSettings(const std::string& home) {
   s.minHeight = 560;
   s.background = host::Colour{248, 250, 252, 1};
   s.lightFrame = true;
-  if (!home.empty()) s.userDataDir = platform::JoinPath({home, ".quelto-setup", "webview"});
+  if (!home.empty()) {
+    s.userDataDir = platform::JoinPath({home, ".quelto-setup", "webview"});
+    s.launchDir = platform::JoinPath({home, ".quelto-setup"});
+  }
   return s;
 }
 
