@@ -198,15 +198,12 @@ core::Result<std::unique_ptr<Bridge>> Bridge::Start(Options options) {
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_pre_routing_handler(
       [s](const httplib::Request& req, httplib::Response& res) { return s->screen(req, res); });
-  // Calls with a body come through the reader, which keeps to the limit;
-  // calls without one (no content) through the plain handler.
+  // Calls come through the reader, which keeps to the limit.
   server.Post(R"(/api/([^/]+))",
               [s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
                 std::optional<std::string> body = Impl::readBody(reader, res);
                 if (body) s->call(req, *body, res);
               });
-  server.Post(R"(/api/([^/]+))",
-              [s](const httplib::Request& req, httplib::Response& res) { s->call(req, req.body, res); });
   server.Post("/presence",
               [s](const httplib::Request& req, httplib::Response& res) { s->presenceStream(req, res); });
   server.set_error_handler(

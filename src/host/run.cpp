@@ -19,6 +19,7 @@ namespace {
 struct Window {
   std::unique_ptr<platform::StartedProcess> process;  // null when not ours to end
   std::optional<std::chrono::milliseconds> firstVisit;
+  bool printedOnly = false;  // QUELTO_SETUP_BROWSER=none: the address was printed
 };
 
 // The launch file, removed as soon as the page has connected, whichever of
@@ -63,17 +64,37 @@ core::Result<std::string> launchTarget(const Settings& settings, const System& s
   return target;
 }
 
-// Neither an app window nor the default browser could be started.
+// Neither an app window nor the default browser could be started. Only on
+// Windows is the missing part a runtime the user installs from a download
+// page; elsewhere the user is told which browser to install.
 core::Error runtimeMissing(const Settings& settings, const System& system) {
   const Texts& t = settings.texts;
-  if (system.windows) {
-    if (system.confirm(t.missingTitle, t.downloadPrompt)) (void)system.openDefault(kBrowserDownloadURL);
-  } else {
-    system.confirm(t.missingTitle,
-                   "需要 Chromium、Google Chrome 或 Microsoft Edge 浏览器来显示配置向导，"
-                   "请安装其中一个后重新打开本程序。");
+  if (!system.windows) {
+    system.confirm("找不到浏览器", kNoBrowserText);
+    return core::Error(kNoBrowserText);
   }
+  if (system.confirm(t.missingTitle, t.downloadPrompt)) (void)system.openDefault(kBrowserDownloadURL);
   return core::Error(t.installFailed);
+}
+
+// The wait for the printed address's first visit: the setting, or a positive
+// number of seconds from QUELTO_SETUP_NO_VISIT_SECONDS.
+std::chrono::milliseconds noVisitLimit(const System& system) {
+  const std::string text = system.getenv("QUELTO_SETUP_NO_VISIT_SECONDS");
+  long long seconds = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || seconds > 1000000) return system.noVisit;
+    seconds = seconds * 10 + (c - '0');
+  }
+  if (seconds <= 0) return system.noVisit;
+  return std::chrono::seconds(seconds);
+}
+
+std::string noVisitText(std::chrono::milliseconds limit) {
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+  std::string span =
+      seconds % 60 == 0 ? core::Sprintf("%lld 分钟", seconds / 60) : core::Sprintf("%lld 秒", seconds);
+  return span + "内没有人打开配置向导的地址，本程序已退出。需要时请重新打开本程序。";
 }
 
 core::Result<Window> openWindow(const Settings& settings, const System& system, const std::string& url,
@@ -82,7 +103,7 @@ core::Result<Window> openWindow(const Settings& settings, const System& system, 
   const std::optional<std::chrono::milliseconds> firstVisit = system.firstVisit;
   if (choice == "none") {
     system.writeStdout(url + "\n");
-    return Window{nullptr, std::nullopt};
+    return Window{nullptr, noVisitLimit(system), true};
   }
   auto launch = launchTarget(settings, system, url, slot);
   if (!launch) return core::Fail(launch.error());
@@ -91,14 +112,14 @@ core::Result<Window> openWindow(const Settings& settings, const System& system, 
     auto started = system.start(choice, {target});
     if (!started)
       return core::Fail(core::Error::Wrap("无法启动 QUELTO_SETUP_BROWSER 指定的程序：", started.error()));
-    return Window{std::move(*started), firstVisit};
+    return Window{std::move(*started), firstVisit, false};
   }
   if (auto browser = system.findBrowser()) {
     auto started =
         system.start(*browser, AppModeArgs(target, settings.userDataDir, settings.width, settings.height));
-    if (started) return Window{std::move(*started), firstVisit};
+    if (started) return Window{std::move(*started), firstVisit, false};
   }
-  if (system.openDefault(target)) return Window{nullptr, firstVisit};
+  if (system.openDefault(target)) return Window{nullptr, firstVisit, false};
   return core::Fail(runtimeMissing(settings, system));
 }
 
@@ -127,13 +148,18 @@ core::Status RunWith(const Settings& settings, Operations operations, core::Cont
   ctx.Cancel();
   // A browser still showing windows after the page is gone shows other
   // pages, among them perhaps a second copy's wizard that it took over: it
-  // is left alone. One that lingers without windows is ended.
-  if (window->process && window->process->Running() && !window->process->ShowsWindows()) {
+  // is left alone. One that lingers without windows is ended, and so is the
+  // browser when the program is told to stop (Ctrl-C, a signal).
+  if (window->process && window->process->Running() &&
+      (end == PagePresence::End::Stopped || !window->process->ShowsWindows())) {
     window->process->End();
   }
   slot->Remove();
   (*bridge)->Stop();
-  if (end == PagePresence::End::NeverCame) return core::Fail("配置向导页面没有打开，请重新打开本程序。");
+  if (end == PagePresence::End::NeverCame) {
+    if (window->printedOnly) return core::Fail(noVisitText(*window->firstVisit));
+    return core::Fail("配置向导页面没有打开，请重新打开本程序。");
+  }
   return {};
 }
 

@@ -139,7 +139,7 @@ TEST(HostRun, BrowserNonePrintsTheUrlAloneAndEndsWhenThePageIsGone) {
   EXPECT_TRUE(fake.started.empty());
   EXPECT_TRUE(fake.openedDefault.empty());
 
-  // Without a page, "none" waits for one however long it takes.
+  // Without a page, "none" waits for one for a long time (30 minutes).
   EXPECT_FALSE(finishesWithin(r.done, 2000ms));
   FakePage page(address);
   page.Arrive();
@@ -151,6 +151,34 @@ TEST(HostRun, BrowserNonePrintsTheUrlAloneAndEndsWhenThePageIsGone) {
   EXPECT_GE(std::chrono::steady_clock::now() - left, 400ms);
   EXPECT_TRUE(r.done.get().has_value());
   EXPECT_TRUE(r.ctx.Done());
+}
+
+TEST(HostRun, BrowserNoneWithoutAVisitEndsAfterTheLimitAndSaysSo) {
+  struct Case {
+    const char* name;
+    std::string seconds;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"limit from the environment", "1",
+       "1 秒内没有人打开配置向导的地址，本程序已退出。需要时请重新打开本程序。"},
+      {"not a number: the setting", "1s",
+       "0 分钟内没有人打开配置向导的地址，本程序已退出。需要时请重新打开本程序。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSystem fake;
+    fake.env["QUELTO_SETUP_BROWSER"] = "none";
+    fake.env["QUELTO_SETUP_NO_VISIT_SECONDS"] = c.seconds;
+    System system = fake.Make();
+    system.noVisit = 300ms;
+    auto begin = std::chrono::steady_clock::now();
+    auto status = RunWith(Settings{}, {}, core::Context::Background(), system);
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().Message(), c.want);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 4s);
+  }
+  EXPECT_EQ(kNoVisitLimit, 30min);
 }
 
 TEST(HostRun, AReloadWithinTheGraceKeepsItRunning) {
@@ -319,7 +347,7 @@ TEST(HostRun, NoBrowserAtAllShowsTheMissingRuntimePromptAndFails) {
   const Case cases[] = {
       {"windows, OK opens the download page", true, true, {"url", kBrowserDownloadURL}},
       {"windows, cancel", true, false, {"url"}},
-      {"linux, standard error", false, false, {"url"}},
+      {"linux: which browser to install", false, false, {"url"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,13 +356,17 @@ TEST(HostRun, NoBrowserAtAllShowsTheMissingRuntimePromptAndFails) {
     fake.answerOk = c.ok;
     auto status = RunWith(Settings{}, {}, core::Context::Background(), fake.Make(c.windows));
     ASSERT_FALSE(status.has_value());
-    EXPECT_EQ(status.error().Message(), "运行库安装失败，请重试。");
     ASSERT_EQ(fake.confirmed.size(), 1u);
-    EXPECT_EQ(fake.confirmed[0].first, "缺少运行组件");
     if (c.windows) {
+      EXPECT_EQ(status.error().Message(), "运行库安装失败，请重试。");
+      EXPECT_EQ(fake.confirmed[0].first, "缺少运行组件");
       EXPECT_EQ(fake.confirmed[0].second, texts.downloadPrompt);
     } else {
-      EXPECT_NE(fake.confirmed[0].second.find("Chromium"), std::string::npos);
+      // No runtime to install on Linux: the text names the browsers.
+      EXPECT_EQ(status.error().Message(), kNoBrowserText);
+      EXPECT_EQ(fake.confirmed[0].second, kNoBrowserText);
+      EXPECT_EQ(status.error().Message().find("运行库"), std::string::npos);
+      EXPECT_EQ(fake.confirmed[0].first.find("运行"), std::string::npos);
     }
     ASSERT_EQ(fake.openedDefault.size(), c.wantOpened.size());
     if (c.ok) {
@@ -354,16 +386,24 @@ TEST(HostRun, AWindowThatNeverLoadsThePageEndsTheRun) {
   EXPECT_EQ(*fake.ended, 1);
 }
 
-TEST(HostRun, CancellingTheParentEndsTheRun) {
-  FakeSystem fake;
-  fake.env["QUELTO_SETUP_BROWSER"] = "none";
-  core::Context parent = core::Context::Background().WithCancel();
-  Running r = run(fake, {}, parent);
-  FakePage page(PageAddress::Parse(r.url));
-  page.Arrive();
-  parent.Cancel();
-  EXPECT_TRUE(finishesWithin(r.done, 2000ms));
-  EXPECT_TRUE(r.ctx.Done());
+TEST(HostRun, CancellingTheParentEndsTheRunAndTheBrowserItStarted) {
+  // The program's stop request (Ctrl-C, a signal, the console's close)
+  // cancels the parent: the browser it started goes too, window or not.
+  for (const char* browser : {"none", "", "/usr/local/bin/my-browser"}) {
+    SCOPED_TRACE(browser);
+    FakeSystem fake;
+    fake.env["QUELTO_SETUP_BROWSER"] = browser;
+    fake.browser = "/opt/browser/chromium";
+    *fake.showsWindows = true;
+    core::Context parent = core::Context::Background().WithCancel();
+    Running r = run(fake, {}, parent);
+    FakePage page(PageAddress::Parse(r.url));
+    page.Arrive();
+    parent.Cancel();
+    EXPECT_TRUE(finishesWithin(r.done, 2000ms));
+    EXPECT_TRUE(r.ctx.Done());
+    EXPECT_EQ(*fake.ended, std::string(browser) == "none" ? 0 : 1);
+  }
 }
 
 // The real process start with a fake browser program that records its

@@ -21,6 +21,16 @@ namespace host {
 /// runtime-missing prompt.
 inline constexpr const char* kBrowserDownloadURL = "https://www.microsoft.com/edge/download";
 
+/// How long the program waits for someone to open the printed address when
+/// it starts no browser (QUELTO_SETUP_BROWSER=none). The environment variable
+/// QUELTO_SETUP_NO_VISIT_SECONDS, when it holds a positive number of seconds,
+/// stands in for it (tests).
+inline constexpr std::chrono::minutes kNoVisitLimit{30};
+
+/// What a Linux user without a browser that can show the page is told.
+inline constexpr const char* kNoBrowserText =
+    "没有找到可以显示配置向导的浏览器：请安装 Chromium、Google Chrome 或 Microsoft Edge 后重新打开本程序。";
+
 struct System {
   bool windows = false;
   std::function<std::string(const std::string&)> getenv;
@@ -37,6 +47,8 @@ struct System {
   std::chrono::milliseconds grace{5000};
   /// How long a started window may take to load the page at all.
   std::chrono::milliseconds firstVisit{60000};
+  /// How long the printed address may wait for its first visit.
+  std::chrono::milliseconds noVisit{kNoVisitLimit};
   /// How often the presence stream sends a byte.
   std::chrono::milliseconds heartbeat{500};
 };

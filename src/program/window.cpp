@@ -9,6 +9,7 @@
 #include "apply/env.hpp"
 #include "platform/paths.hpp"
 #include "platform/std_streams.hpp"
+#include "platform/stop_request.hpp"
 
 namespace quelto {
 
@@ -34,7 +35,11 @@ int RunWindow() {
   core::Result<apply::Env> env = apply::SystemEnv();
   host::Settings settings = WindowSettings(env ? env->Home : std::string());
   settings.onStartup = [a](core::Context ctx) { a->startup(std::move(ctx)); };
-  core::Status ran = host::Run(settings, app::Operations(a));
+  // Ctrl-C, a termination signal or the console's close end the window
+  // (and the browser started for it) as the page's leaving does.
+  core::Context stop = core::Context::Background().WithCancel();
+  platform::CancelOnStopRequest(stop);
+  core::Status ran = host::Run(settings, app::Operations(a), stop);
   if (!ran) platform::WriteStandardError("Error: " + ran.error().Message() + "\n");
   return 0;
 }
