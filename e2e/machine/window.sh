@@ -138,6 +138,47 @@ window_no_visit() {
     problem "no line says why it ended: $(cat "$out.err")"
 }
 
+# Another program's idle and slow connections: the page's call is answered
+# at once, and a connection sending a byte every 2 s does not keep the
+# program running after the page has gone.
+window_stalled_connections() {
+  [ "$platform" = wine ] && { skip "bash's /dev/tcp on the Linux side"; return; }
+  start_window QUELTO_SETUP_BROWSER=none
+  wait_for "$out" || { problem "no address was printed: $(cat "$out.err")"; kill "$window_pid"; return; }
+  local url token port
+  url=$(head -1 "$out")
+  token=${url##*#}
+  port=${url#http://127.0.0.1:}
+  port=${port%%/*}
+  curl -s -N --data '' -H "X-Quelto-Token: $token" "http://127.0.0.1:$port/presence" >/dev/null &
+  local page=$!
+  local -a idle=()
+  local i fd
+  for i in $(seq 200); do
+    exec {fd}<>"/dev/tcp/127.0.0.1/$port" && idle+=("$fd")
+  done
+  local began took code
+  began=$(date +%s%N)
+  code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 30 -X POST -H "X-Quelto-Token: $token" \
+    --data '[]' "http://127.0.0.1:$port/api/HasBackup")
+  took=$((($(date +%s%N) - began) / 1000000))
+  [ "$code" = 200 ] || problem "the page's call behind 200 idle connections got $code"
+  [ "$took" -lt 3000 ] || problem "the page's call behind 200 idle connections took $took ms"
+  for fd in "${idle[@]}"; do exec {fd}>&-; done
+  (
+    exec 3<>"/dev/tcp/127.0.0.1/$port"
+    while printf G >&3 2>/dev/null; do sleep 2; done
+  ) &
+  local slow=$!
+  sleep 0.5
+  kill "$page"
+  ends_within 15 "$window_pid" || { problem "a slow connection kept the program running"; kill "$window_pid"; }
+  wait "$window_pid" 2>/dev/null
+  kill "$slow" 2>/dev/null
+  wait "$slow" 2>/dev/null
+}
+
 machine_case window/other-user window_other_user
+machine_case window/stalled-connections window_stalled_connections
 machine_case window/stop-signals window_stop_signals
 machine_case window/no-visit window_no_visit

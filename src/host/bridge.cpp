@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <semaphore>
 #include <thread>
 
 #include "host/bridge_script.hpp"
@@ -54,6 +55,87 @@ bool isCallPath(const std::string& path) {
   return path.rfind("/api/", 0) == 0 || path == "/presence";
 }
 
+// A connection's requests run on its thread: the handlers find the
+// connection here.
+thread_local std::uint64_t currentConnection = 0;
+// Set by a handler that left part of the request unread: the connection
+// closes after the answer.
+thread_local bool closeAfterAnswer = false;
+
+ConnectionTable::Clock::time_point now() {
+  return ConnectionTable::Clock::now();
+}
+
+// One thread per connection, so that no connection waits for another;
+// shutdown waits until every one has ended.
+class ThreadPerConnection : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mu_);
+      ++running_;
+    }
+    std::thread([this, fn = std::move(fn)]() mutable {
+      fn();
+      fn = nullptr;
+      std::lock_guard lock(mu_);
+      --running_;
+      ended_.notify_all();
+    }).detach();
+  }
+  void shutdown() override {
+    std::unique_lock lock(mu_);
+    ended_.wait(lock, [this] { return running_ == 0; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable ended_;
+  int running_ = 0;
+};
+
+// cpp-httplib's server with each connection entered in the table, which
+// holds its phases to their deadlines and can shut it at any time.
+class TrackedServer : public httplib::Server {
+ public:
+  explicit TrackedServer(ConnectionTable& table) : table_(table) {}
+
+ private:
+  static constexpr size_t kRequestsPerConnection = 100;
+  static constexpr time_t kIdleSeconds = 5;
+  static constexpr time_t kReadSeconds = 5;
+  static constexpr time_t kWriteSeconds = 5;
+
+  bool process_and_close_socket(socket_t sock) override {
+    std::string ip;
+    int port = 0;
+    httplib::detail::get_remote_ip_and_port(sock, ip, port);
+    bool ret = false;
+    if (auto id = table_.Admit(static_cast<ConnectionTable::Socket>(sock), ip)) {
+      currentConnection = *id;
+      ret = httplib::detail::process_server_socket(
+          svr_sock_, sock, kRequestsPerConnection, kIdleSeconds, kReadSeconds, 0, kWriteSeconds, 0,
+          [this, id = *id](httplib::Stream& strm, bool closeConnection, bool& connectionClosed) {
+            table_.Enter(id, ConnectionTable::Phase::Head, now());
+            closeAfterAnswer = false;
+            bool served = process_request(
+                strm, closeConnection, connectionClosed,
+                [this, id](httplib::Request&) { table_.Enter(id, ConnectionTable::Phase::Body, now()); });
+            if (closeAfterAnswer) connectionClosed = true;
+            table_.Enter(id, ConnectionTable::Phase::Idle, now());
+            return served;
+          });
+      currentConnection = 0;
+      table_.Leave(*id);
+    }
+    httplib::detail::shutdown_socket(sock);
+    httplib::detail::close_socket(sock);
+    return ret;
+  }
+
+  ConnectionTable& table_;
+};
+
 std::string securityPolicy(int port) {
   std::string self = BridgeOrigin(port);
   return "default-src 'none'; script-src " + self + "; style-src " + self + "; img-src " + self +
@@ -64,12 +146,24 @@ std::string securityPolicy(int port) {
 }  // namespace
 
 struct Bridge::Impl {
+  explicit Impl(Options o)
+      : options(std::move(o)),
+        table(options.limits,
+              [](ConnectionTable::Socket sock) {
+                httplib::detail::shutdown_socket(static_cast<socket_t>(sock));
+              }),
+        server(table),
+        calls(options.threads) {}
+
   Options options;
   std::string script;
   std::string token;
   int port = -1;
-  httplib::Server server;
+  ConnectionTable table;
+  TrackedServer server;
+  std::counting_semaphore<> calls;
   std::thread listener;
+  std::thread watchdog;
   std::atomic<bool> listenEnded{false};
   PagePresence presence;
   std::mutex mu;
@@ -94,10 +188,14 @@ struct Bridge::Impl {
                        oneHeader(req, "Sec-Fetch-Mode"),
                        oneHeader(req, "Sec-Fetch-Dest")};
     if (isCallPath(req.path)) {
-      if (MayCall(facts, port, token)) return httplib::Server::HandlerResponse::Unhandled;
+      if (MayCall(facts, port, token)) {
+        table.Prove(currentConnection);
+        return httplib::Server::HandlerResponse::Unhandled;
+      }
       res.status = 403;
       return httplib::Server::HandlerResponse::Handled;
     }
+    table.Enter(currentConnection, ConnectionTable::Phase::Serving, now());
     if (!MayReadFile(facts, port)) {
       res.status = 403;
       return httplib::Server::HandlerResponse::Handled;
@@ -128,7 +226,7 @@ struct Bridge::Impl {
       return true;
     });
     if (read) return body;
-    res.set_header("Connection", "close");
+    closeAfterAnswer = true;
     if (tooLarge || res.status == 413) {
       answerError(res, 400, kTooLarge);
     } else {
@@ -146,16 +244,19 @@ struct Bridge::Impl {
     nlohmann::json args = nlohmann::json::parse(body, nullptr, false);
     if (args.is_discarded() || !args.is_array()) return answerError(res, 400, "请求内容不是 JSON 数组");
     core::Result<nlohmann::json> result = core::Fail("操作没有结果");
+    calls.acquire();
     try {
       result = op->second(args);
     } catch (const std::exception& e) {
       result = core::Fail(std::string("内部错误：") + e.what());
     }
+    calls.release();
     if (!result) return answerError(res, 500, result.error().Message());
     res.set_content(dumpJson(nlohmann::json{{"result", std::move(*result)}}), kJsonType);
   }
 
   void presenceStream(const httplib::Request& req, httplib::Response& res) {
+    table.Enter(currentConnection, ConnectionTable::Phase::Serving, now());
     if (!presence.Opened(req.get_header_value(kPageHeader), options.reloadWait))
       return answerError(res, 409, kSecondPageText);
     res.set_chunked_content_provider(
@@ -183,18 +284,16 @@ Bridge::~Bridge() {
 core::Result<std::unique_ptr<Bridge>> Bridge::Start(Options options) {
   auto random = platform::RandomBytes(32);
   if (!random) return core::Fail(random.error());
-  auto impl = std::make_unique<Impl>();
-  Impl* s = impl.get();
-  s->token = hex(*random);
   std::vector<std::string> names;
   for (const auto& [name, op] : options.operations) names.push_back(name);
+  auto impl = std::make_unique<Impl>(std::move(options));
+  Impl* s = impl.get();
+  s->token = hex(*random);
   s->script = BridgeScript(names);
-  s->options = std::move(options);
   if (s->options.onFirstVisit) s->presence.OnFirstVisit(s->options.onFirstVisit);
 
   httplib::Server& server = s->server;
-  int threads = s->options.threads;
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  server.new_task_queue = [] { return new ThreadPerConnection; };
   server.set_payload_max_length(kMaxBodyBytes);
   server.set_pre_routing_handler(
       [s](const httplib::Request& req, httplib::Response& res) { return s->screen(req, res); });
@@ -202,7 +301,9 @@ core::Result<std::unique_ptr<Bridge>> Bridge::Start(Options options) {
   server.Post(R"(/api/([^/]+))",
               [s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
                 std::optional<std::string> body = Impl::readBody(reader, res);
-                if (body) s->call(req, *body, res);
+                if (!body) return;
+                s->table.Enter(currentConnection, ConnectionTable::Phase::Serving, now());
+                s->call(req, *body, res);
               });
   server.Post("/presence",
               [s](const httplib::Request& req, httplib::Response& res) { s->presenceStream(req, res); });
@@ -229,6 +330,12 @@ core::Result<std::unique_ptr<Bridge>> Bridge::Start(Options options) {
   s->listener = std::thread([s] {
     s->server.listen_after_bind();
     s->listenEnded = true;
+  });
+  s->watchdog = std::thread([s] {
+    std::unique_lock lock(s->mu);
+    while (!s->stopping.wait_for(lock, std::chrono::milliseconds(50), [s] { return s->stopped; })) {
+      s->table.ShutExpired(now());
+    }
   });
   return std::unique_ptr<Bridge>(new Bridge(std::move(impl)));
 }
@@ -257,7 +364,9 @@ void Bridge::Stop() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   impl_->server.stop();
+  impl_->table.ShutAll();
   if (impl_->listener.joinable()) impl_->listener.join();
+  if (impl_->watchdog.joinable()) impl_->watchdog.join();
 }
 
 }  // namespace host

@@ -3,8 +3,11 @@
 // An HTTP server on 127.0.0.1 (a port the system picks) that serves the page
 // files and /bridge.js to anyone who names it as its Host, and answers
 // POST /api/<Name> (a JSON array of arguments) and the page's presence
-// stream only for requests that pass the checks of request_check.hpp. Calls
-// run on a pool of threads, many at once; later calls wait for a free thread.
+// stream only for requests that pass the checks of request_check.hpp. Each
+// connection is served on a thread of its own, held to the deadlines and
+// caps of connection_table.hpp, so idle or slow connections can neither
+// keep the page's calls or its presence stream waiting nor outlive Stop.
+// Calls run many at once; beyond `threads` they wait for one to end.
 #pragma once
 
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "host/connection_table.hpp"
 #include "host/host.hpp"
 #include "host/page_files.hpp"
 #include "host/page_presence.hpp"
@@ -32,8 +36,11 @@ class Bridge {
   struct Options {
     Operations operations;
     std::span<const PageFile> files;
-    /// Calls (and page connections) served at once.
+    /// Calls running at once; later ones wait. The presence stream and the
+    /// page files never wait for calls.
     int threads = 32;
+    /// Deadlines and caps of connections.
+    ConnectionTable::Limits limits;
     /// How often the presence stream sends a byte, which is also how soon a
     /// closed page is noticed.
     std::chrono::milliseconds heartbeat{500};
@@ -58,8 +65,8 @@ class Bridge {
   std::string URL() const;
   const PagePresence& Presence() const;
 
-  /// Ends the presence streams, stops listening and waits for running calls.
-  /// Idempotent.
+  /// Ends the presence streams, stops listening, shuts every connection
+  /// (stalled ones too) and waits for running calls. Idempotent.
   void Stop();
 
   struct Impl;

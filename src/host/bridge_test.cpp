@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <semaphore>
 #include <sstream>
 #include <thread>
 
@@ -43,6 +44,45 @@ Started start(Operations ops, std::span<const PageFile> files = kFiles) {
   s.address = PageAddress::Parse(s.bridge->URL());
   return s;
 }
+
+#ifdef MSG_NOSIGNAL
+constexpr int kNoSignal = MSG_NOSIGNAL;  // a closed connection is an error, not a signal
+#else
+constexpr int kNoSignal = 0;
+#endif
+
+// A plain TCP connection to the bridge, as any local program can open one.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) {
+    httplib::Error error = httplib::Error::Success;
+    sock_ = httplib::detail::create_client_socket("127.0.0.1", "", port, AF_INET, true, nullptr, 2, 0, 5, 0,
+                                                  5, 0, "", error);
+  }
+  ~RawConnection() {
+    if (sock_ != INVALID_SOCKET) httplib::detail::close_socket(sock_);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool Open() const { return sock_ != INVALID_SOCKET; }
+  bool Send(std::string_view bytes) {
+    return send(sock_, bytes.data(), static_cast<int>(bytes.size()), kNoSignal) ==
+           static_cast<int>(bytes.size());
+  }
+  /// Whether the bridge has closed the connection (waiting up to `wait`).
+  bool ClosedByBridge(std::chrono::milliseconds wait) {
+    auto ms = wait.count();
+    if (httplib::detail::select_read(sock_, static_cast<time_t>(ms / 1000),
+                                     static_cast<time_t>(ms % 1000 * 1000)) <= 0)
+      return false;
+    char byte = 0;
+    return recv(sock_, &byte, 1, 0) <= 0;
+  }
+
+ private:
+  socket_t sock_ = INVALID_SOCKET;
+};
 
 Operations testObject(std::atomic<int>* calls = nullptr) {
   Operations ops;
@@ -458,6 +498,84 @@ TEST(Bridge, ASecondPageIsRefusedWhileTheFirstIsConnected) {
   ASSERT_TRUE(script);
   EXPECT_NE(script->body.find("X-Quelto-Page"), std::string::npos);
   EXPECT_NE(script->body.find("showRefused"), std::string::npos);
+}
+
+TEST(Bridge, IdleAndSlowConnectionsCannotHoldUpThePage) {
+  std::counting_semaphore<8> release(0);
+  Operations ops = testObject();
+  ops["Block"] = [&release](const nlohmann::json&) -> core::Result<nlohmann::json> {
+    release.acquire();
+    return true;
+  };
+  Bridge::Options o = options(std::move(ops));
+  o.threads = 2;
+  o.limits.head = std::chrono::milliseconds(300);
+  auto b = Bridge::Start(std::move(o));
+  ASSERT_TRUE(b.has_value());
+  PageAddress address = PageAddress::Parse((*b)->URL());
+  FakePage page(address);
+
+  // Another program opens 200 connections and sends nothing.
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 200; ++i) idle.push_back(std::make_unique<RawConnection>(address.port));
+  ASSERT_TRUE(idle.back()->Open());
+  auto begin = std::chrono::steady_clock::now();
+  auto r = page.Call("Echo", nlohmann::json::array({1}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+  int pushedOut = 0;
+  for (auto& c : idle) pushedOut += c->ClosedByBridge(std::chrono::milliseconds(0)) ? 1 : 0;
+  EXPECT_GE(pushedOut, 200 - ConnectionTable::Limits{}.perPeer - 1);
+
+  // One that sends its request a byte at a time is closed at the deadline.
+  RawConnection slow(address.port);
+  ASSERT_TRUE(slow.Open());
+  bool closed = false;
+  const std::string request = "POST /api/Echo HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  for (size_t i = 0; i < request.size() && !closed; ++i) {
+    closed = !slow.Send(request.substr(i, 1)) || slow.ClosedByBridge(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(closed) << "a request trickling in for " << request.size() / 10 << " s was still read";
+
+  // Calls beyond the limit wait; the presence stream and page files do not.
+  std::vector<std::thread> blocked;
+  for (int i = 0; i < 3; ++i) blocked.emplace_back([&page] { page.Call("Block", nlohmann::json::array()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  page.Arrive();
+  EXPECT_EQ(page.StreamStatus(), 200);
+  auto file = page.Client().Get("/");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->status, 200);
+  release.release(3);
+  for (auto& t : blocked) t.join();
+  page.Leave();
+}
+
+TEST(Bridge, StopEndsStalledConnections) {
+  Bridge::Options o = options(testObject());
+  o.limits.head = std::chrono::seconds(30);
+  auto b = Bridge::Start(std::move(o));
+  ASSERT_TRUE(b.has_value());
+  PageAddress address = PageAddress::Parse((*b)->URL());
+  // A connection that sends a byte every 100 ms for 3 s.
+  std::atomic<bool> closed{false};
+  std::thread trickle([&] {
+    RawConnection c(address.port);
+    const std::string request = "GET / HTTP/1.1\r\nX-Slow: " + std::string(30, 'x');
+    for (char byte : request) {
+      if (!c.Send(std::string(1, byte)) || c.ClosedByBridge(std::chrono::milliseconds(100))) {
+        closed = true;
+        return;
+      }
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto begin = std::chrono::steady_clock::now();
+  (*b)->Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
+  trickle.join();
+  EXPECT_TRUE(closed);
 }
 
 TEST(Bridge, StopEndsOpenStreams) {
