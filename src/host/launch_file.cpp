@@ -43,14 +43,28 @@ std::string htmlSafe(const std::string& url) {
 
 }  // namespace
 
-std::string FileURL(std::string_view path, bool windows) {
-  std::string out = "file://";
-  if (windows) out.push_back('/');
-  for (size_t i = 0; i < path.size(); ++i) {
+std::string FileURL(std::string_view path) {
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  const bool share = path.starts_with("\\\\");
+  const bool windows = drive || share;
+  std::string out = "file:";
+  size_t i = 0;
+  if (drive) {
+    out += "///";
+    out += path.substr(0, 2);
+    i = 2;
+  } else if (share) {
+    out += "//";
+    i = 2;
+  } else {
+    out += "//";
+  }
+  for (; i < path.size(); ++i) {
     auto c = static_cast<unsigned char>(path[i]);
     if (c == '/' || (windows && c == '\\')) {
       out.push_back('/');
-    } else if (unreserved(c) || (windows && i == 1 && c == ':')) {
+    } else if (unreserved(c)) {
       out.push_back(static_cast<char>(c));
     } else {
       out.push_back('%');

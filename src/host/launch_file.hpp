@@ -17,9 +17,10 @@
 namespace host {
 
 /// The file: URL of an absolute local path, its bytes outside the unreserved
-/// ones percent-encoded (UTF-8). A Windows path ("C:\Users\...") becomes
-/// "file:///C:/Users/...".
-std::string FileURL(std::string_view path, bool windows);
+/// ones percent-encoded (UTF-8). A Windows path, told by its drive letter or
+/// its leading "\\", keeps its form: "C:\Users\..." becomes
+/// "file:///C:/Users/...", "\\server\share\..." "file://server/share/...".
+std::string FileURL(std::string_view path);
 
 /// The launch page: it sends the browser on to `url` at once (a script, and a
 /// refresh for a browser that runs none), and names no file of its own.

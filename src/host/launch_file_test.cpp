@@ -8,17 +8,18 @@ namespace {
 TEST(FileURL, EncodesWhatAUrlCannotHold) {
   struct Case {
     std::string path;
-    bool windows;
     std::string url;
   };
   const Case cases[] = {
-      {"/home/u/.quelto-setup/launch-ab.html", false, "file:///home/u/.quelto-setup/launch-ab.html"},
-      {"/home/张 三/#x%?.html", false, "file:///home/%E5%BC%A0%20%E4%B8%89/%23x%25%3F.html"},
-      {R"(C:\Users\张三\.quelto-setup\launch-ab.html)", true,
+      {"/home/u/.quelto-setup/launch-ab.html", "file:///home/u/.quelto-setup/launch-ab.html"},
+      {"/home/张 三/#x%?.html", "file:///home/%E5%BC%A0%20%E4%B8%89/%23x%25%3F.html"},
+      {"/home/u/back\\slash", "file:///home/u/back%5Cslash"},
+      {R"(C:\Users\张三\.quelto-setup\launch-ab.html)",
        "file:///C:/Users/%E5%BC%A0%E4%B8%89/.quelto-setup/launch-ab.html"},
-      {R"(D:\a b\x:y.html)", true, "file:///D:/a%20b/x%3Ay.html"},
+      {R"(d:\a b\x:y.html)", "file:///d:/a%20b/x%3Ay.html"},
+      {R"(\\server\share\u\launch.html)", "file://server/share/u/launch.html"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FileURL(c.path, c.windows), c.url) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(FileURL(c.path), c.url) << c.path;
 }
 
 TEST(LaunchPage, SendsTheBrowserOnToThePageAlone) {

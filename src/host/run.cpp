@@ -50,8 +50,7 @@ class LaunchSlot {
 // What a started browser is given instead of the page's address: the file:
 // address of an owner-only launch file. The browser's own folder, where it
 // keeps the page's storage (the token among it), is made owner-only too.
-core::Result<std::string> launchTarget(const Settings& settings, const System& system, const std::string& url,
-                                       LaunchSlot& slot) {
+core::Result<std::string> launchTarget(const Settings& settings, const std::string& url, LaunchSlot& slot) {
   if (!settings.userDataDir.empty()) {
     if (auto made = platform::MakeDirs(settings.userDataDir, 0700); !made)
       return core::Fail(core::Error::Wrap("无法创建浏览器的数据文件夹：", made.error()));
@@ -59,7 +58,7 @@ core::Result<std::string> launchTarget(const Settings& settings, const System& s
   }
   auto file = LaunchFile::Write(settings.launchDir, url);
   if (!file) return core::Fail(core::Error::Wrap("无法写入配置向导的启动文件：", file.error()));
-  std::string target = FileURL((*file)->Path(), system.windows);
+  std::string target = FileURL((*file)->Path());
   slot.Hold(std::move(*file));
   return target;
 }
@@ -105,7 +104,7 @@ core::Result<Window> openWindow(const Settings& settings, const System& system, 
     system.writeStdout(url + "\n");
     return Window{nullptr, noVisitLimit(system), true};
   }
-  auto launch = launchTarget(settings, system, url, slot);
+  auto launch = launchTarget(settings, url, slot);
   if (!launch) return core::Fail(launch.error());
   const std::string& target = *launch;
   if (!choice.empty()) {
