@@ -418,7 +418,8 @@ describe('the bridge lets no one else in', () => {
       }, { origin: bridge.origin, token });
       assert.equal(outcome.plain, 'failed');
       assert.equal(outcome.withToken, 'failed');
-      assert.equal(outcome.noCors, 'opaque', 'the answer stays unreadable');
+      // Cross-Origin-Resource-Policy: same-origin: not even an opaque answer.
+      assert.equal(outcome.noCors, 'failed', 'the answer is withheld');
       await page.close();
 
       // Another local program without the token.
