@@ -152,6 +152,7 @@ window_stalled_connections() {
   port=${port%%/*}
   curl -s -N --data '' -H "X-Quelto-Token: $token" "http://127.0.0.1:$port/presence" >/dev/null &
   local page=$!
+  sleep 0.5  # the page is there first, as a page that was opened is
   local -a idle=()
   local i fd
   for i in $(seq 200); do

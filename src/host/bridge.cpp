@@ -148,10 +148,14 @@ std::string securityPolicy(int port) {
 struct Bridge::Impl {
   explicit Impl(Options o)
       : options(std::move(o)),
-        table(options.limits,
-              [](ConnectionTable::Socket sock) {
-                httplib::detail::shutdown_socket(static_cast<socket_t>(sock));
-              }),
+        table(
+            options.limits,
+            [](ConnectionTable::Socket sock) {
+              httplib::detail::shutdown_socket(static_cast<socket_t>(sock));
+            },
+            [](ConnectionTable::Socket sock) {
+              return httplib::detail::select_read(static_cast<socket_t>(sock), 0, 0) > 0;
+            }),
         server(table),
         calls(options.threads) {}
 

@@ -4,8 +4,9 @@
 
 namespace host {
 
-ConnectionTable::ConnectionTable(Limits limits, std::function<void(Socket)> shut)
-    : limits_(limits), shut_(std::move(shut)) {}
+ConnectionTable::ConnectionTable(Limits limits, std::function<void(Socket)> shut,
+                                 std::function<bool(Socket)> hasInput)
+    : limits_(limits), shut_(std::move(shut)), hasInput_(std::move(hasInput)) {}
 
 void ConnectionTable::shutEntry(Entry& e) {
   if (e.shut) return;
@@ -15,10 +16,15 @@ void ConnectionTable::shutEntry(Entry& e) {
 }
 
 bool ConnectionTable::pushOutOldest(const std::function<bool(const Entry&)>& matches) {
-  for (auto& [id, e] : entries_) {
-    if (e.proven || e.shut || e.phase == Phase::Serving || !matches(e)) continue;
-    shutEntry(e);
-    return true;
+  for (bool reading : {false, true}) {
+    for (auto& [id, e] : entries_) {
+      if (e.proven || e.shut || !matches(e)) continue;
+      bool fits = reading ? (e.phase == Phase::Head || e.phase == Phase::Body)
+                          : (e.phase == Phase::Idle && !(hasInput_ && hasInput_(e.socket)));
+      if (!fits) continue;
+      shutEntry(e);
+      return true;
+    }
   }
   return false;
 }

@@ -4,13 +4,16 @@
 // request's head, reading its body, or being served. Reading the head and
 // the body each has a deadline: a connection that sends a byte now and then
 // cannot stay in them for ever. Connections that never showed the token
-// are few per peer: a new one beyond the cap pushes out the oldest idle or
-// reading one of its peer, so a flood of them cannot keep the page's own
-// connections out. Stopping shuts every connection at once, stalled ones
-// too. Pure logic over socket handles: the table calls `shut` (with its lock
-// held, so the handle cannot have been closed and reused meanwhile) to end
-// a connection; the connection's own thread then sees it closed, calls
-// Leave and closes the handle. Thread safe.
+// are few per peer: a new one beyond the cap pushes out the oldest one of
+// its peer that is idle with nothing sent (else the oldest one still
+// reading its request), so a flood of them cannot keep the page's own
+// connections out; a connection whose request is waiting to be read is
+// never pushed out. Stopping shuts every connection at once, stalled ones
+// too. Pure logic over socket handles: the table asks `hasInput` whether
+// bytes wait on a connection, and calls `shut` (both with its lock held, so
+// the handle cannot have been closed and reused meanwhile) to end one; the
+// connection's own thread then sees it closed, calls Leave and closes the
+// handle. Thread safe.
 #pragma once
 
 #include <chrono>
@@ -39,12 +42,12 @@ class ConnectionTable {
     Clock::duration body = std::chrono::seconds(15);
   };
 
-  ConnectionTable(Limits limits, std::function<void(Socket)> shut);
+  ConnectionTable(Limits limits, std::function<void(Socket)> shut, std::function<bool(Socket)> hasInput);
 
   /// A new connection from `peer`; nullopt once the table is closed (the
-  /// caller closes it at once). Pushes out the oldest idle or reading
-  /// connection without the token of the same peer (or of any peer) when
-  /// the cap is reached.
+  /// caller closes it at once). When the cap is reached, pushes out a
+  /// connection without the token of the same peer (or, for the cap of all,
+  /// of any peer) as the header says.
   std::optional<std::uint64_t> Admit(Socket socket, const std::string& peer);
   /// The connection begins `phase`; Head and Body start their deadline.
   void Enter(std::uint64_t id, Phase phase, Clock::time_point now);
@@ -70,13 +73,15 @@ class ConnectionTable {
     bool shut = false;
     std::optional<Clock::time_point> deadline;
   };
-  // With mu_ held: the oldest idle or reading unproven connection among
-  // those `matches` accepts, pushed out; false when there is none.
+  // With mu_ held: pushes out, among the unproven connections `matches`
+  // accepts, the oldest idle one with nothing sent, else the oldest one
+  // reading its request; false when there is none.
   bool pushOutOldest(const std::function<bool(const Entry&)>& matches);
   void shutEntry(Entry& e);
 
   Limits limits_;
   std::function<void(Socket)> shut_;
+  std::function<bool(Socket)> hasInput_;
   mutable std::mutex mu_;
   std::map<std::uint64_t, Entry> entries_;  // by id, so oldest first
   std::uint64_t next_ = 1;

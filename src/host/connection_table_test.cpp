@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace host {
@@ -12,8 +13,12 @@ using Phase = ConnectionTable::Phase;
 
 struct Table {
   std::vector<ConnectionTable::Socket> shut;
+  std::vector<ConnectionTable::Socket> sending;  // bytes wait on these
   ConnectionTable table{ConnectionTable::Limits{3, 5, 1s, 4s},
-                        [this](ConnectionTable::Socket s) { shut.push_back(s); }};
+                        [this](ConnectionTable::Socket s) { shut.push_back(s); },
+                        [this](ConnectionTable::Socket s) {
+                          return std::find(sending.begin(), sending.end(), s) != sending.end();
+                        }};
 };
 
 TEST(ConnectionTable, PushesOutTheOldestWaitingConnectionWithoutTheToken) {
@@ -26,11 +31,17 @@ TEST(ConnectionTable, PushesOutTheOldestWaitingConnectionWithoutTheToken) {
   t.table.Enter(*b, Phase::Serving, now);                  // being answered: left alone
   EXPECT_TRUE(t.table.Admit(4, "127.0.0.2").has_value());  // another peer has room
   EXPECT_TRUE(t.shut.empty());
-  t.table.Admit(5, "127.0.0.1");  // b, c and 5 now: the peer's cap (3)
-  t.table.Admit(6, "127.0.0.1");  // pushes out c
-  t.table.Admit(7, "127.0.0.1");  // pushes out 5
-  EXPECT_EQ(t.shut, (std::vector<ConnectionTable::Socket>{3, 5}));
-  (void)c;
+  t.sending = {3};                         // c's request is waiting to be read
+  auto e = t.table.Admit(5, "127.0.0.1");  // b, c and 5 now: the peer's cap (3)
+  t.table.Admit(6, "127.0.0.1");           // pushes out 5, which sent nothing
+  EXPECT_EQ(t.shut, (std::vector<ConnectionTable::Socket>{5}));
+  t.table.Enter(*c, Phase::Head, now);  // c reads its request
+  t.sending = {};
+  t.table.Admit(7, "127.0.0.1");  // pushes out 6 (idle), not c
+  t.sending = {7};
+  t.table.Admit(8, "127.0.0.1");  // none idle with nothing sent: c, still reading
+  EXPECT_EQ(t.shut, (std::vector<ConnectionTable::Socket>{5, 6, 3}));
+  (void)e;
 }
 
 TEST(ConnectionTable, HeadAndBodyMustArriveInTime) {
