@@ -84,11 +84,12 @@ struct Settings {
 /// program started with the launch file's address as its one argument. A
 /// started browser gets the owner-only launch file that sends it on to the
 /// page, never the page's address with its token, which any local user could
-/// read on its command line. Returns once the page has
-/// been gone for 5 s or `parent` is cancelled. Fails with the text to show
-/// after "Error: " when the bridge cannot start, no window can be opened
-/// (after telling the user which browser to install), or a window that was
-/// opened has not loaded the page within a minute.
+/// read on its command line. Returns once the page has been gone for 5 s or
+/// `parent` is cancelled (a started browser is then ended too). Fails with
+/// the text to show after "Error: " when the bridge cannot start, no window
+/// can be opened (after telling the user which browser to install), a window
+/// that was opened has not loaded the page within a minute, or no one opened
+/// the printed address within 30 minutes.
 core::Status Run(const Settings& settings, Operations operations,
                  core::Context parent = core::Context::Background());
 
