@@ -47,7 +47,11 @@ describe('double-clicked under Wine, through the stand-in Edge', { skip }, () =>
           `--user-data-dir=${prefix.winPath('.quelto-setup/webview')}`]) {
           assert.ok(args.includes(flag), `${flag} in ${args.join(' ')}`);
         }
-        assert.ok(args.some((a) => a.startsWith('--app=')), args.join(' '));
+        // The page's address, or a launch file that leads to it: then the
+        // token stays off the command line.
+        assert.ok(launch.open, args.join(' '));
+        const token = new URL(launch.url).hash.slice(1);
+        if (launch.file && token) assert.ok(!args.join(" ").includes(token), args.join(" "));
       },
     });
     const g = checkGolden(prefix, before, 'openai');
