@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { launch } from './lib/browser.mjs';
 import { startRelay } from './lib/program.mjs';
 import { WinePrefix, buildWindows, checkGolden, wineMissing } from './lib/wine.mjs';
-import { KEY, MASKED, wizardPass, restoreAll } from './lib/wine-pass.mjs';
+import { KEY, MASKED, wizardPass, restoreAll, writeAgainOnCn } from './lib/wine-pass.mjs';
 
 const skip = wineMissing() || false;
 let browser, prefix;
@@ -68,7 +68,13 @@ describe('double-clicked under Wine, through the stand-in Edge', { skip }, () =>
     assert.match(diag, new RegExp(`^  [a-z-]+ ${re(prefix.winPath('.codex/config.toml'))}$`, 'm'));
     assert.match(diag, new RegExp(`^备份目录：${re(prefix.winPath('.quelto-setup/backups'))}\\\\\\S+$`, 'm'));
 
-    await restoreAll(pass.page);
+    const first = prefix.snapshot();
+    await writeAgainOnCn(pass.page);
+    assert.ok(prefix.read('.codex/config.toml').includes('/cn/v1'));
+    const runs = await restoreAll(pass.page, (run) => {
+      if (run === 1) assert.deepEqual(prefix.snapshot(), first, 'the first restore undoes the second run only');
+    });
+    assert.equal(runs, 2);
     assert.deepEqual(prefix.snapshot(), before, 'everything restored');
     await pass.close();
     assert.equal(await pass.exited, 0);

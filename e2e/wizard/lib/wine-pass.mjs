@@ -62,14 +62,33 @@ export async function wizardPass(browser, prefix, relayEnv, { clients, heading, 
   }
 }
 
-// Restores from the finish page, run by run, until no backup is left.
-export async function restoreAll(page) {
-  for (let i = 0; i < 5; i++) {
+// From the finish page, the same key once more on the domestic line (the
+// one-client flow of an OpenAI key): a second run to restore.
+export async function writeAgainOnCn(page) {
+  await button(page, '配置另一个 Key').click();
+  await page.locator('#key').fill(KEY);
+  await page.locator('#key').press('Enter');
+  await settle(page, '第 2 步');
+  await page.locator('.line-card', { hasText: '国内专线' }).click();
+  await button(page, '下一步').click();
+  await settle(page, '第 3 步');
+  await button(page, '下一步').click();
+  await settle(page, '第 4 步：确认要修改的文件');
+  await button(page, '备份并写入').click();
+  await page.getByRole('heading', { name: '配置完成' }).waitFor({ timeout: 30000 });
+}
+
+// Restores from the finish page, run by run, until no backup is left;
+// afterEach(i) is called after the i-th restore. Yields how many it took.
+export async function restoreAll(page, afterEach = () => {}) {
+  let runs = 0;
+  for (let more = true; more && runs < 5;) {
     await button(page, '恢复原配置').click();
     await page.locator('.toast', { hasText: '已恢复原配置' }).waitFor({ timeout: 30000 });
-    const more = await page.getByText('还有更早的备份', { exact: false }).count();
+    more = (await page.getByText('还有更早的备份', { exact: false }).count()) > 0;
     await page.locator('.toast').waitFor({ state: 'detached' });
-    if (!more) break;
+    afterEach(++runs);
   }
   assert.equal(await page.evaluate(() => window.app.HasBackup()), false, 'a backup left');
+  return runs;
 }

@@ -77,7 +77,9 @@ export class WinePrefix {
   async start() {
     execFileSync('bash', ['-c', 'source scripts/wine-prefix.sh'],
       { cwd: repoRoot, env: { ...this.env, QUELTO_WINE_PREFIX: this.dir }, stdio: 'ignore' });
+    // A run that stopped half-way may have left either removed.
     this.installEdge();
+    this.restoreDefaultBrowser();
     this.probe = spawn('wine', [path.join(build, 'desktop_probe.exe'), unixToWine(this.probeDir)],
       { env: this.env, stdio: 'ignore' });
     await until('desktop probe', 30000, () => fs.existsSync(path.join(this.probeDir, 'ready')));
