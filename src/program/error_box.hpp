@@ -7,9 +7,9 @@
 namespace quelto {
 
 /// Shows `text` under `title` in an error message box with one OK button and
-/// returns when it is closed, unless standard error goes to a console, a pipe
-/// or a file, where the error line was already written. Nothing on systems
-/// whose launchers show standard error.
+/// returns when it is closed, unless standard error goes to a pipe or a file,
+/// where the error line was already written for whoever started the program.
+/// Nothing on systems whose launchers show standard error.
 void ShowErrorBox(const std::string& title, const std::string& text);
 
 }  // namespace quelto

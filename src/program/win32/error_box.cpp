@@ -8,10 +8,14 @@ namespace quelto {
 
 namespace {
 
-// A pipe, a file or a console that the error line already went to.
+// A pipe or a file that the error line went to: a script or a test reads it.
+// A console handle does not count: a GUI program that cmd started holds one
+// without being attached to that console, so its line may show nowhere.
 bool standardErrorRead() {
   HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
-  return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+  DWORD type = GetFileType(h);
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK;
 }
 
 }  // namespace
