@@ -26,12 +26,15 @@ export function wineMissing() {
   return null;
 }
 
-// Builds the Windows program and the two helpers unless they are up to date.
+// Builds the Windows program and the two helpers unless they are up to date,
+// one test file at a time (the Wine files run side by side).
 export function buildWindows() {
+  fs.mkdirSync(build, { recursive: true });
+  const lock = path.join(build, '.wizard-build.lock');
   if (!fs.existsSync(path.join(build, 'build.ninja'))) {
-    execFileSync('cmake', ['--preset', 'windows'], { cwd: repoRoot, stdio: 'ignore' });
+    execFileSync('flock', [lock, 'cmake', '--preset', 'windows'], { cwd: repoRoot, stdio: 'ignore' });
   }
-  execFileSync('cmake', ['--build', build, '-j', process.env.E2E_JOBS || '4', '--target', 'quelto-setup', 'stand_in_edge', 'desktop_probe'],
+  execFileSync('flock', [lock, 'cmake', '--build', build, '-j', process.env.E2E_JOBS || '4', '--target', 'quelto-setup', 'stand_in_edge', 'desktop_probe'],
     { cwd: repoRoot, stdio: ['ignore', 'ignore', 'inherit'] });
 }
 
