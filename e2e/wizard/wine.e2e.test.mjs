@@ -6,11 +6,14 @@
 // diagnostics text, and that everything is restored and the program ends
 // once the page is gone. Then the start without Edge and without a browser.
 import { test, before, after, describe } from 'node:test';
+import fs from 'node:fs';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
 import assert from 'node:assert/strict';
 import { launch } from './lib/browser.mjs';
 import { startRelay } from './lib/program.mjs';
 import { WinePrefix, buildWindows, checkGolden, wineMissing } from './lib/wine.mjs';
-import { KEY, MASKED, wizardPass, restoreAll, writeAgainOnCn } from './lib/wine-pass.mjs';
+import { KEY, MASKED, button, wizardPass, restoreAll, writeAgainOnCn } from './lib/wine-pass.mjs';
 
 const skip = wineMissing() || false;
 let browser, prefix;
@@ -125,6 +128,42 @@ describe('double-clicked under Wine, through the stand-in Edge', { skip }, () =>
     assert.deepEqual(prefix.snapshot(), before);
     await pass.close();
     assert.equal(await pass.exited, 0);
+  });
+});
+
+describe('a desktop app running under Wine', { skip }, () => {
+  test('Claude Desktop (the Store package) running: the warning, nothing written, then "我已退出，继续" writes', async () => {
+    prefix.clean();
+    // Any program named claude.exe outside Claude Code's folders counts: a
+    // copy of the stand-in, which stays running, in the MSIX package folder.
+    const dir = path.join(prefix.dir, 'drive_c/Program Files/WindowsApps/Claude_0.14.10.0_x64__pzs8sxrjxfjjc/app');
+    fs.mkdirSync(dir, { recursive: true });
+    fs.copyFileSync(path.join(prefix.edgeDir, 'msedge.exe'), path.join(dir, 'claude.exe'));
+    const running = spawn('wine', [path.join(dir, 'claude.exe')], { env: prefix.env, stdio: 'ignore' });
+    const gone = new Promise((r) => running.once('exit', r));
+    try {
+      await new Promise((r) => setTimeout(r, 1000));
+      const pass = await wizardPass(browser, prefix, await relay('anthropic-both'), {
+        clients: ['Claude 桌面版'],
+        heading: '第 3 步：选择要配置的客户端',
+        write: async (page) => {
+          await button(page, '备份并写入').click();
+          await page.locator('.alert.warning', { hasText: 'Claude 桌面版 正在运行。' }).waitFor({ timeout: 30000 });
+          assert.ok(!prefix.exists('.quelto-setup/backups'), 'nothing written while it runs');
+          running.kill('SIGKILL');
+          await gone;
+          await button(page, '我已退出，继续').click();
+        },
+      });
+      assert.ok(prefix.exists('AppData/Local/Claude-3p/claude_desktop_config.json'));
+      assert.match(pass.diagnostics, /^  \S*检测Claude 桌面版运行状态：失败 \[DESKTOP_RUNNING\] - 正在运行：.*claude\.exe/m);
+      await restoreAll(pass.page);
+      await pass.close();
+      assert.equal(await pass.exited, 0);
+    } finally {
+      running.kill('SIGKILL');
+      fs.rmSync(path.join(prefix.dir, 'drive_c/Program Files/WindowsApps'), { recursive: true, force: true });
+    }
   });
 });
 

@@ -7,7 +7,9 @@ import assert from 'node:assert/strict';
 export const KEY = 'sk-demo-0123456789abcdef';
 export const MASKED = 'sk-dem******cdef';
 
-const button = (page, name) => page.getByRole('button', { name, exact: true });
+export const button = (page, name) => page.getByRole('button', { name, exact: true });
+
+const writeNow = (page) => button(page, '备份并写入').click();
 
 async function settle(page, heading) {
   await page.locator('.panel h1', { hasText: heading }).waitFor({ timeout: 30000 });
@@ -15,8 +17,9 @@ async function settle(page, heading) {
 }
 
 // clients: the display names to tick in step 3 (none: the one client the
-// key allows is shown without check boxes); heading: step 3's heading.
-export async function wizardPass(browser, prefix, relayEnv, { clients, heading, onLaunch }) {
+// key allows is shown without check boxes); heading: step 3's heading;
+// write(page): from step 4 to the finish page (default: "备份并写入").
+export async function wizardPass(browser, prefix, relayEnv, { clients, heading, onLaunch, write = writeNow }) {
   const run = prefix.doubleClick(relayEnv);
   let context;
   let closedAt = 0;
@@ -48,7 +51,7 @@ export async function wizardPass(browser, prefix, relayEnv, { clients, heading, 
     for (const name of clients) await page.getByLabel(name, { exact: true }).check();
     await button(page, '下一步').click();
     await settle(page, '第 4 步：确认要修改的文件');
-    await button(page, '备份并写入').click();
+    await write(page);
     await page.getByRole('heading', { name: '配置完成' }).waitFor({ timeout: 30000 });
     pass.page = page;
     pass.diagnostics = await page.evaluate(() => window.app.Diagnostics());
