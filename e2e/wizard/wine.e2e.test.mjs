@@ -4,7 +4,8 @@
 // files it writes into the prefix's user profile are checked byte for byte
 // against e2e/wizard/golden-wine/, the user variables in the registry, the
 // diagnostics text, and that everything is restored and the program ends
-// once the page is gone. Then the start without Edge and without a browser.
+// once the page is gone. Then a write held while Claude Desktop runs, and the
+// start without Edge and without a default browser.
 import { test, before, after, describe } from 'node:test';
 import fs from 'node:fs';
 import path from 'node:path';
