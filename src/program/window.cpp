@@ -9,6 +9,7 @@
 #include "apply/env.hpp"
 #include "platform/paths.hpp"
 #include "platform/std_streams.hpp"
+#include "program/error_box.hpp"
 
 namespace quelto {
 
@@ -32,7 +33,11 @@ int RunWindow() {
   host::Settings settings = WindowSettings(env ? env->Home : std::string());
   settings.onStartup = [a](core::Context ctx) { a->startup(std::move(ctx)); };
   core::Status ran = host::Run(settings, app::Operations(a));
-  if (!ran) platform::WriteStandardError("Error: " + ran.error().Message() + "\n");
+  if (!ran) {
+    platform::WriteStandardError("Error: " + ran.error().Message() + "\n");
+    // Started by a double-click there is no console to read that line in.
+    ShowErrorBox(settings.texts.errorTitle, ran.error().Message());
+  }
   return 0;
 }
 
