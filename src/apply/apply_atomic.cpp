@@ -70,11 +70,14 @@ core::Result<StagedFile> stage(const std::string& path, std::span<const std::str
 
   std::string name = platform::BaseName(target);
   std::string& tmp = out.temp;
+  // A replacing file keeps what Windows keeps with a file (its access list
+  // and attributes); a new one is owner-only, as it may hold the key.
+  const std::string like = present ? target : std::string();
   core::Status created = core::Fail("no temporary file");
   // A taken name only means another writer chose the same number: draw again.
   for (int attempt = 0; attempt < 100; ++attempt) {
     tmp = platform::JoinPath({dir, core::Sprintf(".%s.quelto-%llu.tmp", name.c_str(), randomNumber())});
-    created = platform::WriteNewFile(tmp, pieces, 0600);
+    created = platform::WriteNewFile(tmp, pieces, 0600, like);
     if (created || created.error().Kind() != core::ErrorKind::AlreadyExists) break;
   }
   if (!created) {

@@ -18,7 +18,7 @@ class SystemFiles final : public FileSystem {
   PathKind Kind(const std::string& path) const override {
     if (path.empty()) return PathKind::Missing;
     std::error_code ec;
-    fs::file_status st = fs::status(PathFromUtf8(path), ec);
+    fs::file_status st = fs::status(SystemPath(path), ec);
     if (ec || !fs::exists(st)) return PathKind::Missing;
     return fs::is_directory(st) ? PathKind::Folder : PathKind::File;
   }
@@ -27,7 +27,7 @@ class SystemFiles final : public FileSystem {
     std::vector<DirEntry> out;
     if (dir.empty()) return out;
     std::error_code ec;
-    fs::directory_iterator it(PathFromUtf8(dir), ec);
+    fs::directory_iterator it(SystemPath(dir), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
       // The entry's own type, which the listing usually knows already; only
       // a link needs a look at what it leads to.
@@ -46,7 +46,7 @@ class SystemFiles final : public FileSystem {
 
   bool IsSameFile(const std::string& a, const std::string& b) const override {
     std::error_code ec;
-    return fs::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec);
+    return fs::equivalent(SystemPath(a), SystemPath(b), ec);
   }
 };
 
