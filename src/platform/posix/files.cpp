@@ -162,7 +162,8 @@ core::Result<bool> FileHolds(const std::string& path, std::span<const std::strin
   return *same;
 }
 
-core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms) {
+core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms,
+                          const std::string& /*like*/) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(perms));
   if (fd < 0) return core::Fail(sysError("open", path, errno));
   if (int err = adoptFolderOwner(path, fd); err != 0) {
@@ -178,6 +179,15 @@ core::Status WriteNewFile(const std::string& path, std::span<const std::string_v
     ::unlink(path.c_str());
     return core::Fail(sysError("write", path, err));
   }
+  // The bytes reach the disk before the file can take another's place: some
+  // file systems (ext4 without auto_da_alloc, XFS, btrfs) may otherwise
+  // commit the rename first, and a power cut leaves an empty file behind.
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return core::Fail(sysError("fsync", path, err));
+  }
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(path.c_str());
@@ -188,6 +198,16 @@ core::Status WriteNewFile(const std::string& path, std::span<const std::string_v
 
 core::Status RenameReplace(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return core::Fail(sysError("rename", to, errno));
+  // The rename lives in the folder: until the folder is on disk, a power cut
+  // may bring back the old name.
+  const std::string dir = folderOf(to);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return core::Fail(sysError("fsync", dir, errno));
+  const int synced = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  // Some file systems cannot sync a folder (EINVAL): the rename stands.
+  if (synced != 0 && err != EINVAL) return core::Fail(sysError("fsync", dir, err));
   return {};
 }
 
