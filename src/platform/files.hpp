@@ -101,12 +101,14 @@ core::Status RemoveEmptyFolder(const std::string& path);
 /// caller then copies.
 bool CloneOrLinkFile(const std::string& from, const std::string& to);
 
-/// Creates one folder (not its parents) with `perms`. AlreadyExists when the
-/// name is taken.
+/// Creates one folder (not its parents) with `perms` (on Windows owner-only
+/// bits give it a protected list of the user, SYSTEM and the Administrators
+/// that its contents inherit; other bits mean the inherited list). On POSIX
+/// the new name is synced to the disk. AlreadyExists when the name is taken.
 core::Status MakeDir(const std::string& path, unsigned perms);
 
-/// Creates a folder and any missing parents, each new one with `perms`. An
-/// existing folder is success.
+/// Creates a folder and any missing parents, each new one as MakeDir makes
+/// it. An existing folder is success.
 core::Status MakeDirs(const std::string& path, unsigned perms);
 
 /// The permission bits of an existing file (on Windows 0444 for a read-only

@@ -290,8 +290,9 @@ core::Status WriteNewFile(const std::string& path, std::span<const std::string_v
     DeleteFileW(wpath.c_str());
     return core::Fail(sysError(op, path, code));
   };
-  // The list given at creation is set again on the handle: some systems
-  // (Wine) drop it at creation.
+  // The owner-only list is set again on the handle: Wine does not apply a
+  // list given at creation (Windows does, and the second call changes
+  // nothing).
   if (!traits.access.dacl && ownerOnly) traits.access = win32::AccessListIn(ownerOnly.get());
   if (auto listed = win32::SetAccessList(h, traits.access, path); !listed) {
     CloseHandle(h);
@@ -465,7 +466,7 @@ bool createFolder(const std::wstring& wpath, unsigned perms, DWORD& code) {
     return false;
   }
   if (ownerOnly) {
-    // Set again: some systems (Wine) drop the list given at creation.
+    // Set again: Wine does not apply a list given at creation.
     const win32::AccessList list = win32::AccessListIn(ownerOnly.get());
     (void)SetNamedSecurityInfoW(const_cast<wchar_t*>(wpath.c_str()), SE_FILE_OBJECT,
                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
