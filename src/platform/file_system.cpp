@@ -18,7 +18,7 @@ class SystemFiles final : public FileSystem {
   PathKind Kind(const std::string& path) const override {
     if (path.empty()) return PathKind::Missing;
     std::error_code ec;
-    fs::file_status st = fs::status(SystemPath(path), ec);
+    fs::file_status st = fs::status(PathFromUtf8(path), ec);
     if (ec || !fs::exists(st)) return PathKind::Missing;
     return fs::is_directory(st) ? PathKind::Folder : PathKind::File;
   }
@@ -27,6 +27,9 @@ class SystemFiles final : public FileSystem {
     std::vector<DirEntry> out;
     if (dir.empty()) return out;
     std::error_code ec;
+    // Listing reaches the system's own calls, which take the long-path form;
+    // status and equivalent go through the C runtime's stat, which refuses
+    // it (a long path works there only where Windows allows long paths).
     fs::directory_iterator it(SystemPath(dir), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
       // The entry's own type, which the listing usually knows already; only
@@ -46,7 +49,7 @@ class SystemFiles final : public FileSystem {
 
   bool IsSameFile(const std::string& a, const std::string& b) const override {
     std::error_code ec;
-    return fs::equivalent(SystemPath(a), SystemPath(b), ec);
+    return fs::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec);
   }
 };
 
