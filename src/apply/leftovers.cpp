@@ -28,7 +28,7 @@ std::vector<std::string> leftoverTempsIn(const platform::FileSystem& files, cons
   return found;
 }
 
-void removeLeftoverTemps(const std::vector<std::string>& paths) {
+void removeLeftoverTemps(const platform::FileWrites& fs, const std::vector<std::string>& paths) {
   std::set<std::string> folders;
   for (const std::string& path : paths) {
     folders.insert(platform::ParentPath(path));
@@ -43,8 +43,8 @@ void removeLeftoverTemps(const std::vector<std::string>& paths) {
     for (const std::string& path : leftoverTempsIn(*files, dir)) {
       // A temporary file may have been made read-only like its target; on
       // Windows that attribute would refuse the delete.
-      (void)platform::SetFilePerms(path, 0600);
-      (void)platform::RemoveFile(path);
+      (void)fs.SetFilePerms(path, 0600);
+      (void)fs.RemoveFile(path);
     }
   }
 }
