@@ -70,7 +70,7 @@ core::Result<std::string> Client::getJSON(const core::Context& ctx, const std::s
   if (!resp) return core::Fail(resp.error());
   if (body != nullptr) *body = resp->body;
   if (resp->status < 200 || resp->status > 299)
-    return core::Fail(MakeError(parseError(resp->status, resp->body)));
+    return core::Fail(MakeError(parseError(resp->status, resp->body, key)));
   return std::move(resp->body);
 }
 
