@@ -118,12 +118,20 @@ std::optional<Unit> encodedUnit(std::string_view s, std::size_t at) {
 
 // Each step of the search costs one; a branch is as deep as the escapes it
 // follows, so this also bounds the stack.
+bool escapeStart(char c) {
+  return c == '%' || c == '&' || c == '\\';
+}
+
 constexpr int kBudget = 1024;
 
 }  // namespace
 
 KeyFinder::KeyFinder(std::string_view key, std::size_t minPiece) : key_(key), minPiece_(minPiece) {
-  for (std::size_t i = 0; i < key_.size(); ++i) starts_[static_cast<unsigned char>(key_[i])].push_back(i);
+  for (std::size_t i = 0; i < key_.size(); ++i) {
+    starts_[static_cast<unsigned char>(key_[i])].push_back(i);
+    mayStart_[static_cast<unsigned char>(key_[i])] = true;
+  }
+  for (int c = 0; c < 256; ++c) mayStart_[c] = mayStart_[c] || escapeStart(static_cast<char>(c));
 }
 
 std::size_t KeyFinder::longest(std::string_view text, std::size_t at, std::size_t k, std::size_t& end,
@@ -161,6 +169,12 @@ std::optional<KeyMatch> KeyFinder::MatchAt(std::string_view text, std::size_t at
   std::optional<KeyMatch> best;
   auto tryFrom = [&](unsigned char first) {
     for (std::size_t k : starts_[first]) {
+      // Most places hold one byte of the key by chance: the next byte, read
+      // as it stands, tells them apart at once.
+      if (first == static_cast<unsigned char>(text[at]) && at + 1 < text.size() && k + 1 < key_.size() &&
+          text[at + 1] != key_[k + 1] && !escapeStart(text[at + 1])) {
+        continue;
+      }
       int budget = kBudget;
       std::size_t end = at;
       const std::size_t n = longest(text, at, k, end, budget);

@@ -32,6 +32,10 @@ class KeyFinder {
   /// a piece of at least minPiece bytes.
   std::optional<KeyMatch> MatchAt(std::string_view text, std::size_t at) const;
 
+  /// False when no match can begin with the byte `c`: it is neither in the
+  /// key nor the start of an escape. Lets a caller pass over most of a text.
+  bool MayStartWith(char c) const { return mayStart_[static_cast<unsigned char>(c)]; }
+
  private:
   // The longest run of key bytes, from key[k], that the text spells from
   // text[at]; `end` gets where it ends in the text. `budget` bounds the
@@ -42,6 +46,7 @@ class KeyFinder {
   std::string key_;
   std::size_t minPiece_;
   std::array<std::vector<std::size_t>, 256> starts_;  // key positions of each byte value
+  std::array<bool, 256> mayStart_{};
 };
 
 }  // namespace api

@@ -1,6 +1,7 @@
 #include "api/key_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -144,7 +145,13 @@ std::string Scrub(std::string_view text, std::string_view key) {
   // starts there is replaced, and the replacement is never searched again.
   std::string out;
   size_t copied = 0;
+  std::array<bool, 256> formStart{};
+  for (const auto& f : forms) formStart[static_cast<unsigned char>(f.first[0])] = true;
   for (size_t at = 0; at < text.size();) {
+    if (!finder.MayStartWith(text[at]) && !formStart[static_cast<unsigned char>(text[at])]) {
+      ++at;
+      continue;
+    }
     auto m = finder.MatchAt(text, at);
     // A form of the generated files that the finder cannot read (dotenv
     // writes a double quote as a single one) is found as it stands.
