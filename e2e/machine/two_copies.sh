@@ -22,12 +22,12 @@ two_held_lock() {
   command -v flock >/dev/null || { skip "no flock"; return; }
   two_populate
   restore_codex 0 --apply
-  local all
-  all=$(restore_all_sums "$home")
   # -o: the lock stays with flock itself, so ending it lets go.
   flock -o "$home/.quelto-setup/lock" sleep 30 &
   local holder=$!
   sleep 0.3
+  local all
+  all=$(restore_all_sums "$home")
   local start=$SECONDS
   # Another line's address: a plan with something to write.
   run_cli 1 --offline --platform openai --base http://127.0.0.1:8/v1 --key "$KEY" \

@@ -14,11 +14,9 @@ constexpr const char* kLockName = "lock";
 
 WriteLock::~WriteLock() {
   if (!lock_.Held()) return;
-  if (!madeFolder_) return;
-  const auto entries = platform::SystemFileSystem()->List(folder_);
-  if (entries.size() != 1 || entries[0].name != kLockName) return;
+  // No lock file stays behind, and no folder made only to hold it.
   lock_.RemoveAndRelease();
-  (void)platform::RemoveEmptyFolder(folder_);
+  if (madeFolder_) (void)platform::RemoveEmptyFolder(folder_);
 }
 
 core::Result<WriteLock> LockForWriting(const Env& env, std::chrono::milliseconds wait) {

@@ -21,10 +21,10 @@ inline constexpr std::chrono::milliseconds kWriteLockWait{3000};
 inline constexpr const char* kBusyMessage =
     "另一个 quelto 配置助手正在写入或恢复配置，请等它完成后再试；没有改动任何文件";
 
-/// Held while one copy writes. Letting go of a lock whose taking made the
-/// program's folder removes the lock file and that folder again when
-/// nothing else was put there since, so a run that wrote nothing leaves
-/// nothing behind.
+/// Held while one copy writes. Letting go removes the lock file (a copy
+/// waiting for it then takes a new one), and the program's folder when
+/// taking the lock made it and nothing else was put there since: a run that
+/// wrote nothing leaves nothing behind.
 class WriteLock {
  public:
   WriteLock(platform::FileLock lock, std::string folder, bool madeFolder)

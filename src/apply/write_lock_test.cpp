@@ -53,10 +53,10 @@ class WriteLockTest : public ::testing::Test {
 TEST_F(WriteLockTest, ApplyAndRestoreGiveUpWhileAnotherCopyWrites) {
   FileChange c = change(".codex/config.toml", "old", "new");
   ASSERT_TRUE(Apply(env(), {c}, "0.1.7", kNow).has_value());
-  const auto before = testing::SnapshotFiles(home.Path());
   {
     WriteLock other = holdLock();
     FileChange again = change(".codex/config.toml", "new", "newer");
+    const auto before = testing::SnapshotFiles(home.Path());
     auto applied = Apply(env(), {again}, "0.1.7", kNow + std::chrono::seconds(1));
     ASSERT_FALSE(applied.has_value());
     EXPECT_EQ(applied.error().Message(), kBusyMessage);
@@ -81,13 +81,24 @@ TEST_F(WriteLockTest, ASecondCopyWaitsForTheFirstToFinish) {
   EXPECT_EQ(home.Read(".codex/config.toml"), "new");
 }
 
-TEST_F(WriteLockTest, ALockThatMadeTheProgramsFolderTakesItAwayWhenNothingElseCame) {
+TEST_F(WriteLockTest, LettingGoLeavesNoLockFileAndNoFolderMadeForIt) {
   { WriteLock lock = holdLock(); }
   EXPECT_FALSE(home.Exists(".quelto-setup"));
   home.Write(".quelto-setup/cli-output.txt", "x");
   { WriteLock lock = holdLock(); }
-  EXPECT_TRUE(home.Exists(".quelto-setup/lock")) << "a folder that was there keeps its lock file";
-  EXPECT_EQ(home.Read(".quelto-setup/cli-output.txt"), "x");
+  EXPECT_FALSE(home.Exists(".quelto-setup/lock"));
+  EXPECT_EQ(home.Read(".quelto-setup/cli-output.txt"), "x") << "a folder that was there stays";
+  // A folder made for the lock that a run then filled stays too.
+  testsupport::TempDir other;
+  Env e;
+  e.Home = other.Str();
+  {
+    auto lock = LockForWriting(e, 0ms);
+    ASSERT_TRUE(lock.has_value());
+    other.Write(".quelto-setup/backups/x", "");
+  }
+  EXPECT_TRUE(other.Exists(".quelto-setup/backups/x"));
+  EXPECT_FALSE(other.Exists(".quelto-setup/lock"));
 }
 
 }  // namespace
