@@ -51,8 +51,11 @@ std::optional<Unit> percentUnit(std::string_view s, std::size_t at) {
 
 // "&name;", "&#N;" or "&#xH;" (at most 8 digits).
 std::optional<Unit> entityUnit(std::string_view s, std::size_t at) {
-  const std::size_t semi = s.find(';', at + 1);
-  if (semi == std::string_view::npos || semi - at > 12) return std::nullopt;
+  // Looked for among the next few bytes only: a text of many "&" and no
+  // ";" must not be read to its end from each of them.
+  const std::size_t near = s.substr(at + 1, 12).find(';');
+  if (near == std::string_view::npos) return std::nullopt;
+  const std::size_t semi = at + 1 + near;
   const std::string_view name = s.substr(at + 1, semi - at - 1);
   const std::size_t length = semi - at + 1;
   static constexpr std::pair<std::string_view, char> kNamed[] = {
@@ -116,12 +119,12 @@ std::optional<Unit> encodedUnit(std::string_view s, std::size_t at) {
   }
 }
 
-// Each step of the search costs one; a branch is as deep as the escapes it
-// follows, so this also bounds the stack.
 bool escapeStart(char c) {
   return c == '%' || c == '&' || c == '\\';
 }
 
+// Each step of the search costs one; a branch is as deep as the escapes it
+// follows, so this also bounds the stack.
 constexpr int kBudget = 1024;
 
 }  // namespace
