@@ -17,10 +17,11 @@ e2e=$root/e2e
 KEY=sk-demo-0123456789abcdef
 export LC_ALL=C.UTF-8
 # Keys that every writer escapes its own way (@KEY:NAME@ in e2e/cases.txt):
-# quotes, a backslash, HTML-sensitive characters, a tab, and non-ASCII text
-# where the mask's two ends would cut a character in two.
+# quotes, a backslash, HTML-sensitive characters and non-ASCII text where
+# the mask's two ends would cut a character in two. (A key with a control
+# character, a tab among them, is refused before anything is written.)
 declare -A KEYS=(
-  [hostile]=$'sk-\u00e9\u5bc6"q\\<&>\t0123456789\u00e9\ud0a4'
+  [hostile]=$'sk-\u00e9\u5bc6"q\\<&>0123456789\u00e9\ud0a4'
 )
 
 platforms=("$@")

@@ -10,6 +10,7 @@
 #include "apply/backup.hpp"
 #include "apply/leftovers.hpp"
 #include "apply/restore.hpp"
+#include "apply/write_lock.hpp"
 #include "core/sha256.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -198,6 +199,11 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
       return core::Fail(c.Path + " 不是绝对路径，没有写入任何文件");
     }
   }
+
+  // Another copy of the program writing here now would remove our
+  // temporary files, and we its.
+  auto lock = LockForWriting(env);
+  if (!lock) return core::Fail(lock.error());
 
   // While the targets are checked and backed up, the digests for the
   // manifest are computed and the new bytes are written beside the

@@ -41,8 +41,13 @@ void removeLeftoverTemps(const platform::FileWrites& fs, const std::vector<std::
   for (const std::string& dir : folders) {
     if (dir.empty()) continue;
     for (const std::string& path : leftoverTempsIn(*files, dir)) {
+      if (fs.RemoveFile(path)) continue;
       // A temporary file may have been made read-only like its target; on
-      // Windows that attribute would refuse the delete.
+      // Windows that attribute refuses the delete. Its mode is changed only
+      // then: a file named like a leftover may be another writer's that is
+      // renamed into place at this moment, and would take the mode along.
+      auto readOnly = platform::IsReadOnly(path);
+      if (!readOnly || !*readOnly) continue;
       (void)fs.SetFilePerms(path, 0600);
       (void)fs.RemoveFile(path);
     }

@@ -4,6 +4,7 @@
 
 #include "apply/apply_atomic.hpp"
 #include "apply/leftovers.hpp"
+#include "apply/write_lock.hpp"
 #include "core/sha256.hpp"
 #include "core/text.hpp"
 #include "platform/files.hpp"
@@ -165,6 +166,13 @@ core::Result<Backup> Restore(const Env& env) {
   // backup folder, which is then never offered: cleared first.
   removeLeftoverTemps(env.FileWrites(), backupManifestPaths(env));
   auto latest = LatestBackup(env);
+  if (!latest) return core::Fail(latest.error());
+  if (!latest->has_value()) return core::Fail("没有可以恢复的备份");
+  // Another copy may be restoring this very backup: the newest one is read
+  // again once the lock is held.
+  auto lock = LockForWriting(env);
+  if (!lock) return core::Fail(lock.error());
+  latest = LatestBackup(env);
   if (!latest) return core::Fail(latest.error());
   if (!latest->has_value()) return core::Fail("没有可以恢复的备份");
   Backup backup = std::move(**latest);
