@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "apply/leftovers.hpp"
+#include "platform/file_writes.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "testsupport/posix/file_owner.hpp"
@@ -33,7 +34,7 @@ TEST(LeftoverTemps, OneThatCannotBeRemovedKeepsItsMode) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       if (::setgid(testsupport::kSomeUser.gid) != 0 || ::setuid(testsupport::kSomeUser.uid) != 0) ::_exit(2);
-      removeLeftoverTemps(targets);
+      removeLeftoverTemps(*platform::SystemFileWrites(), targets);
       ::_exit(0);
     }
     int status = 0;
@@ -41,7 +42,7 @@ TEST(LeftoverTemps, OneThatCannotBeRemovedKeepsItsMode) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   } else {
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    removeLeftoverTemps(targets);
+    removeLeftoverTemps(*platform::SystemFileWrites(), targets);
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
   }
   struct stat st;
