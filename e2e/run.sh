@@ -17,10 +17,11 @@ e2e=$root/e2e
 KEY=sk-demo-0123456789abcdef
 export LC_ALL=C.UTF-8
 # Keys that every writer escapes its own way (@KEY:NAME@ in e2e/cases.txt):
-# quotes, a backslash, HTML-sensitive characters, a tab, and non-ASCII text
-# where the mask's two ends would cut a character in two.
+# quotes, a backslash, HTML-sensitive characters and non-ASCII text where
+# the mask's two ends would cut a character in two. (A key with a control
+# character, a tab among them, is refused before anything is written.)
 declare -A KEYS=(
-  [hostile]=$'sk-\u00e9\u5bc6"q\\<&>\t0123456789\u00e9\ud0a4'
+  [hostile]=$'sk-\u00e9\u5bc6"q\\<&>0123456789\u00e9\ud0a4'
 )
 
 platforms=("$@")
@@ -262,16 +263,18 @@ key_forms() {
 
 declare -A homes=()
 
-run_step() {
-  local id=$1 home_spec=$2 scenario=$3 want_rc=$4 args_text=$5 checks_text=$6
+# prepare_home ID HOME_SPEC: sets $home to the step's home, made from its
+# fixture on the home's first step; fails (and reports) when a later step
+# names a fixture again.
+prepare_home() {
+  local id=$1 home_spec=$2
   local home_name=${home_spec%%@*} fixture=
   [[ $home_spec == *@* ]] && fixture=${home_spec#*@}
   home=$work/$platform/homes/$home_name
-  problems=()
   if [ -n "${homes[$platform/$home_name]:-}" ] && [ -n "$fixture" ]; then
     problems=("the home $home_name is already in use; name its fixture on its first step only")
     report "$id"
-    return
+    return 1
   fi
   if [ -z "${homes[$platform/$home_name]:-}" ]; then
     mkdir -p "$home"
@@ -282,21 +285,14 @@ run_step() {
     fi
     homes[$platform/$home_name]=1
   fi
-  local snaps=$work/$platform/snaps
-  mkdir -p "$snaps"
-  client_files "$home" >"$snaps/${id//\//-}"
-  local before_all
-  before_all=$(dump_home "$home")
+}
 
-  relay_line_vars=
-  if [ "$scenario" != - ]; then
-    relay_for "$scenario" || { problems=("relay"); report "$id"; return; }
-    relay_line_vars=${relay_env[$scenario]}
-  fi
-
+# expand_args ARGS_TEXT: sets the arrays args (the program's arguments, with
+# the placeholders filled in and --home added) and step_env (the leading
+# NAME=VALUE words, the run's environment as in a shell).
+expand_args() {
   # Words first, then the placeholders: a key may hold a tab.
-  local -a args
-  read -r -a args <<<"$args_text"
+  read -r -a args <<<"$1"
   # (Quoted replacements: an unquoted "&" would stand for the match.)
   local w name fixtures
   fixtures=$(host_path "$e2e/fixtures")
@@ -305,28 +301,21 @@ run_step() {
     args[w]=${args[w]//"@FIXTURES@"/"$fixtures"}
     for name in "${!KEYS[@]}"; do args[w]=${args[w]//"@KEY:$name@"/"${KEYS[$name]}"}; done
   done
-  # Leading NAME=VALUE words set the run's environment, as in a shell.
   step_env=()
   while [ ${#args[@]} -gt 0 ] && [[ ${args[0]} =~ ^[A-Z_]+= ]]; do
     step_env+=("${args[0]}")
     args=("${args[@]:1}")
   done
   args+=(--home "$(host_path "$home")")
+}
 
-  local out=$work/$platform/${id//\//-}.out err=$work/$platform/${id//\//-}.err
-  run_program "$out" "$err" "${args[@]}"
-  local rc=$?
-  problems=()
-  [ "$rc" = "$want_rc" ] || problems+=("exit code $rc, want $want_rc")
-  if [ "$platform" != wine ] && [ -s "$err" ]; then
-    problems+=("wrote to the standard streams: $(head -c 400 "$err")")
-  fi
-
-  # The key never shows in clear, with one exception: --show-key plan bodies.
-  # Every key the step hands over counts: after --key (any number of
-  # hyphens, "=" or the next word) and in QUELTO_KEY.
+# check_key_hidden OUT CHECKS: the key never shows in clear, with one
+# exception: --show-key plan bodies. Every key the step hands over counts:
+# after --key (any number of hyphens, "=" or the next word) and in QUELTO_KEY.
+check_key_hidden() {
+  local out=$1 checks=" $2 "
   local -a keys=("$KEY")
-  local i
+  local i w k form
   for ((i = 0; i < ${#args[@]}; i++)); do
     if [[ ${args[i]} =~ ^-+key$ ]] && [ $((i + 1)) -lt ${#args[@]} ]; then
       keys+=("${args[i + 1]}")
@@ -335,33 +324,27 @@ run_step() {
     fi
   done
   for w in "${step_env[@]}"; do [[ $w == QUELTO_KEY=* ]] && keys+=("${w#QUELTO_KEY=}"); done
-  perl -MEncode -e 'local $/; decode("UTF-8", <STDIN>, Encode::FB_CROAK); 1' <"$out" 2>/dev/null ||
-    problems+=("the output is not valid UTF-8")
-  local checks=" $checks_text "
   if [[ $checks == *" showkey "* ]]; then
     grep -qF -- "$KEY" "$out" || problems+=("--show-key did not show the key")
     # Outside the plan bodies (headers, notes, line reports) it stays masked.
     if grep -F -- "$KEY" "$out" | grep -qE '^(=====|  注意|线路|  (default|cn)  |识别失败|生成配置失败|写入失败)'; then
       problems+=("the key shows outside a plan body")
     fi
-  else
-    local form
-    for k in "${keys[@]}"; do
-      [ "$(printf '%s' "$k" | wc -c)" -gt 7 ] || continue
-      while IFS= read -r -d '' form; do
-        grep -qF -- "$form" "$out" && problems+=("the key $k shows in clear as [$form]")
-      done < <(key_forms "$k")
-    done
+    return
   fi
+  for k in "${keys[@]}"; do
+    [ "$(printf '%s' "$k" | wc -c)" -gt 7 ] || continue
+    while IFS= read -r -d '' form; do
+      grep -qF -- "$form" "$out" && problems+=("the key $k shows in clear as [$form]")
+    done < <(key_forms "$k")
+  done
+}
 
-  [ "$(outside_listing)" = "$outside_before" ] ||
-    problems+=("wrote outside the throwaway home:"$'\n'"$(diff <(echo "$outside_before") <(outside_listing))")
-
-  normalise <"$out" >"$out.norm"
-  compare_golden "$id" txt "$out.norm"
-
-  local check
-  for check in $checks_text; do
+# run_checks ID OUT SNAPS BEFORE_ALL CHECKS: the step's named checks of the
+# home after the run.
+run_checks() {
+  local id=$1 out=$2 snaps=$3 before_all=$4 check ref
+  for check in $5; do
     case $check in
       showkey) ;;
       same)
@@ -372,7 +355,7 @@ run_step() {
         compare_golden "$id" tree "$out.tree"
         ;;
       restored=*)
-        local ref=${check#restored=}
+        ref=${check#restored=}
         ref=$snaps/${ref//\//-}
         if [ ! -f "$ref" ]; then
           problems+=("no snapshot before ${check#restored=}")
@@ -386,6 +369,45 @@ run_step() {
       *) problems+=("unknown check $check") ;;
     esac
   done
+}
+
+# run_step ID HOME_SPEC SCENARIO RC ARGS CHECKS: one line of cases.txt.
+run_step() {
+  local id=$1 scenario=$3 want_rc=$4 checks_text=$6
+  problems=()
+  prepare_home "$id" "$2" || return
+  local snaps=$work/$platform/snaps
+  mkdir -p "$snaps"
+  client_files "$home" >"$snaps/${id//\//-}"
+  local before_all
+  before_all=$(dump_home "$home")
+
+  relay_line_vars=
+  if [ "$scenario" != - ]; then
+    relay_for "$scenario" || { problems=("relay"); report "$id"; return; }
+    relay_line_vars=${relay_env[$scenario]}
+  fi
+  local -a args
+  expand_args "$5"
+
+  local out=$work/$platform/${id//\//-}.out err=$work/$platform/${id//\//-}.err
+  run_program "$out" "$err" "${args[@]}"
+  local rc=$?
+  problems=()
+  [ "$rc" = "$want_rc" ] || problems+=("exit code $rc, want $want_rc")
+  if [ "$platform" != wine ] && [ -s "$err" ]; then
+    problems+=("wrote to the standard streams: $(head -c 400 "$err")")
+  fi
+  perl -MEncode -e 'local $/; decode("UTF-8", <STDIN>, Encode::FB_CROAK); 1' <"$out" 2>/dev/null ||
+    problems+=("the output is not valid UTF-8")
+  check_key_hidden "$out" "$checks_text"
+
+  [ "$(outside_listing)" = "$outside_before" ] ||
+    problems+=("wrote outside the throwaway home:"$'\n'"$(diff <(echo "$outside_before") <(outside_listing))")
+
+  normalise <"$out" >"$out.norm"
+  compare_golden "$id" txt "$out.norm"
+  run_checks "$id" "$out" "$snaps" "$before_all" "$checks_text"
   report "$id"
 }
 

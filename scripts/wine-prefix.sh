@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Source this file: prepares a headless 64-bit Wine prefix for the Windows
-# test suite in build/windows/wineprefix, exports its environment and starts
+# test suite in build/windows/wineprefix (or in QUELTO_WINE_PREFIX, for a
+# suite that needs a prefix of its own), exports its environment and starts
 # one persistent wineserver (each test process then starts in ~0.06 s).
 # Call wine_prefix_stop when done.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEPREFIX="$here/build/windows/wineprefix"
+export WINEPREFIX="${QUELTO_WINE_PREFIX:-$here/build/windows/wineprefix}"
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 

@@ -277,7 +277,7 @@ restore_kill_at() {
 }
 
 # The system calls at which a write or a restore can be cut short.
-RESTORE_KILL_POINTS=(openat write rename,renameat,renameat2 unlink,unlinkat mkdir,mkdirat chmod,fchmodat close
+RESTORE_KILL_POINTS=(openat write fsync rename,renameat,renameat2 unlink,unlinkat mkdir,mkdirat chmod,fchmodat close
   link,linkat ioctl)
 
 restore_kill_ready() {
@@ -327,7 +327,8 @@ restore_kill_during_restore() {
 
 # An apply killed at any of its file-system calls leaves the client files as
 # they were once its backup (if it got that far) is restored, and the next
-# apply removes the temporary file it left beside them.
+# runs remove the temporary files it left beside them and in its backup
+# folder.
 restore_kill_during_apply() {
   restore_kill_ready || return
   local s0 calls n kills=0
@@ -344,10 +345,10 @@ restore_kill_during_apply() {
       [ "$(restore_sums "$home" | grep -v '\.quelto-[0-9]*\.tmp$')" = "$s0" ] ||
         problem "after a kill at $calls #$n and a restore the client files differ"
       restore_codex 0 --apply
-      # A backup folder that never got its manifest is no backup; what the
-      # killed run left in it lies in no client's folder.
+      # The leftovers cleanup covers the backup folders too: a run killed
+      # while writing its manifest leaves the manifest's temporary file there.
       local left
-      left=$(find "$home" -name '.*.quelto-*.tmp' ! -path '*/.quelto-setup/backups/*')
+      left=$(find "$home" -name '.*.quelto-*.tmp')
       [ -z "$left" ] || problem "after a kill at $calls #$n and another apply: $left"
       [ ${#problems[@]} -gt 0 ] && return
     done

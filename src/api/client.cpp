@@ -1,5 +1,6 @@
 #include "api/client.hpp"
 
+#include "api/key_check.hpp"
 #include "core/text.hpp"
 
 namespace api {
@@ -48,6 +49,8 @@ Client New(std::string_view version) {
 core::Result<platform::HttpResponse> Client::get(const core::Context& ctx, const std::string& url,
                                                  std::string_view key) const {
   if (auto parsed = platform::ParseHttpUrl(url); !parsed) return core::Fail(parsed.error());
+  // A line break in the key would add a header of its own to the request.
+  if (auto checked = CheckKey(key); !checked) return core::Fail(checked.error());
   platform::HttpRequest req;
   req.method = "GET";
   req.url = url;
@@ -67,7 +70,7 @@ core::Result<std::string> Client::getJSON(const core::Context& ctx, const std::s
   if (!resp) return core::Fail(resp.error());
   if (body != nullptr) *body = resp->body;
   if (resp->status < 200 || resp->status > 299)
-    return core::Fail(MakeError(parseError(resp->status, resp->body)));
+    return core::Fail(MakeError(parseError(resp->status, resp->body, key)));
   return std::move(resp->body);
 }
 

@@ -217,6 +217,17 @@ TEST_F(ClientTest, UnparsableBaseURLIsItsOwnErrorAndSendsNothing) {
   EXPECT_TRUE(relay.Requests().empty());
 }
 
+TEST_F(ClientTest, AKeyThatCouldAddAHeaderIsRefusedBeforeSending) {
+  using namespace std::string_literals;
+  for (const std::string& bad : {std::string(kKey) + "\r\nX-Injected: yes", "sk-test\0tail"s}) {
+    auto got = client.FetchUsage(ctx, base(), bad);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error().As<NetError>(), nullptr);
+    EXPECT_NE(got.error().Message().find("控制字符"), std::string::npos) << got.error().Message();
+  }
+  EXPECT_TRUE(relay.Requests().empty());
+}
+
 TEST_F(ClientTest, RefusedConnectionIsANetErrorButNoTimeout) {
   int port = relay.Port();
   relay.Stop();

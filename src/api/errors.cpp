@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/key_text.hpp"
 #include "core/text.hpp"
 #include "core/utf.hpp"
 
@@ -33,6 +34,9 @@ bool IsTimeout(const core::Error& err) {
 namespace {
 
 constexpr size_t kRawMessageBytes = 200;
+// How much of a body that is not JSON is masked before it is cut: far more
+// than any form of a key that begins within the part shown.
+constexpr size_t kMaskedBytes = 1 << 20;
 
 // Cuts `s` to at most `limit` bytes without splitting a UTF-8 sequence.
 std::string_view cutUtf8(std::string_view s, size_t limit) {
@@ -94,19 +98,28 @@ bool readJSONError(std::string_view body, Error& e) {
 
 }  // namespace
 
-Error parseError(int status, std::string_view body) {
+Error parseError(int status, std::string_view body, std::string_view key) {
   Error e;
   e.Status = status;
   readJSONError(body, e);
-  if (e.Message.empty()) {
-    // The body's own text; pages in other encodings (a proxy's GBK error
-    // page) are made valid UTF-8 so the message can be shown and encoded.
-    std::string_view text = core::TrimSpace(body);
-    if (text.size() > kRawMessageBytes) {
-      e.Message = core::ToValidUtf8(cutUtf8(text, kRawMessageBytes)) + "…";
-    } else {
-      e.Message = core::ToValidUtf8(text);
-    }
+  // A service's own texts may quote the request, key included.
+  e.Code = Scrub(e.Code, key);
+  e.Type = Scrub(e.Type, key);
+  if (!e.Message.empty()) {
+    e.Message = Scrub(e.Message, key);
+    return e;
+  }
+  // The body's own text, the key masked before it is cut: a key that
+  // straddles the cut would otherwise be shown up to its last bytes. Pages
+  // in other encodings (a proxy's GBK error page) are made valid UTF-8 so
+  // the message can be shown and encoded.
+  std::string_view text = core::TrimSpace(body);
+  const std::string_view head = text.substr(0, kMaskedBytes);
+  const std::string masked = Scrub(head, key);
+  if (head.size() < text.size() || masked.size() > kRawMessageBytes) {
+    e.Message = core::ToValidUtf8(cutUtf8(masked, kRawMessageBytes)) + "…";
+  } else {
+    e.Message = core::ToValidUtf8(masked);
   }
   return e;
 }

@@ -49,6 +49,8 @@ bool IsTimeout(const core::Error& err);
 /// Reads a failed answer's body in any of the usual shapes:
 /// {"error":{"code","message","type"}}, {"code","message","type"},
 /// {"error":"..."}, or plain text / HTML (its first 200 bytes, then "…").
-Error parseError(int status, std::string_view body);
+/// Every text taken from the body has `key` masked (Scrub), a body that is
+/// not JSON before it is cut, so no part of the key survives the cut.
+Error parseError(int status, std::string_view body, std::string_view key = {});
 
 }  // namespace api

@@ -63,6 +63,58 @@ TEST(ParseError, BodyInAnotherEncodingBecomesValidText) {
   EXPECT_FALSE(e.Message.empty());
 }
 
+// Whether `text` holds, in clear, any 7 bytes of `key` that its mask does
+// not show.
+bool showsHiddenBytes(std::string_view text, std::string_view key) {
+  for (size_t i = 0; i + 7 <= key.size(); ++i) {
+    if (i + 7 <= 6 || i >= key.size() - 4) continue;
+    if (text.find(key.substr(i, 7)) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+TEST(ParseError, MasksTheKeyBeforeTheCutWhereverItStands) {
+  const std::string hostile = "sk-q\"b\\s<a&t中文é-0123456789";
+  struct Case {
+    const char* what;
+    std::string key;
+    std::string form;  // how the body holds the key
+  };
+  const Case cases[] = {
+      {"plain", "sk-demo-0123456789abcdef", "sk-demo-0123456789abcdef"},
+      {"hostile, raw", hostile, hostile},
+      {"hostile, as HTML entities", hostile, "sk-q&quot;b\\s&lt;a&amp;t中文é-0123456789"},
+      {"hostile, percent-encoded", hostile, "sk-q%22b%5Cs%3Ca%26t%E4%B8%AD%E6%96%87%C3%A9-0123456789"},
+  };
+  for (const Case& c : cases) {
+    for (size_t at = 150; at <= 230; ++at) {
+      const std::string body = "<html>" + std::string(at, 'y') + c.form + std::string(300, 'z') + "</html>";
+      // The whole body, and one that ends inside the key (as a service that
+      // cut its own message would send it).
+      for (const std::string& shaped : {body, body.substr(0, 6 + at + c.form.size() - 5)}) {
+        const Error e = parseError(502, shaped, c.key);
+        EXPECT_FALSE(showsHiddenBytes(e.Message, c.key)) << c.what << " at " << at << ": " << e.Message;
+        EXPECT_LE(e.Message.size(), 200 + std::string("…").size());
+      }
+    }
+  }
+  // Without a key, or a key the body does not hold, the body is cut as it is.
+  const std::string page = std::string(300, 'y');
+  EXPECT_EQ(parseError(502, page).Message, page.substr(0, 200) + "…");
+  EXPECT_EQ(parseError(502, page, "sk-demo-0123456789abcdef").Message, page.substr(0, 200) + "…");
+}
+
+TEST(ParseError, MasksTheKeyInEveryTextOfAJSONBody) {
+  const std::string key = "sk-demo-0123456789abcdef";
+  const Error e = parseError(
+      401,
+      R"({"error":{"code":"BAD_sk-demo-0123456789abcdef","message":"key sk-demo-0123456789abcdef%3D refused","type":"t sk-demo-01234567"}})",
+      key);
+  EXPECT_EQ(e.Message, "key sk-dem******cdef%3D refused");
+  EXPECT_EQ(e.Code, "BAD_sk-dem******cdef");
+  EXPECT_EQ(e.Type, "t sk-dem******");
+}
+
 TEST(ErrorText, WithAndWithoutCode) {
   EXPECT_EQ((Error{401, "INVALID_API_KEY", "", "bad key"}).Text(), "HTTP 401 INVALID_API_KEY: bad key");
   EXPECT_EQ((Error{502, "", "t", "Bad Gateway"}).Text(), "HTTP 502: Bad Gateway");

@@ -1,9 +1,11 @@
 #include "api/key_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
+#include "api/key_finder.hpp"
 #include "core/dotenv_string.hpp"
 #include "core/json_string.hpp"
 #include "core/settings.hpp"
@@ -83,15 +85,49 @@ std::string NormalizeKey(std::string_view text) {
   return std::string(s);
 }
 
+namespace {
+
+// Where MaskKey's shown head ends and its shown tail begins, on whole
+// characters, for a key longer than 12 bytes.
+std::pair<size_t, size_t> shownParts(std::string_view k) {
+  size_t head = 6;
+  while (head > 0 && continuationByte(k[head])) --head;
+  size_t tail = k.size() - 4;
+  while (tail < k.size() && continuationByte(k[tail])) ++tail;
+  return {head, tail};
+}
+
+// Shorter runs of key bytes are too common to tell a key by.
+constexpr size_t kMinPiece = 12;
+
+// What replaces a match: a whole key written in one of the forms of the
+// generated files becomes the mask in that form, any other whole key the
+// mask; a piece shows no more than the mask shows of the key: its head
+// when the piece starts the key, its tail when it ends it.
+std::string replacement(std::string_view text, std::string_view k, const KeyMatch& m,
+                        const std::vector<std::pair<std::string, std::string>>& forms) {
+  const std::string_view spelled = text.substr(m.begin, m.end - m.begin);
+  if (m.keyBegin == 0 && m.keyEnd == k.size()) {
+    for (const auto& [form, mask] : forms) {
+      if (spelled == form) return mask;
+    }
+    return MaskKey(k);
+  }
+  const auto [head, tail] = shownParts(k);
+  std::string out;
+  if (m.keyBegin == 0) out += k.substr(0, head);
+  out += "******";
+  if (m.keyEnd == k.size()) out += k.substr(tail);
+  return out;
+}
+
+}  // namespace
+
 std::string MaskKey(std::string_view key) {
   std::string_view k = core::TrimSpace(key);
   if (k.empty()) return "(未填写)";
   if (k.size() > 12) {
-    // Shown parts end and begin on whole characters.
-    size_t head = 6;
-    while (head > 0 && continuationByte(k[head])) --head;
-    size_t tail = k.size() - 4;
-    while (tail < k.size() && continuationByte(k[tail])) ++tail;
+    const auto [head, tail] = shownParts(k);
     std::string out(k.substr(0, head));
     out += "******";
     out += k.substr(tail);
@@ -104,28 +140,37 @@ std::string Scrub(std::string_view text, std::string_view key) {
   std::string_view k = core::TrimSpace(key);
   if (k.size() < 8) return std::string(text);
   const auto forms = keyForms(k);
-  // One pass from left to right: at each place the longest form that starts
-  // there is replaced, and the replacement is never searched again.
-  std::vector<size_t> next;
-  for (const auto& f : forms) next.push_back(text.find(f.first));
+  const KeyFinder finder(k, kMinPiece);
+  // One pass from left to right: at each place the longest match that
+  // starts there is replaced, and the replacement is never searched again.
   std::string out;
-  size_t at = 0;
-  while (true) {
-    size_t best = std::string_view::npos;
-    size_t which = 0;
-    for (size_t f = 0; f < forms.size(); ++f) {
-      if (next[f] != std::string_view::npos && next[f] < at) next[f] = text.find(forms[f].first, at);
-      if (next[f] < best) {
-        best = next[f];
-        which = f;
+  size_t copied = 0;
+  std::array<bool, 256> formStart{};
+  for (const auto& f : forms) formStart[static_cast<unsigned char>(f.first[0])] = true;
+  for (size_t at = 0; at < text.size();) {
+    if (!finder.MayStartWith(text[at]) && !formStart[static_cast<unsigned char>(text[at])]) {
+      ++at;
+      continue;
+    }
+    auto m = finder.MatchAt(text, at);
+    // A form of the generated files that the finder cannot read (dotenv
+    // writes a double quote as a single one) is found as it stands.
+    const bool whole = m && m->keyBegin == 0 && m->keyEnd == k.size();
+    for (const auto& f : forms) {
+      if (text.substr(at).starts_with(f.first) && (!whole || f.first.size() > m->end - at)) {
+        m = KeyMatch{at, at + f.first.size(), 0, k.size()};
+        break;
       }
     }
-    if (best == std::string_view::npos) break;
-    out.append(text.substr(at, best - at));
-    out += forms[which].second;
-    at = best + forms[which].first.size();
+    if (!m || m->end == at) {
+      ++at;
+      continue;
+    }
+    out.append(text.substr(copied, at - copied));
+    out += replacement(text, k, *m, forms);
+    at = copied = m->end;
   }
-  out.append(text.substr(at));
+  out.append(text.substr(copied));
   return out;
 }
 

@@ -21,11 +21,14 @@ std::string NormalizeKey(std::string_view text);
 /// characters; otherwise one "*" per byte.
 std::string MaskKey(std::string_view key);
 
-/// `text` with every occurrence of the trimmed key replaced by its mask: the
-/// raw key, and the key in each escaped form the generated files use (JSON
-/// strings with and without HTML-safe escapes, TOML basic strings, dotenv
-/// values with escaped line breaks), each replaced by the mask in the same
-/// form. A key shorter than 8 bytes leaves the text unchanged.
+/// `text` with the trimmed key masked wherever it stands, in any form:
+/// raw; in the escaped forms the generated files use (JSON strings with and
+/// without HTML-safe escapes, TOML basic strings, dotenv values with escaped
+/// line breaks), each replaced by the mask in the same form; in text others
+/// wrote, with HTML character references, percent-encoding or JSON/TOML
+/// escapes, any mixture of them, replaced by the mask. Any run of 12 or more
+/// of the key's bytes (a key cut short) is masked too, showing at most the
+/// mask's head or tail. A key shorter than 8 bytes leaves the text unchanged.
 std::string Scrub(std::string_view text, std::string_view key);
 
 }  // namespace api

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/text.hpp"
+#include "core/utf.hpp"
+
 namespace api {
 namespace {
 
@@ -110,6 +115,137 @@ TEST(Scrub, MasksTheEscapedFormsOfTheFiles) {
   for (const Case& c : cases) {
     std::string got = Scrub(c.text, c.key);
     EXPECT_EQ(got, c.want) << c.what;
+  }
+}
+
+// A key with the characters that escapes are made for, and non-ASCII ones.
+const std::string kHostile = "sk-q\"b\\s<a&t>中文é'-0123456789";
+
+// The key written by `one`, character by character (code point, its bytes).
+std::string spell(std::string_view key, const std::function<std::string(char32_t, std::string_view)>& one) {
+  std::string out;
+  for (size_t i = 0; i < key.size();) {
+    size_t len = 0;
+    char32_t cp = core::DecodeUtf8At(key, i, len);
+    out += one(cp, key.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+std::string htmlNamed(char32_t cp, std::string_view raw) {
+  switch (cp) {
+    case '"':
+      return "&quot;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '&':
+      return "&amp;";
+    case '\'':
+      return "&#x27;";
+    default:
+      return std::string(raw);
+  }
+}
+std::string htmlDecimal(char32_t cp, std::string_view) {
+  return core::Sprintf("&#%u;", static_cast<unsigned>(cp));
+}
+std::string htmlHex(char32_t cp, std::string_view) {
+  return core::Sprintf("&#X%04x;", static_cast<unsigned>(cp));
+}
+std::string percentUpper(char32_t, std::string_view raw) {
+  std::string out;
+  for (unsigned char c : raw) out += core::Sprintf("%%%02X", c);
+  return out;
+}
+std::string percentLower(char32_t, std::string_view raw) {
+  std::string out;
+  for (unsigned char c : raw) out += core::Sprintf("%%%02x", c);
+  return out;
+}
+// JSON as an ASCII-only encoder writes it (non-ASCII as \u escapes).
+std::string jsonAscii(char32_t cp, std::string_view raw) {
+  if (cp == '"' || cp == '\\') return "\\" + std::string(raw);
+  if (cp == '/') return "\\/";
+  if (cp < 0x80) return std::string(raw);
+  if (cp < 0x10000) return core::Sprintf("\\u%04x", static_cast<unsigned>(cp));
+  const unsigned v = static_cast<unsigned>(cp) - 0x10000;
+  return core::Sprintf("\\u%04X\\u%04X", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
+}
+// Every character in another form than the one before it.
+std::string mixed(std::string_view key) {
+  int n = 0;
+  return spell(key, [&](char32_t cp, std::string_view raw) {
+    switch (n++ % 5) {
+      case 0:
+        return htmlNamed(cp, raw);
+      case 1:
+        return percentLower(cp, raw);
+      case 2:
+        return jsonAscii(cp, raw);
+      case 3:
+        return htmlDecimal(cp, raw);
+      default:
+        return std::string(raw);
+    }
+  });
+}
+
+TEST(Scrub, MasksTheKeyInEveryFormOthersWriteIt) {
+  const std::string plain = keyOf(40);
+  const std::string emoji = "sk-😀-" + keyOf(20);
+  struct Form {
+    const char* what;
+    std::function<std::string(std::string_view)> write;
+  };
+  const Form forms[] = {
+      {"HTML named", [](std::string_view k) { return spell(k, htmlNamed); }},
+      {"HTML decimal", [](std::string_view k) { return spell(k, htmlDecimal); }},
+      {"HTML hex", [](std::string_view k) { return spell(k, htmlHex); }},
+      {"percent upper", [](std::string_view k) { return spell(k, percentUpper); }},
+      {"percent lower", [](std::string_view k) { return spell(k, percentLower); }},
+      {"JSON ASCII-only", [](std::string_view k) { return spell(k, jsonAscii); }},
+      {"mixed", [](std::string_view k) { return mixed(k); }},
+  };
+  for (const std::string& key : {kHostile, plain, emoji}) {
+    for (const Form& f : forms) {
+      const std::string text = "<p>key \"" + f.write(key) + "\" refused</p>";
+      EXPECT_EQ(Scrub(text, key), "<p>key \"" + MaskKey(key) + "\" refused</p>") << f.what << ": " << text;
+    }
+  }
+}
+
+TEST(Scrub, MasksEveryPieceOfTwelveBytesOrMore) {
+  const std::string key = keyOf(40);
+  const std::string head = key.substr(0, 6);
+  const std::string tail = key.substr(36);
+  for (size_t from = 0; from < key.size(); ++from) {
+    for (size_t to = from + 1; to <= key.size(); ++to) {
+      const std::string piece = key.substr(from, to - from);
+      std::string want = piece;
+      if (from == 0 && to == key.size()) {
+        want = MaskKey(key);
+      } else if (piece.size() >= 12) {
+        want = (from == 0 ? head : "") + "******" + (to == key.size() ? tail : "");
+      }
+      EXPECT_EQ(Scrub("…" + piece + "…", key), "…" + want + "…") << from << ".." << to;
+    }
+  }
+  // A piece in a form of its own, cut where a service cut its message.
+  const std::string cut = spell(kHostile.substr(4), htmlNamed);
+  EXPECT_EQ(Scrub("denied: " + cut, kHostile), "denied: ******" + kHostile.substr(kHostile.size() - 4));
+}
+
+TEST(Scrub, LeavesLookAlikesAndBrokenEscapesAlone) {
+  const std::string key = keyOf(30);
+  for (const std::string& text : {
+           key.substr(0, 11) + " " + key.substr(11, 11),     // two pieces shorter than 12
+           "%" + key.substr(0, 5) + "%zz&#xZZ;&bogus;\\q",   // escapes that decode to nothing
+           std::string("&#1114112;&#xD800;\\uD800\\u0041"),  // past U+10FFFF, lone surrogates
+       }) {
+    EXPECT_EQ(Scrub(text, key), text);
   }
 }
 

@@ -105,6 +105,22 @@ TEST(AppIdentify, BlankKeyEmptiesTheLog) {
   EXPECT_EQ(f.A().Prepare({"codex"}, "default", "").error, "请先完成识别") << "the identity is gone";
 }
 
+TEST(AppIdentify, AKeyNoServiceIssuesIsRefusedBeforeAnyRequest) {
+  using namespace std::string_literals;
+  Fixture f;
+  f.Start("openai");
+  for (const std::string& bad : {std::string(kKey) + "\r\nX-Injected: yes", std::string(kKey) + "\0tail"s,
+                                 "sk-demo 0123456789abcdef"s}) {
+    IdentifyView v = f.A().Identify(bad);
+    EXPECT_FALSE(v.ok);
+    EXPECT_NE(v.error.find("重新复制完整的 Key"), std::string::npos) << v.error;
+    EXPECT_THAT(v.probes, IsEmpty());
+    EXPECT_EQ(stepOutline(f.A().Steps()), std::vector<std::string>{"识别 failed"});
+    EXPECT_EQ(f.A().Prepare({"codex"}, "default", "").error, "请先完成识别");
+  }
+  EXPECT_THAT(f.relay.Requests(), IsEmpty());
+}
+
 TEST(AppIdentify, OpenAIKeyFieldByField) {
   Fixture f;
   f.Start("openai");

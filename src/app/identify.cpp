@@ -1,4 +1,5 @@
 // Identify: the first step of a wizard pass, and its view.
+#include "api/key_check.hpp"
 #include "api/key_text.hpp"
 #include "app/app.hpp"
 #include "app/names.hpp"
@@ -73,6 +74,11 @@ IdentifyView App::Identify(const std::string& rawKey) {
   IdentifyView view;
   if (key.empty()) {
     view.error = "请先粘贴 Key";
+    return view;
+  }
+  if (auto checked = api::CheckKey(key); !checked) {
+    view.error = checked.error().Message();
+    step({"识别", false, view.error, ""});
     return view;
   }
 

@@ -10,6 +10,7 @@
 #include "apply/backup.hpp"
 #include "apply/leftovers.hpp"
 #include "apply/restore.hpp"
+#include "apply/write_lock.hpp"
 #include "core/sha256.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -94,9 +95,10 @@ core::Status stillAsSeen(const FileChange& change, const TargetSeen& seen) {
 // so that a write during the check shows later as a changed stamp).
 core::Result<std::string> backUp(const Env& env, const std::vector<FileChange>& kept, core::TimePoint now,
                                  std::vector<TargetSeen>& seen) {
+  const platform::FileWrites& fs = env.FileWrites();
   const std::string root = env.BackupRoot();
   const std::vector<std::string> created = missingFolders(root);
-  auto dir = newBackupDir(root, now);
+  auto dir = newBackupDir(fs, root, now);
   if (!dir) {
     // A changed target says more than a folder that cannot be made.
     if (auto same = checkUnchanged(env, kept); !same) return core::Fail(same.error());
@@ -112,21 +114,21 @@ core::Result<std::string> backUp(const Env& env, const std::vector<FileChange>& 
     core::Status same;
     if (c.Existed && c.Kind == ChangeKind::File) {
       auto source = platform::FinalTarget(c.Path);
-      const bool made = source && platform::CloneOrLinkFile(*source, copies[j]);
+      const bool made = source && fs.CloneOrLinkFile(*source, copies[j]);
       same = checkFile(c, made ? copies[j] : c.Path);
       if (made) cloned.push_back(std::exchange(copies[j], ""));
     } else {
       same = checkOne(env, c);
     }
     if (!same) {
-      discardBackupDir(*dir, cloned, created);
+      discardBackupDir(fs, *dir, cloned, created);
       return core::Fail(same.error());
     }
   }
   for (size_t j = 0; j < kept.size(); ++j) {
     if (copies[j].empty()) continue;
     const std::vector<std::string_view> before = kept[j].Before.pieces();
-    if (auto copied = platform::WriteNewFile(copies[j], before, 0600); !copied) {
+    if (auto copied = fs.WriteNewFile(copies[j], before, 0600, {}); !copied) {
       return core::Fail(core::Error::Wrap("备份 " + kept[j].Path + " 失败：", copied.error()));
     }
   }
@@ -157,8 +159,8 @@ void to_json(nlohmann::ordered_json& j, const Result& result) {
   for (const FileChange& c : result.Written) j["written"].push_back(c);
 }
 
-core::Result<StagedFile> stageChange(const FileChange& change) {
-  return stageFile(change.Path, change.After.pieces());
+core::Result<StagedFile> stageChange(const Env& env, const FileChange& change) {
+  return stageFile(env.FileWrites(), change.Path, change.After.pieces());
 }
 
 core::Status writeChange(const Env& env, const FileChange& change, const StagedFile* staged) {
@@ -166,8 +168,8 @@ core::Status writeChange(const Env& env, const FileChange& change, const StagedF
     if (!env.UserEnv) return core::Fail("当前环境未提供用户环境变量写入通道");
     return env.UserEnv->Set(change.EnvName, change.After.str());
   }
-  if (staged) return commitFile(*staged);
-  return writeFileAtomic(change.Path, change.After.pieces());
+  if (staged) return commitFile(env.FileWrites(), *staged);
+  return writeFileAtomic(env.FileWrites(), change.Path, change.After.pieces());
 }
 
 core::Status checkUnchanged(const Env& env, const std::vector<FileChange>& changes) {
@@ -198,16 +200,24 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
     }
   }
 
+  // Another copy of the program writing here now would remove our
+  // temporary files, and we its.
+  auto lock = LockForWriting(env);
+  if (!lock) return core::Fail(lock.error());
+
   // While the targets are checked and backed up, the digests for the
   // manifest are computed and the new bytes are written beside the
   // targets. Both wait for their threads when the run stops early.
   std::future<Digests> digests = startDigests(kept, steps.digest);
-  std::vector<std::string> targets;
+  // The backup folders too: a run killed while writing a manifest leaves its
+  // temporary file there.
+  std::vector<std::string> targets = backupManifestPaths(env);
   for (const FileChange& c : kept) {
     if (c.Kind != ChangeKind::Env) targets.push_back(c.Path);
   }
-  removeLeftoverTemps(targets);
-  StagedWrites staged(kept, steps.stage);
+  removeLeftoverTemps(env.FileWrites(), targets);
+  const StagedWrites::StageFn stageOne = [&](const FileChange& c) { return steps.stage(env, c); };
+  StagedWrites staged(env.FileWrites(), kept, stageOne);
 
   // The backup must hold what is really there: a file that a client rewrote
   // after planning would otherwise be overwritten and its new content lost.
@@ -217,7 +227,7 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
   auto sums = digests.get();
   if (!sums) return core::Fail(sums.error());
   auto manifest = manifestOf(kept, *sums, version, now);
-  if (auto saved = writeManifest(*dir, manifest); !saved) {
+  if (auto saved = writeManifest(env.FileWrites(), *dir, manifest); !saved) {
     return core::Fail(core::Error::Wrap("写备份清单失败：", saved.error()));
   }
 
@@ -234,7 +244,7 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
       std::vector<KeptEdit> kept;
       auto undone = restoreEntries(env, *dir, done, &kept);
       manifest.Restored = true;
-      (void)writeManifest(*dir, manifest);
+      (void)writeManifest(env.FileWrites(), *dir, manifest);
       const std::string head = "写入 " + c.Path + " 失败：";
       std::string tail = undone ? "；已把之前改过的配置恢复原样"
                                 : "；回滚也失败了：" + undone.error().Message() + "（备份在 " + *dir + "）";

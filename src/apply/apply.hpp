@@ -41,9 +41,9 @@ void to_json(nlohmann::ordered_json& j, const Result& result);
 /// left behind; so
 /// does a file path that is not absolute ("<path> 不是绝对路径，没有写入任何
 /// 文件"). Each manifest entry records the SHA-256 of the bytes written.
-/// Leftover temporary files of a killed run beside the targets are removed
-/// before the run writes its own there (also when it then finds a changed
-/// target).
+/// Leftover temporary files of a killed run beside the targets and in the
+/// backup folders are removed before the run writes its own there (also
+/// when it then finds a changed target).
 /// Other errors: "创建备份目录失败：...", "备份 <path> 失败：...",
 /// "写备份清单失败：..." (client files untouched), and "写入 <path> 失败：..."
 /// ending in "；已把之前改过的配置恢复原样" or "；回滚也失败了：...（备份在 DIR）".
@@ -53,7 +53,7 @@ core::Result<Result> Apply(const Env& env, const std::vector<FileChange>& change
 /// Writes the new bytes of a file change beside its target (stageFile).
 /// Every file is staged while the backup is made, since writing a large
 /// file takes longest; one that cannot be is written whole in its turn.
-core::Result<StagedFile> stageChange(const FileChange& change);
+core::Result<StagedFile> stageChange(const Env& env, const FileChange& change);
 
 /// Makes one change take effect: a staged file takes its target's place, a
 /// file not staged is written with writeFileAtomic, a variable is set
@@ -66,7 +66,7 @@ std::string afterDigest(const FileChange& change);
 /// The steps of a run, given by tests to make a chosen one fail.
 struct ApplySteps {
   /// Runs on a thread of its own, over the file changes in order.
-  std::function<core::Result<StagedFile>(const FileChange&)> stage = stageChange;
+  std::function<core::Result<StagedFile>(const Env&, const FileChange&)> stage = stageChange;
   /// Runs for each change in order once the manifest is written; `staged`
   /// is what stage gave, or null.
   std::function<core::Status(const Env&, const FileChange&, const StagedFile*)> write = writeChange;

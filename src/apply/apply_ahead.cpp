@@ -23,8 +23,9 @@ std::future<Digests> startDigests(const std::vector<FileChange>& changes,
   }
 }
 
-StagedWrites::StagedWrites(const std::vector<FileChange>& changes, const StageFn& stage)
-    : files_(changes.size()) {
+StagedWrites::StagedWrites(const platform::FileWrites& fs, const std::vector<FileChange>& changes,
+                           const StageFn& stage)
+    : fs_(fs), files_(changes.size()) {
   auto all = [this, &changes, &stage] {
     for (size_t k = 0; k < changes.size(); ++k) {
       if (changes[k].Kind != ChangeKind::File) continue;
@@ -45,7 +46,7 @@ StagedWrites::StagedWrites(const std::vector<FileChange>& changes, const StageFn
 StagedWrites::~StagedWrites() {
   wait();
   for (const std::optional<StagedFile>& f : files_) {
-    if (f) discardFile(*f);
+    if (f) discardFile(fs_, *f);
   }
 }
 

@@ -34,7 +34,8 @@ class StagedWrites {
   using StageFn = std::function<core::Result<StagedFile>(const FileChange&)>;
 
   /// `changes` and `stage` must outlive this.
-  StagedWrites(const std::vector<FileChange>& changes, const StageFn& stage);
+  /// Whatever is left over is removed through `fs`.
+  StagedWrites(const platform::FileWrites& fs, const std::vector<FileChange>& changes, const StageFn& stage);
   StagedWrites(const StagedWrites&) = delete;
   StagedWrites& operator=(const StagedWrites&) = delete;
   ~StagedWrites();
@@ -48,6 +49,7 @@ class StagedWrites {
  private:
   void wait();
 
+  const platform::FileWrites& fs_;
   std::vector<std::optional<StagedFile>> files_;
   std::future<void> done_;
 };

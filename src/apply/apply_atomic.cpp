@@ -46,8 +46,8 @@ namespace {
 
 // Everything of writeFileAtomic but the rename; folders are made only when
 // `makeFolders`.
-core::Result<StagedFile> stage(const std::string& path, std::span<const std::string_view> pieces,
-                               bool makeFolders) {
+core::Result<StagedFile> stage(const platform::FileWrites& fs, const std::string& path,
+                               std::span<const std::string_view> pieces, bool makeFolders) {
   auto final = platform::FinalTarget(path);
   if (!final) return core::Fail(final.error());
   StagedFile out{path, *final, ""};
@@ -57,7 +57,7 @@ core::Result<StagedFile> stage(const std::string& path, std::span<const std::str
   // Folders are made for a plain path only (a new ".codex"); the far end of
   // a link is the user's own arrangement.
   if (makeFolders && !throughLink && !dir.empty()) {
-    if (auto made = platform::MakeDirs(dir, 0700); !made) {
+    if (auto made = fs.MakeDirs(dir, 0700); !made) {
       return core::Fail(explainDanglingFolder(dir, made).error());
     }
   }
@@ -70,11 +70,14 @@ core::Result<StagedFile> stage(const std::string& path, std::span<const std::str
 
   std::string name = platform::BaseName(target);
   std::string& tmp = out.temp;
+  // A replacing file keeps what Windows keeps with a file (its access list
+  // and attributes); a new one is owner-only, as it may hold the key.
+  const std::string like = present ? target : std::string();
   core::Status created = core::Fail("no temporary file");
   // A taken name only means another writer chose the same number: draw again.
   for (int attempt = 0; attempt < 100; ++attempt) {
     tmp = platform::JoinPath({dir, core::Sprintf(".%s.quelto-%llu.tmp", name.c_str(), randomNumber())});
-    created = platform::WriteNewFile(tmp, pieces, 0600);
+    created = fs.WriteNewFile(tmp, pieces, 0600, like);
     if (created || created.error().Kind() != core::ErrorKind::AlreadyExists) break;
   }
   if (!created) {
@@ -86,47 +89,49 @@ core::Result<StagedFile> stage(const std::string& path, std::span<const std::str
   }
 
   if (present) {
-    if (auto owned = platform::CopyOwner(target, tmp); !owned) {
-      (void)platform::RemoveFile(tmp);
+    if (auto owned = fs.CopyOwner(target, tmp); !owned) {
+      (void)fs.RemoveFile(tmp);
       return core::Fail(owned.error());
     }
   }
-  (void)platform::SetFilePerms(tmp, perms);
+  (void)fs.SetFilePerms(tmp, perms);
   return out;
 }
 
 }  // namespace
 
-core::Status writeFileAtomic(const std::string& path, std::span<const std::string_view> pieces) {
-  auto staged = stage(path, pieces, true);
+core::Status writeFileAtomic(const platform::FileWrites& fs, const std::string& path,
+                             std::span<const std::string_view> pieces) {
+  auto staged = stage(fs, path, pieces, true);
   if (!staged) return core::Fail(staged.error());
-  return commitFile(*staged);
+  return commitFile(fs, *staged);
 }
 
-core::Result<StagedFile> stageFile(const std::string& path, std::span<const std::string_view> pieces) {
-  return stage(path, pieces, false);
+core::Result<StagedFile> stageFile(const platform::FileWrites& fs, const std::string& path,
+                                   std::span<const std::string_view> pieces) {
+  return stage(fs, path, pieces, false);
 }
 
-core::Status commitFile(const StagedFile& staged) {
-  if (auto renamed = platform::RenameReplace(staged.temp, staged.target); !renamed) {
-    discardFile(staged);
+core::Status commitFile(const platform::FileWrites& fs, const StagedFile& staged) {
+  if (auto renamed = fs.RenameReplace(staged.temp, staged.target); !renamed) {
+    discardFile(fs, staged);
     return renamed;
   }
   return {};
 }
 
-void discardFile(const StagedFile& staged) {
+void discardFile(const platform::FileWrites& fs, const StagedFile& staged) {
   // The temporary file may be read-only now; deleting it still works on
   // POSIX, and on Windows we clear the attribute first.
-  (void)platform::SetFilePerms(staged.temp, 0600);
-  (void)platform::RemoveFile(staged.temp);
+  (void)fs.SetFilePerms(staged.temp, 0600);
+  (void)fs.RemoveFile(staged.temp);
 }
 
-core::Status removeFile(const std::string& path) {
+core::Status removeFile(const platform::FileWrites& fs, const std::string& path) {
   auto final = platform::FinalTarget(path);
   if (!final) return core::Fail(final.error());
   if (auto writable = refuseReadOnly(*final); !writable) return writable;
-  return platform::RemoveFile(*final);
+  return fs.RemoveFile(*final);
 }
 
 }  // namespace apply

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/error.hpp"
+#include "platform/file_writes.hpp"
 
 namespace apply {
 
@@ -24,10 +25,13 @@ namespace apply {
 /// refused. The temporary file is named "." + file name + ".quelto-" +
 /// a random number + ".tmp", created exclusively beside the final target. On
 /// failure the target is as it was and no temporary file is left.
-core::Status writeFileAtomic(const std::string& path, std::span<const std::string_view> pieces);
+/// Every change goes through `fs`.
+core::Status writeFileAtomic(const platform::FileWrites& fs, const std::string& path,
+                             std::span<const std::string_view> pieces);
 /// The same for bytes in one piece.
-inline core::Status writeFileAtomic(const std::string& path, std::string_view bytes) {
-  return writeFileAtomic(path, std::span<const std::string_view>(&bytes, 1));
+inline core::Status writeFileAtomic(const platform::FileWrites& fs, const std::string& path,
+                                    std::string_view bytes) {
+  return writeFileAtomic(fs, path, std::span<const std::string_view>(&bytes, 1));
 }
 
 /// A write of writeFileAtomic half done: the new bytes are in `temp`, beside
@@ -42,16 +46,17 @@ struct StagedFile {
 /// The first part of writeFileAtomic, up to the rename, except that no
 /// folder is made: a missing one gives NotFound. On failure nothing is
 /// left.
-core::Result<StagedFile> stageFile(const std::string& path, std::span<const std::string_view> pieces);
+core::Result<StagedFile> stageFile(const platform::FileWrites& fs, const std::string& path,
+                                   std::span<const std::string_view> pieces);
 /// The rest: the temporary file takes the target's place. On failure it is
 /// removed and the target is as it was.
-core::Status commitFile(const StagedFile& staged);
+core::Status commitFile(const platform::FileWrites& fs, const StagedFile& staged);
 /// Removes the temporary file of a staged write that is given up.
-void discardFile(const StagedFile& staged);
+void discardFile(const platform::FileWrites& fs, const StagedFile& staged);
 
 /// Deletes the file `path` finally names; a link itself stays. A read-only
 /// file is refused. NotFound when there is nothing to delete.
-core::Status removeFile(const std::string& path);
+core::Status removeFile(const platform::FileWrites& fs, const std::string& path);
 
 /// The error for a file the user made read-only.
 core::Error readOnlyError();

@@ -13,10 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_writes.hpp"
 #include "platform/user_env_store.hpp"
 #include "testsupport/temp_dir.hpp"
 
 namespace apply::testing {
+
+/// The file writes of this computer, for calls that take them.
+inline const platform::FileWrites& SystemWrites() {
+  return *platform::SystemFileWrites();
+}
 
 /// Forwards to `inner` (an in-memory map when null) and fails Set or Delete
 /// for the names listed; records every call as "Set NAME", "Delete NAME",

@@ -408,7 +408,9 @@ TEST_F(ApplyTest, FilesAreStagedBeforeTheirTurnOrWrittenInIt) {
                                     file("new/b.json", Mode::Create, std::nullopt, "new b")};
     ApplySteps steps;
     if (stageFails)
-      steps.stage = [](const FileChange&) -> core::Result<StagedFile> { return core::Fail("不行"); };
+      steps.stage = [](const Env&, const FileChange&) -> core::Result<StagedFile> {
+        return core::Fail("不行");
+      };
     std::vector<std::string> seen;
     steps.write = [&](const Env& e, const FileChange& c, const StagedFile* staged) {
       const bool manifest =

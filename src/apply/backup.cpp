@@ -102,17 +102,27 @@ std::string backupDirName(const core::LocalTime& t) {
   return core::Sprintf("%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
-core::Result<std::string> newBackupDir(const std::string& root, core::TimePoint now) {
-  if (auto made = platform::MakeDirs(root, 0700); !made) return core::Fail(made.error());
+core::Result<std::string> newBackupDir(const platform::FileWrites& fs, const std::string& root,
+                                       core::TimePoint now) {
+  if (auto made = fs.MakeDirs(root, 0700); !made) return core::Fail(made.error());
   const std::string base = backupDirName(core::ToLocalTime(now));
   for (int i = 0; i < 100; ++i) {
     const std::string name = i == 0 ? base : core::Sprintf("%s-%d", base.c_str(), i);
     const std::string dir = platform::JoinPath({root, name});
-    auto made = platform::MakeDir(dir, 0700);
+    auto made = fs.MakeDir(dir, 0700);
     if (made) return dir;
     if (made.error().Kind() != core::ErrorKind::AlreadyExists) return core::Fail(made.error());
   }
   return core::Fail("备份目录重名过多");
+}
+
+std::vector<std::string> backupManifestPaths(const Env& env) {
+  const std::string root = env.BackupRoot();
+  std::vector<std::string> paths;
+  for (const std::string& name : platform::ListFolders(root).value_or(std::vector<std::string>{})) {
+    paths.push_back(platform::JoinPath({root, name, "manifest.json"}));
+  }
+  return paths;
 }
 
 std::vector<std::string> missingFolders(const std::string& path) {
@@ -128,11 +138,11 @@ std::vector<std::string> missingFolders(const std::string& path) {
   return {missing.rbegin(), missing.rend()};
 }
 
-void discardBackupDir(const std::string& dir, const std::vector<std::string>& files,
-                      const std::vector<std::string>& created) {
-  for (const std::string& f : files) (void)platform::RemoveFile(f);
-  (void)platform::RemoveEmptyFolder(dir);
-  for (auto at = created.rbegin(); at != created.rend(); ++at) (void)platform::RemoveEmptyFolder(*at);
+void discardBackupDir(const platform::FileWrites& fs, const std::string& dir,
+                      const std::vector<std::string>& files, const std::vector<std::string>& created) {
+  for (const std::string& f : files) (void)fs.RemoveFile(f);
+  (void)fs.RemoveEmptyFolder(dir);
+  for (auto at = created.rbegin(); at != created.rend(); ++at) (void)fs.RemoveEmptyFolder(*at);
 }
 
 std::string backupFileName(int position, const FileChange& change) {

@@ -65,7 +65,13 @@ std::string backupDirName(const core::LocalTime& t);
 /// when missing, 0700) named after `now` in local time; when the name is
 /// taken, "-1" up to "-99" is appended. Fails with "备份目录重名过多" after
 /// 100 taken names.
-core::Result<std::string> newBackupDir(const std::string& root, core::TimePoint now);
+core::Result<std::string> newBackupDir(const platform::FileWrites& fs, const std::string& root,
+                                       core::TimePoint now);
+
+/// The manifest path ("manifest.json") of every folder under the backup
+/// root, whether it is there or not: a run killed while writing it leaves
+/// its temporary file beside it, which the leftovers cleanup then finds.
+std::vector<std::string> backupManifestPaths(const Env& env);
 
 /// `path` and those of its parents that do not exist yet, outermost first:
 /// the folders that creating `path` makes.
@@ -74,8 +80,8 @@ std::vector<std::string> missingFolders(const std::string& path);
 /// Undoes a backup folder of a run that stopped before backing up: deletes
 /// the `files` made in it, the folder itself and then the `created` folders
 /// above it (missingFolders before it was made) that are empty again.
-void discardBackupDir(const std::string& dir, const std::vector<std::string>& files,
-                      const std::vector<std::string>& created);
+void discardBackupDir(const platform::FileWrites& fs, const std::string& dir,
+                      const std::vector<std::string>& files, const std::vector<std::string>& created);
 
 /// The name of the backup copy of the change at `position` (counting from 1):
 /// "%02d-" + the file name, or + NAME.env for a variable.

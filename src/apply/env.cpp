@@ -126,6 +126,10 @@ std::string Env::DesktopMetaPath() const {
 std::string Env::AppDir() const {
   return join({Home, ".quelto-setup"});
 }
+const platform::FileWrites& Env::FileWrites() const {
+  return Writes ? *Writes : *platform::SystemFileWrites();
+}
+
 std::string Env::BackupRoot() const {
   return join({Home, ".quelto-setup", "backups"});
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "platform/file_writes.hpp"
 #include "platform/user_env_store.hpp"
 
 namespace apply {
@@ -23,6 +24,12 @@ struct Env {
   std::function<std::string(const std::string&)> Getenv;
   /// The persistent user variables; may be null (absent).
   std::shared_ptr<platform::UserEnvStore> UserEnv;
+  /// Every change applying and restoring make to the file system goes
+  /// through this; null means this computer's (tests wrap it).
+  std::shared_ptr<const platform::FileWrites> Writes;
+
+  /// Writes, or the system's when it is null.
+  const platform::FileWrites& FileWrites() const;
 
   std::string LocalAppData() const;
   std::string CodexDir() const;

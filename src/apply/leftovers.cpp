@@ -28,7 +28,7 @@ std::vector<std::string> leftoverTempsIn(const platform::FileSystem& files, cons
   return found;
 }
 
-void removeLeftoverTemps(const std::vector<std::string>& paths) {
+void removeLeftoverTemps(const platform::FileWrites& fs, const std::vector<std::string>& paths) {
   std::set<std::string> folders;
   for (const std::string& path : paths) {
     folders.insert(platform::ParentPath(path));
@@ -41,10 +41,15 @@ void removeLeftoverTemps(const std::vector<std::string>& paths) {
   for (const std::string& dir : folders) {
     if (dir.empty()) continue;
     for (const std::string& path : leftoverTempsIn(*files, dir)) {
+      if (fs.RemoveFile(path)) continue;
       // A temporary file may have been made read-only like its target; on
-      // Windows that attribute would refuse the delete.
-      (void)platform::SetFilePerms(path, 0600);
-      (void)platform::RemoveFile(path);
+      // Windows that attribute refuses the delete. Its mode is changed only
+      // then: a file named like a leftover may be another writer's that is
+      // renamed into place at this moment, and would take the mode along.
+      auto readOnly = platform::IsReadOnly(path);
+      if (!readOnly || !*readOnly) continue;
+      (void)fs.SetFilePerms(path, 0600);
+      (void)fs.RemoveFile(path);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_system.hpp"
+#include "platform/file_writes.hpp"
 
 namespace apply {
 
@@ -24,6 +25,6 @@ std::vector<std::string> leftoverTempsIn(const platform::FileSystem& files, cons
 /// and for a path that is a symbolic link also the folder of its final
 /// target) whose names are leftover temporary names. Failures are ignored:
 /// a leftover that stays costs space, not data.
-void removeLeftoverTemps(const std::vector<std::string>& paths);
+void removeLeftoverTemps(const platform::FileWrites& fs, const std::vector<std::string>& paths);
 
 }  // namespace apply

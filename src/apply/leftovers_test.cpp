@@ -1,4 +1,5 @@
 #include "apply/leftovers.hpp"
+#include "apply/apply_fakes_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,8 @@ TEST(LeftoverTemps, ThoseBesideALinksTargetGoToo) {
   std::filesystem::create_symlink(home.Path() / "elsewhere" / "x",
                                   home.Path() / ".claude" / ".x.quelto-6.tmp");
 
-  removeLeftoverTemps({platform::JoinPath({home.Str(), ".claude", "settings.json"})});
+  removeLeftoverTemps(testing::SystemWrites(),
+                      {platform::JoinPath({home.Str(), ".claude", "settings.json"})});
   EXPECT_FALSE(home.Exists("dotfiles/.settings.json.quelto-4.tmp"));
   EXPECT_FALSE(home.Exists(".claude/.settings.json.quelto-5.tmp"));
   EXPECT_TRUE(std::filesystem::is_symlink(home.Path() / ".claude" / ".x.quelto-6.tmp"));

@@ -158,8 +158,8 @@ core::Result<Manifest> ParseManifest(std::string_view text) {
   return m;
 }
 
-core::Status writeManifest(const std::string& dir, const Manifest& manifest) {
-  return writeFileAtomic(platform::JoinPath({dir, "manifest.json"}), ManifestJSON(manifest));
+core::Status writeManifest(const platform::FileWrites& fs, const std::string& dir, const Manifest& manifest) {
+  return writeFileAtomic(fs, platform::JoinPath({dir, "manifest.json"}), ManifestJSON(manifest));
 }
 
 void to_json(nlohmann::ordered_json& j, const ManifestEntry& entry) {

@@ -16,6 +16,7 @@
 #include "apply/file_change.hpp"
 #include "core/error.hpp"
 #include "core/time.hpp"
+#include "platform/file_writes.hpp"
 
 namespace apply {
 
@@ -59,7 +60,7 @@ std::string ManifestJSON(const Manifest& manifest);
 core::Result<Manifest> ParseManifest(std::string_view text);
 
 /// Writes "manifest.json" into `dir` atomically.
-core::Status writeManifest(const std::string& dir, const Manifest& manifest);
+core::Status writeManifest(const platform::FileWrites& fs, const std::string& dir, const Manifest& manifest);
 
 /// The JSON form inside other records (for example the restored backup), with
 /// the same keys and order as the stored file.

@@ -1,4 +1,5 @@
 #include "apply/manifest.hpp"
+#include "apply/apply_fakes_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +121,8 @@ TEST(ManifestJsonTest, ParseReadsBackWhatWasWrittenAndIgnoresUnknownKeys) {
 TEST(ManifestJsonTest, MarkRestoredRewritesTheStoredFile) {
   testsupport::TempDir dir;
   Manifest m = sample();
-  ASSERT_TRUE(writeManifest(dir.Str(), m).has_value());
-  ASSERT_TRUE(markRestored(dir.Str(), m).has_value());
+  ASSERT_TRUE(writeManifest(testing::SystemWrites(), dir.Str(), m).has_value());
+  ASSERT_TRUE(markRestored(testing::SystemWrites(), dir.Str(), m).has_value());
   EXPECT_TRUE(m.Restored);
   auto back = ParseManifest(dir.Read("manifest.json"));
   ASSERT_TRUE(back.has_value());

@@ -4,6 +4,7 @@
 
 #include "apply/apply_atomic.hpp"
 #include "apply/leftovers.hpp"
+#include "apply/write_lock.hpp"
 #include "core/sha256.hpp"
 #include "core/text.hpp"
 #include "platform/files.hpp"
@@ -29,10 +30,10 @@ std::string keptName(int position, const ManifestEntry& e) {
 // name-1, name-2, ... when an earlier restore saved something else there.
 // The same bytes saved before (a restore killed half-way and run again) are
 // not saved twice.
-core::Result<std::string> saveCopy(const std::string& dir, const std::string& name,
-                                   const std::string& bytes) {
+core::Result<std::string> saveCopy(const platform::FileWrites& fs, const std::string& dir,
+                                   const std::string& name, const std::string& bytes) {
   const std::string folder = platform::JoinPath({dir, kRestoredOverDir});
-  if (auto made = platform::MakeDirs(folder, 0700); !made) return core::Fail(made.error());
+  if (auto made = fs.MakeDirs(folder, 0700); !made) return core::Fail(made.error());
   for (int i = 0; i < 100; ++i) {
     const std::string path =
         platform::JoinPath({folder, i == 0 ? name : core::Sprintf("%s-%d", name.c_str(), i)});
@@ -40,7 +41,7 @@ core::Result<std::string> saveCopy(const std::string& dir, const std::string& na
     if (there && *there == bytes) return path;
     if (there) continue;
     if (there.error().Kind() != core::ErrorKind::NotFound) return core::Fail(there.error());
-    if (auto written = writeFileAtomic(path, bytes); !written) return core::Fail(written.error());
+    if (auto written = writeFileAtomic(fs, path, bytes); !written) return core::Fail(written.error());
     return path;
   }
   return core::Fail("重名过多");
@@ -49,12 +50,13 @@ core::Result<std::string> saveCopy(const std::string& dir, const std::string& na
 // Before an entry's place is overwritten with `restoring` (or emptied when
 // that is nothing): keeps what is there when it is not what the run wrote,
 // unless restoring puts back those very bytes. Gives the problem text, or "".
-std::string keepLaterEdit(const std::string& dir, int position, const ManifestEntry& e, const Present& now,
-                          const Present& restoring, std::vector<KeptEdit>* kept) {
+std::string keepLaterEdit(const platform::FileWrites& fs, const std::string& dir, int position,
+                          const ManifestEntry& e, const Present& now, const Present& restoring,
+                          std::vector<KeptEdit>* kept) {
   if (!now) return "";
   if (restoring && *now == *restoring) return "";
   if (!e.Sha256.empty() && core::Sha256Hex(*now) == e.Sha256) return "";
-  auto saved = saveCopy(dir, keptName(position, e), *now);
+  auto saved = saveCopy(fs, dir, keptName(position, e), *now);
   if (!saved) return e.Path + "：保存改动过的内容失败 " + saved.error().Message();
   if (kept) kept->push_back({e.Path, *saved});
   return "";
@@ -73,7 +75,8 @@ std::string restoreVariable(const Env& env, const std::string& dir, int position
   auto current = env.UserEnv->Get(e.EnvName);
   if (!current) return path + "：读取当前值失败 " + current.error().Message();
   const Present now = current->present ? Present(current->value) : std::nullopt;
-  if (auto problem = keepLaterEdit(dir, position, e, now, old, kept); !problem.empty()) return problem;
+  if (auto problem = keepLaterEdit(env.FileWrites(), dir, position, e, now, old, kept); !problem.empty())
+    return problem;
   if (old) {
     if (auto set = env.UserEnv->Set(e.EnvName, *old); !set) return path + "：" + set.error().Message();
   } else {
@@ -83,8 +86,8 @@ std::string restoreVariable(const Env& env, const std::string& dir, int position
   return "";
 }
 
-std::string restoreFile(const std::string& dir, int position, const ManifestEntry& e,
-                        std::vector<KeptEdit>* kept) {
+std::string restoreFile(const platform::FileWrites& fs, const std::string& dir, int position,
+                        const ManifestEntry& e, std::vector<KeptEdit>* kept) {
   const std::string& path = e.Path;
   Present old;
   if (e.Existed) {
@@ -98,13 +101,14 @@ std::string restoreFile(const std::string& dir, int position, const ManifestEntr
     return path + "：读取当前内容失败 " + current.error().Message();
   }
   const Present now = current ? Present(std::move(*current)) : std::nullopt;
-  if (auto problem = keepLaterEdit(dir, position, e, now, old, kept); !problem.empty()) return problem;
+  if (auto problem = keepLaterEdit(fs, dir, position, e, now, old, kept); !problem.empty()) return problem;
   if (old) {
-    if (auto written = writeFileAtomic(path, *old); !written) return path + "：" + written.error().Message();
+    if (auto written = writeFileAtomic(fs, path, *old); !written)
+      return path + "：" + written.error().Message();
     return "";
   }
   if (!now) return "";
-  auto removed = removeFile(path);
+  auto removed = removeFile(fs, path);
   if (!removed && removed.error().Kind() != core::ErrorKind::NotFound) {
     return path + "：删除失败 " + removed.error().Message();
   }
@@ -144,7 +148,7 @@ core::Status restoreEntries(const Env& env, const std::string& dir, const std::v
     const int position = static_cast<int>(i + 1);
     std::string problem = e.Kind == ChangeKind::Env
                               ? restoreVariable(env, dir, position, e, touchedVariable, kept)
-                              : restoreFile(dir, position, e, kept);
+                              : restoreFile(env.FileWrites(), dir, position, e, kept);
     if (!problem.empty()) problems.push_back(std::move(problem));
   }
   if (touchedVariable && env.UserEnv) (void)env.UserEnv->Broadcast();
@@ -152,28 +156,38 @@ core::Status restoreEntries(const Env& env, const std::string& dir, const std::v
   return {};
 }
 
-core::Status markRestored(const std::string& dir, Manifest& manifest) {
+core::Status markRestored(const platform::FileWrites& fs, const std::string& dir, Manifest& manifest) {
   manifest.Restored = true;
-  return writeManifest(dir, manifest);
+  return writeManifest(fs, dir, manifest);
 }
 
 core::Result<Backup> Restore(const Env& env) {
+  // A run killed while writing a manifest leaves its temporary file in its
+  // backup folder, which is then never offered: cleared first.
+  removeLeftoverTemps(env.FileWrites(), backupManifestPaths(env));
   auto latest = LatestBackup(env);
+  if (!latest) return core::Fail(latest.error());
+  if (!latest->has_value()) return core::Fail("没有可以恢复的备份");
+  // Another copy may be restoring this very backup: the newest one is read
+  // again once the lock is held.
+  auto lock = LockForWriting(env);
+  if (!lock) return core::Fail(lock.error());
+  latest = LatestBackup(env);
   if (!latest) return core::Fail(latest.error());
   if (!latest->has_value()) return core::Fail("没有可以恢复的备份");
   Backup backup = std::move(**latest);
   if (auto checked = checkEntries(env, backup); !checked) return core::Fail(checked.error());
 
-  std::vector<std::string> places = {platform::JoinPath({backup.Dir, "manifest.json"})};
+  std::vector<std::string> places;
   for (const ManifestEntry& e : backup.Manifest.Entries) {
     if (e.Kind != ChangeKind::Env) places.push_back(e.Path);
   }
-  removeLeftoverTemps(places);
+  removeLeftoverTemps(env.FileWrites(), places);
 
   if (auto undone = restoreEntries(env, backup.Dir, backup.Manifest.Entries, &backup.KeptEdits); !undone) {
     return core::Fail(core::Error::Wrap("恢复失败：", undone.error(), "（备份在 " + backup.Dir + "）"));
   }
-  if (auto marked = markRestored(backup.Dir, backup.Manifest); !marked) {
+  if (auto marked = markRestored(env.FileWrites(), backup.Dir, backup.Manifest); !marked) {
     return core::Fail(core::Error::Wrap("文件已恢复，但更新备份清单失败：", marked.error()));
   }
   return backup;

@@ -22,7 +22,8 @@ inline constexpr const char* kRestoredOverDir = "restored-over";
 /// the later edits it saved in KeptEdits. Before anything is touched, every
 /// file entry must be an absolute path inside Env::WritableRoots() and every
 /// backup copy name a plain file name; otherwise "拒绝恢复：...，没有改动任何
-/// 文件". Leftover temporary files beside the entries are removed first.
+/// 文件". Leftover temporary files in the backup folders and beside the
+/// entries are removed first.
 /// Other errors: "没有可以恢复的备份"; "恢复失败：<problems>（备份在 DIR）"
 /// (the backup stays unrestored and is offered again); "文件已恢复，但更新
 /// 备份清单失败：..." when only marking it failed.
@@ -42,6 +43,6 @@ core::Status restoreEntries(const Env& env, const std::string& dir, const std::v
                             std::vector<KeptEdit>* kept = nullptr);
 
 /// Sets Restored and rewrites the folder's "manifest.json".
-core::Status markRestored(const std::string& dir, Manifest& manifest);
+core::Status markRestored(const platform::FileWrites& fs, const std::string& dir, Manifest& manifest);
 
 }  // namespace apply

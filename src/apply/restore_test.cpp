@@ -253,7 +253,7 @@ void dropDigests(const std::string& dir) {
   auto m = ParseManifest(*platform::ReadFile(file));
   ASSERT_TRUE(m.has_value());
   for (ManifestEntry& e : m->Entries) e.Sha256.clear();
-  ASSERT_TRUE(writeManifest(dir, *m));
+  ASSERT_TRUE(writeManifest(testing::SystemWrites(), dir, *m));
 }
 
 TEST_F(RestoreTest, LaterEditsAreSavedBeforeTheyAreOverwrittenOrDeleted) {
@@ -402,7 +402,7 @@ TEST_F(RestoreTest, RefusesEntriesOutsideTheFoldersItWritesAndTouchesNothing) {
     m.Entries.push_back({ChangeKind::File, "", c.path, "x", !c.backup.empty(), c.backup, ""});
     const std::string dir = platform::JoinPath({e.BackupRoot(), "20250301-140509"});
     ASSERT_TRUE(platform::MakeDirs(dir, 0700));
-    ASSERT_TRUE(writeManifest(dir, m));
+    ASSERT_TRUE(writeManifest(testing::SystemWrites(), dir, m));
 
     auto restored = Restore(e);
     ASSERT_FALSE(restored.has_value());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "api/key_check.hpp"
 #include "api/key_text.hpp"
 #include "cli/options.hpp"
 #include "cli/stages.hpp"
@@ -92,6 +93,11 @@ int Run(const std::vector<std::string>& args, const Writer& out, const System& s
   const std::string key = api::NormalizeKey(o.keyGiven ? o.key : envKey);
   if (key.empty()) {
     out("缺少 --key\n");
+    return 2;
+  }
+  // Checked before any request, and before an offline run writes it.
+  if (auto checked = api::CheckKey(key); !checked) {
+    out(checked.error().Message() + "\n");
     return 2;
   }
   return RunSetup(o, key, *env, sys.lines ? sys.lines() : setup::DefaultLines(), out);

@@ -27,7 +27,10 @@ class SystemFiles final : public FileSystem {
     std::vector<DirEntry> out;
     if (dir.empty()) return out;
     std::error_code ec;
-    fs::directory_iterator it(PathFromUtf8(dir), ec);
+    // Listing reaches the system's own calls, which take the long-path form;
+    // status and equivalent go through the C runtime's stat, which refuses
+    // it (a long path works there only where Windows allows long paths).
+    fs::directory_iterator it(SystemPath(dir), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
       // The entry's own type, which the listing usually knows already; only
       // a link needs a look at what it leads to.

@@ -58,20 +58,30 @@ struct FileStamp {
 core::Result<FileStamp> StampOf(const std::string& path);
 
 /// Creates `path`, which must not exist yet (AlreadyExists otherwise), writes
-/// all of `pieces` one after the other and closes it. `perms` are the POSIX
-/// permission bits of the new file (on Windows only a missing owner-write bit
-/// matters: read-only). A file created but not completely written is deleted
-/// again.
-core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms);
+/// all of `pieces` one after the other, flushes them to the disk and closes
+/// it. `perms` are the POSIX permission bits of the new file; on Windows a
+/// missing owner-write bit makes it read-only, and owner-only bits (no group
+/// or other bits) give it a protected access list of the user, SYSTEM and
+/// the Administrators. `like`, when not empty, names the file the new one is
+/// to replace: on Windows the new file takes its access list and its hidden,
+/// system, archive, not-indexed, compressed and encrypted state from its
+/// creation on (elsewhere CopyOwner does what is needed). A file created but
+/// not completely written is deleted again.
+core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms,
+                          const std::string& like = {});
 inline core::Status WriteNewFile(const std::string& path, std::string_view bytes, unsigned perms) {
   return WriteNewFile(path, std::span<const std::string_view>(&bytes, 1), perms);
 }
 
 /// Renames `from` onto `to`, replacing an existing file at `to` in one step:
-/// a reader of `to` sees the old or the new file, never a mixture.
+/// a reader of `to` sees the old or the new file, never a mixture. The new
+/// name is flushed to the disk (the folder on POSIX) before it returns. On
+/// Windows a target that another program holds open is replaced at once when
+/// it was opened with delete sharing, else tried again for a few seconds.
 core::Status RenameReplace(const std::string& from, const std::string& to);
 
-/// Deletes a file. NotFound when it does not exist.
+/// Deletes a file. NotFound when it does not exist. On Windows a file that
+/// another program holds open is tried again for a few seconds.
 core::Status RemoveFile(const std::string& path);
 
 /// Deletes a folder that is empty; a folder with anything in it stays and
@@ -91,12 +101,14 @@ core::Status RemoveEmptyFolder(const std::string& path);
 /// caller then copies.
 bool CloneOrLinkFile(const std::string& from, const std::string& to);
 
-/// Creates one folder (not its parents) with `perms`. AlreadyExists when the
-/// name is taken.
+/// Creates one folder (not its parents) with `perms` (on Windows owner-only
+/// bits give it a protected list of the user, SYSTEM and the Administrators
+/// that its contents inherit; other bits mean the inherited list). On POSIX
+/// the new name is synced to the disk. AlreadyExists when the name is taken.
 core::Status MakeDir(const std::string& path, unsigned perms);
 
-/// Creates a folder and any missing parents, each new one with `perms`. An
-/// existing folder is success.
+/// Creates a folder and any missing parents, each new one as MakeDir makes
+/// it. An existing folder is success.
 core::Status MakeDirs(const std::string& path, unsigned perms);
 
 /// The permission bits of an existing file (on Windows 0444 for a read-only

@@ -76,5 +76,10 @@ core::Result<std::string> CurrentDir();
 /// A filesystem path for UTF-8 text (and back), independent of the code page.
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
+/// The path to hand the system for UTF-8 text: PathFromUtf8, on Windows with
+/// the long-path prefix an absolute path of 248 characters and more needs.
+/// Only for what reaches the system's calls directly (listing a folder): the
+/// C runtime's stat, behind std::filesystem's status, refuses the prefix.
+std::filesystem::path SystemPath(std::string_view utf8);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/paths.hpp"
 #include "platform/std_streams.hpp"
 #include "platform/stop_request.hpp"
+#include "program/error_box.hpp"
 
 namespace quelto {
 
@@ -40,7 +41,11 @@ int RunWindow() {
   core::Context stop = core::Context::Background().WithCancel();
   platform::CancelOnStopRequest(stop);
   core::Status ran = host::Run(settings, app::Operations(a), stop);
-  if (!ran) platform::WriteStandardError("Error: " + ran.error().Message() + "\n");
+  if (!ran) {
+    platform::WriteStandardError("Error: " + ran.error().Message() + "\n");
+    // Started by a double-click there is no console to read that line in.
+    ShowErrorBox(settings.texts.errorTitle, ran.error().Message());
+  }
   return 0;
 }
 

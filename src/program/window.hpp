@@ -15,8 +15,9 @@ host::Settings WindowSettings(const std::string& home);
 
 /// Builds App from the real system, runs the host with App's operations until
 /// the page is gone, and hands the host's context to App on start-up. A host
-/// failure is printed as "Error: " and its text on standard error. Returns
-/// the exit code, 0 either way.
+/// failure is printed as "Error: " and its text on standard error and, on
+/// Windows unless standard error is a pipe or a file (a double-click has
+/// neither), also shown in an error message box. Returns the exit code, 0 either way.
 int RunWindow();
 
 }  // namespace quelto

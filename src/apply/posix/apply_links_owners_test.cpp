@@ -8,6 +8,7 @@
 
 #include "apply/apply.hpp"
 #include "apply/apply_atomic.hpp"
+#include "apply/apply_fakes_test.hpp"
 #include "apply/restore.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -130,7 +131,7 @@ TEST_F(ApplyLinksTest, ALinkIntoAMissingFolderIsAClearErrorAndTheRunIsUndone) {
 // names the link instead of saying that ".pi" already exists.
 TEST_F(ApplyLinksTest, AFolderLinkToNothingIsNamed) {
   link("missing/pi", home(".pi"));
-  auto written = writeFileAtomic(home(".pi/agent/models.json"), "{}\n");
+  auto written = writeFileAtomic(testing::SystemWrites(), home(".pi/agent/models.json"), "{}\n");
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error().Message(),
             home(".pi") + " 是指向 " + home("missing/pi") + " 的链接，链接目标不存在");

@@ -65,10 +65,27 @@ int adoptFolderOwner(const std::string& path, int fd) {
   return rc == 0 ? 0 : errno;
 }
 
-// mkdir with the folder owner adopted; a folder that cannot get it is removed.
+// Flushes the folder `dir` to the disk, with the names made or renamed in it.
+// Gives 0 or errno; a file system that cannot sync a folder (EINVAL) counts
+// as done.
+int syncFolder(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return err == EINVAL ? 0 : err;
+}
+
+// mkdir with the folder owner adopted and its name synced (a backup folder
+// is then on disk before the files it backs up are replaced); a folder that
+// cannot get either is removed.
 int makeOneDir(const std::string& path, unsigned perms) {
   if (::mkdir(path.c_str(), static_cast<mode_t>(perms)) != 0) return errno;
   if (int err = adoptFolderOwner(path, -1); err != 0) {
+    ::rmdir(path.c_str());
+    return err;
+  }
+  if (int err = syncFolder(folderOf(path)); err != 0) {
     ::rmdir(path.c_str());
     return err;
   }
@@ -162,7 +179,8 @@ core::Result<bool> FileHolds(const std::string& path, std::span<const std::strin
   return *same;
 }
 
-core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms) {
+core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms,
+                          const std::string& /*like*/) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(perms));
   if (fd < 0) return core::Fail(sysError("open", path, errno));
   if (int err = adoptFolderOwner(path, fd); err != 0) {
@@ -178,6 +196,15 @@ core::Status WriteNewFile(const std::string& path, std::span<const std::string_v
     ::unlink(path.c_str());
     return core::Fail(sysError("write", path, err));
   }
+  // The bytes reach the disk before the file can take another's place: some
+  // file systems (ext4 without auto_da_alloc, XFS, btrfs) may otherwise
+  // commit the rename first, and a power cut leaves an empty file behind.
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return core::Fail(sysError("fsync", path, err));
+  }
   if (::close(fd) != 0) {
     int err = errno;
     ::unlink(path.c_str());
@@ -188,6 +215,9 @@ core::Status WriteNewFile(const std::string& path, std::span<const std::string_v
 
 core::Status RenameReplace(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return core::Fail(sysError("rename", to, errno));
+  // The rename lives in the folder: until the folder is on disk, a power cut
+  // may bring back the old name.
+  if (int err = syncFolder(folderOf(to)); err != 0) return core::Fail(sysError("fsync", folderOf(to), err));
   return {};
 }
 

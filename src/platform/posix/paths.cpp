@@ -2,6 +2,10 @@
 
 namespace platform {
 
+std::filesystem::path SystemPath(std::string_view utf8) {
+  return PathFromUtf8(utf8);
+}
+
 PathRules NativePathRules() {
   return PosixPathRules();
 }

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <aclapi.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -13,12 +15,13 @@
 #include "platform/file_reader.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/win32/access_list.hpp"
 #include "platform/win32/system_message.hpp"
 #include "platform/win32/wide.hpp"
 
 namespace platform {
 
-using platform::win32::Widen;
+using platform::win32::WidePath;
 
 namespace {
 
@@ -58,7 +61,7 @@ constexpr ULONG kSymlinkRelative = 1;
 core::Status readLink(const std::string& path, bool& isLink, std::string& target, bool& relative) {
   isLink = false;
   HANDLE h =
-      CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
   std::vector<unsigned char> buf(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
@@ -110,7 +113,7 @@ core::Status readLink(const std::string& path, bool& isLink, std::string& target
 // out of sight (Wine shows the host's symbolic links as plain files) show
 // here. `path` itself when that path is only another spelling of it.
 std::string resolvedByHandle(const std::string& path) {
-  HANDLE h = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE h = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return path;
   std::wstring buf(1024, L'\0');
@@ -139,7 +142,7 @@ namespace {
 // Opens a file on disk for reading and gives its size; folders, pipes and
 // devices are refused, and so is a file larger than `maxBytes`.
 core::Result<HANDLE> openRegular(const std::string& path, std::size_t maxBytes, std::size_t& size) {
-  std::wstring wpath = Widen(path);
+  std::wstring wpath = WidePath(path);
   DWORD attrs = GetFileAttributesW(wpath.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
     return core::Fail(notRegular(path));
@@ -226,57 +229,196 @@ core::Result<bool> FileHolds(const std::string& path, std::span<const std::strin
   return *same;
 }
 
-core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms) {
-  std::wstring wpath = Widen(path);
-  HANDLE h =
-      CreateFileW(wpath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
-  for (std::string_view bytes : pieces) {
-    while (!bytes.empty()) {
-      DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
-      DWORD n = 0;
-      if (!WriteFile(h, bytes.data(), chunk, &n, nullptr)) {
-        DWORD code = GetLastError();
-        CloseHandle(h);
-        DeleteFileW(wpath.c_str());
-        return core::Fail(sysError("write", path, code));
-      }
-      bytes.remove_prefix(n);
-    }
+namespace {
+
+// The attributes a replacing file keeps from the file it replaces: the
+// user's hidden, system, archive and not-indexed marks and encryption.
+// Read-only follows the permission bits, compression is set on the handle.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ENCRYPTED;
+
+// How a new file is created: its attributes and access list, from the file
+// it replaces when there is one, else owner-only for owner-only `perms`.
+struct NewFileTraits {
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  bool compressed = false;
+  win32::AccessList access;
+};
+
+NewFileTraits traitsFor(const std::string& like) {
+  NewFileTraits traits;
+  if (like.empty()) return traits;
+  const std::wstring wlike = WidePath(like);
+  const DWORD attrs = GetFileAttributesW(wlike.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return traits;
+  if (attrs & kKeptAttributes) traits.attributes = attrs & kKeptAttributes;
+  traits.compressed = (attrs & FILE_ATTRIBUTE_COMPRESSED) != 0;
+  traits.access = win32::AccessListOf(wlike);
+  return traits;
+}
+
+// Writes all of `bytes`, in pieces the call can take.
+bool writeAll(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+    DWORD n = 0;
+    if (!WriteFile(h, bytes.data(), chunk, &n, nullptr)) return false;
+    bytes.remove_prefix(n);
   }
+  return true;
+}
+
+}  // namespace
+
+core::Status WriteNewFile(const std::string& path, std::span<const std::string_view> pieces, unsigned perms,
+                          const std::string& like) {
+  const std::wstring wpath = WidePath(path);
+  NewFileTraits traits = traitsFor(like);
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+  win32::SecurityDescriptor ownerOnly(nullptr, &LocalFree);
+  if ((perms & 077) == 0) {
+    auto sd = win32::OwnerOnlySecurity(false);
+    if (!sd) return core::Fail(core::Error::Wrap("open " + path + ": ", sd.error()));
+    ownerOnly = std::move(*sd);
+    security.lpSecurityDescriptor = ownerOnly.get();
+  }
+  HANDLE h = CreateFileW(wpath.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, &security, CREATE_NEW,
+                         traits.attributes, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("open", path, GetLastError()));
+  auto fail = [&](const char* op, DWORD code) {
+    CloseHandle(h);
+    DeleteFileW(wpath.c_str());
+    return core::Fail(sysError(op, path, code));
+  };
+  // The owner-only list is set again on the handle: Wine does not apply a
+  // list given at creation (Windows does, and the second call changes
+  // nothing).
+  if (!traits.access.dacl && ownerOnly) traits.access = win32::AccessListIn(ownerOnly.get());
+  if (auto listed = win32::SetAccessList(h, traits.access, path); !listed) {
+    CloseHandle(h);
+    DeleteFileW(wpath.c_str());
+    return listed;
+  }
+  if (traits.compressed) {
+    // Before the bytes are written, so that they are stored compressed; a
+    // file system without compression keeps them as they are.
+    USHORT format = COMPRESSION_FORMAT_DEFAULT;
+    DWORD got = 0;
+    DeviceIoControl(h, FSCTL_SET_COMPRESSION, &format, sizeof format, nullptr, 0, &got, nullptr);
+  }
+  for (std::string_view bytes : pieces) {
+    if (!writeAll(h, bytes)) return fail("write", GetLastError());
+  }
+  // The bytes reach the disk before the file can take another's place: after
+  // a power cut the renamed file must not turn out empty.
+  if (!FlushFileBuffers(h)) return fail("flush", GetLastError());
   if (!CloseHandle(h)) {
     DWORD code = GetLastError();
     DeleteFileW(wpath.c_str());
     return core::Fail(sysError("close", path, code));
   }
-  if ((perms & 0200) == 0) SetFileAttributesW(wpath.c_str(), FILE_ATTRIBUTE_READONLY);
+  if ((perms & 0200) == 0)
+    SetFileAttributesW(wpath.c_str(), GetFileAttributesW(wpath.c_str()) | FILE_ATTRIBUTE_READONLY);
   return {};
 }
 
-core::Status RenameReplace(const std::string& from, const std::string& to) {
-  std::wstring wfrom = Widen(from);
-  std::wstring wto = Widen(to);
-  // A reader (a virus scanner, an editor, the client itself) that holds the
-  // target open makes the replace fail with "access denied" for a moment;
-  // try a few times before giving up.
-  DWORD code = 0;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (MoveFileExW(wfrom.c_str(), wto.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
-    code = GetLastError();
-    if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) break;
-    if (isFolder(wto) || attempt == 4) break;
-    Sleep(50 * (attempt + 1));
+namespace {
+
+// Scanners, indexers and sync clients open files for a while; a rename or
+// delete they are in the way of is tried again for up to this long, at
+// growing intervals.
+constexpr DWORD kHeldForMs = 4000;
+constexpr DWORD kFirstWaitMs = 10;
+constexpr DWORD kLongestWaitMs = 500;
+
+// Whether a failure with `code` at `target` may pass once whoever holds the
+// file lets go: not for a folder or a read-only file, which refuse for good.
+bool mayPass(DWORD code, const std::wstring& target) {
+  if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) {
+    return false;
   }
+  const DWORD attrs = GetFileAttributesW(target.c_str());
+  return attrs == INVALID_FILE_ATTRIBUTES ||
+         (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
+
+// Runs `attempt` (true on success, else the error code in `code`) until it
+// succeeds, fails for a reason that waiting does not mend, or kHeldForMs
+// have passed.
+template <class Attempt>
+bool retryWhileHeld(const std::wstring& target, DWORD& code, Attempt&& attempt) {
+  const ULONGLONG start = GetTickCount64();
+  for (DWORD wait = kFirstWaitMs;; wait = wait * 2 > kLongestWaitMs ? kLongestWaitMs : wait * 2) {
+    if (attempt()) return true;
+    if (!mayPass(code, target) || GetTickCount64() - start + wait > kHeldForMs) return false;
+    Sleep(wait);
+  }
+}
+
+// The rename that works while others read the target with delete sharing
+// (as most programs open files): POSIX semantics unlink the old file at
+// once, and it lives on for those who hold it. Older systems and file systems
+// without it (FAT) refuse, and MoveFileExW follows.
+// FileRenameInfoEx, which the SDK headers declare only for a newer target
+// than ours (Windows 10 1607); older systems refuse the call.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+bool renameOverOpen(const std::wstring& from, const std::wstring& to, DWORD& code) {
+  HANDLE h = CreateFileW(from.c_str(), DELETE | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    code = GetLastError();
+    return false;
+  }
+  const size_t nameBytes = to.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buf(sizeof(FILE_RENAME_INFO) + nameBytes, 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buf.data());
+  info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, to.data(), nameBytes);
+  const bool renamed =
+      SetFileInformationByHandle(h, kFileRenameInfoEx, info, static_cast<DWORD>(buf.size())) != 0;
+  code = renamed ? 0 : GetLastError();
+  // The new name is on disk before the replace counts as done.
+  if (renamed) FlushFileBuffers(h);
+  CloseHandle(h);
+  return renamed;
+}
+
+}  // namespace
+
+core::Status RenameReplace(const std::string& from, const std::string& to) {
+  const std::wstring wfrom = WidePath(from);
+  const std::wstring wto = WidePath(to);
+  DWORD code = 0;
+  const bool renamed = retryWhileHeld(wto, code, [&] {
+    if (renameOverOpen(wfrom, wto, code)) return true;
+    // Write-through: the rename is on disk when the call returns.
+    if (MoveFileExW(wfrom.c_str(), wto.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    code = GetLastError();
+    return false;
+  });
+  if (renamed) return {};
   return core::Fail(sysError("rename", to, code));
 }
 
 core::Status RemoveFile(const std::string& path) {
-  if (!DeleteFileW(Widen(path).c_str())) return core::Fail(sysError("remove", path, GetLastError()));
-  return {};
+  const std::wstring wpath = WidePath(path);
+  DWORD code = 0;
+  const bool removed = retryWhileHeld(wpath, code, [&] {
+    if (DeleteFileW(wpath.c_str())) return true;
+    code = GetLastError();
+    return false;
+  });
+  if (removed) return {};
+  return core::Fail(sysError("remove", path, code));
 }
 
 core::Status RemoveEmptyFolder(const std::string& path) {
-  if (!RemoveDirectoryW(Widen(path).c_str())) return core::Fail(sysError("rmdir", path, GetLastError()));
+  if (!RemoveDirectoryW(WidePath(path).c_str())) return core::Fail(sysError("rmdir", path, GetLastError()));
   return {};
 }
 
@@ -287,7 +429,7 @@ bool CloneOrLinkFile(const std::string&, const std::string&) {
 }
 
 core::Result<FileStamp> StampOf(const std::string& path) {
-  HANDLE h = CreateFileW(Widen(path).c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE h = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return core::Fail(sysError("stat", path, GetLastError()));
@@ -303,14 +445,46 @@ core::Result<FileStamp> StampOf(const std::string& path) {
                        wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
 }
 
-core::Status MakeDir(const std::string& path, unsigned) {
-  if (!CreateDirectoryW(Widen(path).c_str(), nullptr))
-    return core::Fail(sysError("mkdir", path, GetLastError()));
+namespace {
+
+// CreateDirectoryW with an owner-only list for owner-only `perms`, else the
+// list the parent passes on. False with the error code in `code`.
+bool createFolder(const std::wstring& wpath, unsigned perms, DWORD& code) {
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+  win32::SecurityDescriptor ownerOnly(nullptr, &LocalFree);
+  if ((perms & 077) == 0) {
+    auto sd = win32::OwnerOnlySecurity(true);
+    if (!sd) {
+      code = ERROR_INVALID_SECURITY_DESCR;
+      return false;
+    }
+    ownerOnly = std::move(*sd);
+    security.lpSecurityDescriptor = ownerOnly.get();
+  }
+  if (!CreateDirectoryW(wpath.c_str(), &security)) {
+    code = GetLastError();
+    return false;
+  }
+  if (ownerOnly) {
+    // Set again: Wine does not apply a list given at creation.
+    const win32::AccessList list = win32::AccessListIn(ownerOnly.get());
+    (void)SetNamedSecurityInfoW(const_cast<wchar_t*>(wpath.c_str()), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, list.dacl, nullptr);
+  }
+  return true;
+}
+
+}  // namespace
+
+core::Status MakeDir(const std::string& path, unsigned perms) {
+  DWORD code = 0;
+  if (!createFolder(WidePath(path), perms, code)) return core::Fail(sysError("mkdir", path, code));
   return {};
 }
 
 core::Status MakeDirs(const std::string& path, unsigned perms) {
-  std::wstring wpath = Widen(path);
+  std::wstring wpath = WidePath(path);
   DWORD attrs = GetFileAttributesW(wpath.c_str());
   if (attrs != INVALID_FILE_ATTRIBUTES) {
     if (attrs & FILE_ATTRIBUTE_DIRECTORY) return {};
@@ -321,8 +495,7 @@ core::Status MakeDirs(const std::string& path, unsigned perms) {
   if (!parent.empty() && parent != path) {
     if (auto made = MakeDirs(parent, perms); !made) return made;
   }
-  if (!CreateDirectoryW(wpath.c_str(), nullptr)) {
-    DWORD code = GetLastError();
+  if (DWORD code = 0; !createFolder(wpath, perms, code)) {
     if (code == ERROR_ALREADY_EXISTS && isFolder(wpath)) return {};
     return core::Fail(sysError("mkdir", path, code));
   }
@@ -330,13 +503,13 @@ core::Status MakeDirs(const std::string& path, unsigned perms) {
 }
 
 core::Result<unsigned> FilePerms(const std::string& path) {
-  DWORD attrs = GetFileAttributesW(Widen(path).c_str());
+  DWORD attrs = GetFileAttributesW(WidePath(path).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return core::Fail(sysError("stat", path, GetLastError()));
   return (attrs & FILE_ATTRIBUTE_READONLY) ? 0444u : 0666u;
 }
 
 core::Status SetFilePerms(const std::string& path, unsigned perms) {
-  std::wstring wpath = Widen(path);
+  std::wstring wpath = WidePath(path);
   DWORD attrs = GetFileAttributesW(wpath.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return core::Fail(sysError("chmod", path, GetLastError()));
   DWORD want = (perms & 0200) ? (attrs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))
@@ -351,7 +524,7 @@ core::Status SetFilePerms(const std::string& path, unsigned perms) {
 core::Result<bool> IsReadOnly(const std::string& path) {
   auto target = FinalTarget(path);
   if (!target) return core::Fail(target.error());
-  DWORD attrs = GetFileAttributesW(Widen(*target).c_str());
+  DWORD attrs = GetFileAttributesW(WidePath(*target).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return core::Fail(sysError("stat", path, GetLastError()));
   return (attrs & FILE_ATTRIBUTE_READONLY) != 0;
 }
@@ -359,7 +532,7 @@ core::Result<bool> IsReadOnly(const std::string& path) {
 core::Result<std::string> FinalTarget(const std::string& path) {
   std::string at = path;
   for (int hop = 0; hop < 40; ++hop) {
-    DWORD attrs = GetFileAttributesW(Widen(at).c_str());
+    DWORD attrs = GetFileAttributesW(WidePath(at).c_str());
     if (attrs == INVALID_FILE_ATTRIBUTES) {
       DWORD code = GetLastError();
       if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return at;
@@ -384,11 +557,12 @@ core::Status CopyOwner(const std::string&, const std::string&) {
 
 core::Result<std::vector<std::string>> ListFolders(const std::string& dir) {
   WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileW(Widen(JoinPath({dir, "*"})).c_str(), &data);
+  HANDLE h = FindFirstFileW(WidePath(JoinPath({dir, "*"})).c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     // A file in the folder's place reads as "path not found"; it is there, only not a folder.
-    if (code == ERROR_PATH_NOT_FOUND && GetFileAttributesW(Widen(dir).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (code == ERROR_PATH_NOT_FOUND &&
+        GetFileAttributesW(WidePath(dir).c_str()) != INVALID_FILE_ATTRIBUTES) {
       code = ERROR_DIRECTORY;
     }
     return core::Fail(sysError("open", dir, code));

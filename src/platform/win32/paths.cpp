@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/utf.hpp"
+#include "platform/win32/wide.hpp"
 
 namespace platform {
 
@@ -20,6 +21,27 @@ bool sameNameIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+namespace win32 {
+
+std::wstring WidePath(std::string_view utf8) {
+  constexpr size_t kLongFrom = MAX_PATH - 12;
+  std::wstring wide = Widen(utf8);
+  if (wide.size() < kLongFrom || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\") ||
+      !IsAbsolutePath(utf8, PathStyle::Windows)) {
+    return wide;
+  }
+  // The prefix also turns off the system's own cleaning of "/", "." and "..".
+  std::wstring clean = Widen(CleanPath(utf8, PathStyle::Windows));
+  if (clean.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + clean.substr(2);
+  return L"\\\\?\\" + clean;
+}
+
+}  // namespace win32
+
+std::filesystem::path SystemPath(std::string_view utf8) {
+  return std::filesystem::path(win32::WidePath(utf8));
+}
 
 PathRules NativePathRules() {
   return {PathStyle::Windows, sameNameIgnoreCase};

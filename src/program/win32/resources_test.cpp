@@ -35,6 +35,7 @@ void checkManifest(HMODULE module) {
       "level=\"asInvoker\"",
       ">true/pm</dpiAware>",
       ">PerMonitorV2, PerMonitor</dpiAwareness>",
+      ">true</longPathAware>",
       "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
       "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
   };
