@@ -201,7 +201,7 @@ class Judge:
         return None
 
 
-def shrink(judge, kind, content):
+def shrink_lines(judge, kind, content):
     lines = content.splitlines(keepends=True)
     changed = True
     while changed:
@@ -213,6 +213,70 @@ def shrink(judge, kind, content):
                 changed = True
                 break
     return b"".join(lines)
+
+
+def dump_json(v, unit, depth=0):
+    """JSON text of a tree read with object_pairs_hook=list: members in order, repeats kept,
+    number literals and lone surrogate halves as they were."""
+    pad, end = "\n" + unit * (depth + 1), "\n" + unit * depth
+    if isinstance(v, list) and v and all(isinstance(m, Member) for m in v) or isinstance(v, Obj):
+        if not v:
+            return "{}"
+        return "{" + ",".join(pad + json.dumps(m.name) + ": " + dump_json(m.value, unit, depth + 1) for m in v) + end + "}"
+    if isinstance(v, list):
+        return "[" + ",".join(pad + dump_json(x, unit, depth + 1) for x in v) + end + "]" if v else "[]"
+    if isinstance(v, Num):
+        return str(v)
+    return json.dumps(v)
+
+
+class Obj(list):
+    pass
+
+
+class Member:
+    def __init__(self, name, value):
+        self.name, self.value = name, value
+
+
+def removals(v):
+    """Every tree with one member or element less, or one container replaced by its only child,
+    outermost first."""
+    if isinstance(v, list):
+        for i in range(len(v)):
+            yield type(v)(v[:i] + v[i + 1:])
+        for i, x in enumerate(v):
+            inner = x.value if isinstance(x, Member) else x
+            if isinstance(inner, list) and len(inner) == 1:
+                child = inner[0].value if isinstance(inner[0], Member) else inner[0]
+                yield type(v)(v[:i] + [Member(x.name, child) if isinstance(x, Member) else child] + v[i + 1:])
+            for smaller in removals(inner):
+                item = Member(x.name, smaller) if isinstance(x, Member) else smaller
+                yield type(v)(v[:i] + [item] + v[i + 1:])
+
+
+def shrink_json(judge, kind, content):
+    try:
+        tree = json.loads(content.decode("utf-8-sig"), object_pairs_hook=lambda ps: Obj(Member(k, x) for k, x in ps),
+                          parse_int=Num, parse_float=Num, parse_constant=Num)
+    except ValueError:
+        return shrink_lines(judge, kind, content)
+    best = content
+    changed = True
+    while changed:
+        changed = False
+        for smaller in removals(tree):
+            text = (dump_json(smaller, "  ") + "\n").encode()
+            if judge.fault(kind, text) not in (None, SKIPPED):
+                tree, best, changed = smaller, text, True
+                break
+    return best
+
+
+def shrink(judge, kind, content):
+    if KINDS[kind][2] == "json":
+        return shrink_json(judge, kind, content)
+    return shrink_lines(judge, kind, content)
 
 
 # ---- realistic hand-edited files ----

@@ -147,6 +147,10 @@ TEST(MergeOnboarding, SetsTheFlagOnceAndThenReturnsThePresentText) {
       {R"({"a":1,"hasCompletedOnboarding":"true"})",
        "{\n  \"a\": 1,\n  \"hasCompletedOnboarding\": true\n}\n"},
       {R"({"numStartups":12})", "{\n  \"numStartups\": 12,\n  \"hasCompletedOnboarding\": true\n}\n"},
+      // History as JavaScript writes a cut emoji: the lone half stays as written.
+      {R"({"history":[{"display":"deploy \ud83d"},{"display":"\ude00\ud83d"}],"hasCompletedOnboarding":false})",
+       "{\n  \"history\": [\n    {\n      \"display\": \"deploy \\ud83d\"\n    },\n    {\n      \"display\": "
+       "\"\\ude00\\ud83d\"\n    }\n  ],\n  \"hasCompletedOnboarding\": true\n}\n"},
   };
   for (const Case& c : cases) {
     auto r = MergeOnboarding(c.in);

@@ -186,6 +186,12 @@ TEST(MergeDotenv, LinesInsideAQuotedValueAreNeverEdited) {
        "GEMINI_MODEL=gemini-3-pro\nNEXT=2\nGOOGLE_GEMINI_BASE_URL=https://"
        "relay.example\nGEMINI_API_KEY=sk-new\n",
        {"第 1–2 行会被 Gemini CLI 一起读成 GEMINI_MODEL 的值，这几行已一起换成新的设置"}},
+      {"backticks take in one of ours and then a line of ours",
+       "GOOGLE_GEMINI_BASE_URL=`first\nGEMINI_API_KEY=say \"hi\"\nlast`\nOTHER=C:\\path\\\n",
+       "GOOGLE_GEMINI_BASE_URL=https://"
+       "relay.example\nOTHER=C:\\path\\\nGEMINI_API_KEY=sk-new\nGEMINI_MODEL=gemini-3-pro\n",
+       {"第 1–3 行在同一个引号里，Gemini CLI 会把它们读成 GOOGLE_GEMINI_BASE_URL "
+        "的值，这几行已一起换成新的设置"}},
       {"an unclosed quote keeps to its line",
        "GEMINI_MODEL=\"gemini\nOTHER=1\n",
        "GEMINI_MODEL=gemini-3-pro\nOTHER=1\nGOOGLE_GEMINI_BASE_URL=https://"
