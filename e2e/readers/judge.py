@@ -31,6 +31,7 @@ BASE = "http://127.0.0.1:9/v1"
 GEMINI = ["--platform", "gemini", "--clients", "gemini", "--model", "gemini-2.5-pro"]
 CODEX = ["--platform", "gemini", "--clients", "codex", "--model", "gemini-2.5-pro", "--catalog", CATALOG]
 CLAUDE = ["--platform", "anthropic", "--clients", "claude"]
+PI = ["--platform", "gemini", "--clients", "pi", "--model", "gemini-2.5-pro"]
 
 # Each file we merge: where it lives in the home, how the program is run for it, its reader.
 KINDS = {
@@ -39,6 +40,8 @@ KINDS = {
     "gemini-settings": (".gemini/settings.json", GEMINI, "json"),
     "claude-settings": (".claude/settings.json", CLAUDE, "json"),
     "claude-state": (".claude.json", CLAUDE, "json"),
+    "pi-models": (".pi/agent/models.json", PI, "json"),
+    "pi-settings": (".pi/agent/settings.json", PI, "json"),
 }
 
 
@@ -157,6 +160,13 @@ def expected(kind, before, fresh):
         security = before.get("security", {})
         if not isinstance(security, dict) or not isinstance(security.get("auth", {}), dict):
             return before  # the merge declines and says why
+    if kind == "pi-models":
+        out = dict(before)
+        providers = out.get("providers")
+        out["providers"] = {**(providers if isinstance(providers, dict) else {}), **fresh["providers"]}
+        return out
+    if kind == "pi-settings" and before.get("defaultProvider", "quelto-gemini") != "quelto-gemini":
+        return before  # another default provider: the merge declines and says so
     if kind == "claude-settings":
         # "$schema" goes only into a file that was empty, which no reader reads.
         ours = {k: v for k, v in fresh.items() if k != "$schema"}
@@ -305,6 +315,11 @@ TABLE = [
     ("claude-state", b'{"numStartups": 12, "history": [{"display": "deploy \\ud83d"}, {"display": "\\ud83d\\ude00 ok"}],'
                      b' "hasCompletedOnboarding": false, "tipsHistory": {"a": 1e3}}'),
     ("claude-state", b'{"projects": {"/home/u/x": {"allowedTools": [], "lastCost": 0.10}}, "a": "<&>"}\n'),
+    ("pi-models", b'{\n  "providers": {\n    "mine": {"baseUrl": "http://localhost:11434/v1", "api": "openai-completions",'
+                  b' "models": [{"id": "llama3.1:8b", "contextWindow": 128000}]},\n'
+                  b'    "quelto-gemini": {"baseUrl": "https://old", "apiKey": "sk-old"}\n  },\n  "note": "caf\\u00e9"\n}\n'),
+    ("pi-settings", b'{\n  "defaultProvider": "quelto-gemini",\n  "defaultModel": "old",\n  "theme": "dark"\n}\n'),
+    ("pi-settings", b'{"defaultProvider": "anthropic", "defaultModel": "claude-sonnet-4-5"}'),
 ]
 
 # ---- seeded random files, built from the constructs users write ----
@@ -423,7 +438,8 @@ def gen_json(r):
     unit = r.choice(["  ", "    ", "\t"])
     pad = "\n" + unit
     members = [f'"k{i}": {gen_json_value(r, 1, unit)}' for i in range(r.randint(0, 4))]
-    for name in r.sample(["env", "security", "hasCompletedOnboarding", "theme"], r.randint(0, 2)):
+    for name in r.sample(["env", "security", "hasCompletedOnboarding", "theme", "providers", "defaultProvider",
+                          "defaultModel"], r.randint(0, 3)):
         members.append(f'"{name}": {gen_json_value(r, 1, unit)}')
     r.shuffle(members)
     text = "{" + ",".join(pad + m for m in members) + "\n}" if members else "{}"
@@ -431,7 +447,7 @@ def gen_json(r):
 
 
 GENERATORS = {"env": gen_env, "toml": gen_toml, "json": gen_json}
-JSON_KINDS = ["gemini-settings", "claude-settings", "claude-state"]
+JSON_KINDS = ["gemini-settings", "claude-settings", "claude-state", "pi-models", "pi-settings"]
 
 
 def main():
