@@ -32,6 +32,8 @@ GEMINI = ["--platform", "gemini", "--clients", "gemini", "--model", "gemini-2.5-
 CODEX = ["--platform", "gemini", "--clients", "codex", "--model", "gemini-2.5-pro", "--catalog", CATALOG]
 CLAUDE = ["--platform", "anthropic", "--clients", "claude"]
 PI = ["--platform", "gemini", "--clients", "pi", "--model", "gemini-2.5-pro"]
+DESKTOP = ["--platform", "anthropic", "--clients", "desktop"]
+PROFILE_ID = "7c1e6a52-5b0d-4f3e-9a41-8d2f1c3b6e90"
 
 # Each file we merge: where it lives in the home, how the program is run for it, its reader.
 KINDS = {
@@ -42,6 +44,9 @@ KINDS = {
     "claude-state": (".claude.json", CLAUDE, "json"),
     "pi-models": (".pi/agent/models.json", PI, "json"),
     "pi-settings": (".pi/agent/settings.json", PI, "json"),
+    "desktop-config": ("AppData/Local/Claude/claude_desktop_config.json", DESKTOP, "json"),
+    "desktop-profile": (f"AppData/Local/Claude-3p/configLibrary/{PROFILE_ID}.json", DESKTOP, "json"),
+    "desktop-meta": ("AppData/Local/Claude-3p/configLibrary/_meta.json", DESKTOP, "json"),
 }
 
 
@@ -165,6 +170,25 @@ def expected(kind, before, fresh):
         providers = out.get("providers")
         out["providers"] = {**(providers if isinstance(providers, dict) else {}), **fresh["providers"]}
         return out
+    if kind == "desktop-profile":
+        if not before:
+            return fresh  # a new profile: seeded and sorted
+        out = {k: v for k, v in before.items() if k not in ("inferenceModels", "modelDiscoveryEnabled")}
+        out = overlay(out, {k: v for k, v in fresh.items() if k.startswith("inference")})
+        return overlay(out, {k: v for k, v in fresh.items() if k not in out})
+    if kind == "desktop-meta":
+        entries = before.get("entries", [])
+        if not isinstance(entries, list):
+            return fresh  # the file is rewritten, as the plan says
+        ours = fresh["entries"][0]
+        entries = list(entries)
+        for i, e in enumerate(entries):
+            if isinstance(e, dict) and e.get("id") == ours["id"]:
+                entries[i] = overlay(e, {"name": ours["name"]})
+                break
+        else:
+            entries.append(ours)
+        return overlay(overlay(before, {"entries": entries}), {"appliedId": fresh["appliedId"]})
     if kind == "pi-settings" and before.get("defaultProvider", "quelto-gemini") != "quelto-gemini":
         return before  # another default provider: the merge declines and says so
     if kind == "claude-settings":
@@ -320,6 +344,12 @@ TABLE = [
                   b'    "quelto-gemini": {"baseUrl": "https://old", "apiKey": "sk-old"}\n  },\n  "note": "caf\\u00e9"\n}\n'),
     ("pi-settings", b'{\n  "defaultProvider": "quelto-gemini",\n  "defaultModel": "old",\n  "theme": "dark"\n}\n'),
     ("pi-settings", b'{"defaultProvider": "anthropic", "defaultModel": "claude-sonnet-4-5"}'),
+    ("desktop-config", b'{\n  "mcpServers": {"fs": {"command": "npx", "args": ["-y", "@x/fs", "C:\\\\Users\\\\me"]}},\n'
+                       b'  "deploymentMode": "1p",\n  "scale": 1.25\n}\n'),
+    ("desktop-profile", b'{"inferenceModels": ["a"], "coworkEgressAllowedHosts": ["example.com"], '
+                        b'"inferenceProvider": "other", "note": "\\ud83d"}'),
+    ("desktop-meta", b'{"entries": [{"id": "other", "name": "Mine"}, {"id": "' + PROFILE_ID.encode() +
+                     b'", "name": "old", "pinned": true}], "appliedId": "other", "v": 2}'),
 ]
 
 # ---- seeded random files, built from the constructs users write ----
@@ -439,7 +469,7 @@ def gen_json(r):
     pad = "\n" + unit
     members = [f'"k{i}": {gen_json_value(r, 1, unit)}' for i in range(r.randint(0, 4))]
     for name in r.sample(["env", "security", "hasCompletedOnboarding", "theme", "providers", "defaultProvider",
-                          "defaultModel"], r.randint(0, 3)):
+                          "defaultModel", "deploymentMode", "inferenceModels", "inferenceProvider"], r.randint(0, 3)):
         members.append(f'"{name}": {gen_json_value(r, 1, unit)}')
     r.shuffle(members)
     text = "{" + ",".join(pad + m for m in members) + "\n}" if members else "{}"
@@ -447,7 +477,8 @@ def gen_json(r):
 
 
 GENERATORS = {"env": gen_env, "toml": gen_toml, "json": gen_json}
-JSON_KINDS = ["gemini-settings", "claude-settings", "claude-state", "pi-models", "pi-settings"]
+JSON_KINDS = ["gemini-settings", "claude-settings", "claude-state", "pi-models", "pi-settings", "desktop-config",
+              "desktop-profile"]
 
 
 def main():
