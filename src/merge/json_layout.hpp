@@ -5,9 +5,9 @@
 // its own, `"name": value`, `{}` and `[]` for empty containers. When, in
 // addition, every member name is in the writer's string form (string values
 // are kept as written) and no object names a member twice, reading the text
-// into the tree and writing it back gives the text itself. A merge that changes one member of the root can then
-// splice that member into the text instead of building and writing the whole
-// tree. writerLayout is the proof of that equality, in one pass.
+// into the tree and writing it back gives the text itself. A merge that changes one member of the root can
+// then splice that member into the text instead of building and writing the whole tree. writerLayout is the
+// proof of that equality, in one pass.
 #pragma once
 
 #include <cstddef>
