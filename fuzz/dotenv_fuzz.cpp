@@ -23,8 +23,9 @@ gen::KVList kPairs = {
 };
 
 bool notedUnreadable(const merge::NotedText& t) {
-  return std::any_of(t.notes.begin(), t.notes.end(),
-                     [](const std::string& n) { return n.find("读出来和预期不一致") != std::string::npos; });
+  return std::any_of(t.notes.begin(), t.notes.end(), [](const std::string& n) {
+    return n.starts_with("按 Gemini CLI 的读法检查") != std::string::npos;
+  });
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ NotedText MergeDotenv(std::string_view present, const gen::KVList& pairs) {
   std::map<std::string, std::vector<std::string>> forms;
   std::map<std::string, size_t> chosen;
   for (const auto& kv : pairs) forms[kv.Key] = valueForms(kv.Value);
-  auto build = [&] {
+  // keepTail: the lines we add go before a last line without a line break.
+  auto build = [&](bool keepTail) {
     std::string out;
     size_t at = 0;
     for (const auto& e : edits) {
@@ -189,31 +190,67 @@ NotedText MergeDotenv(std::string_view present, const gen::KVList& pairs) {
       at = e.end;
     }
     out.append(present.substr(at));
-    if (!out.empty() && out.back() != '\n') out += '\n';
+    std::string tail;
+    if (keepTail && !out.empty() && out.back() != '\n' && out.back() != '\r') {
+      size_t cut = out.find_last_of("\r\n");
+      cut = cut == std::string::npos ? 0 : cut + 1;
+      tail = out.substr(cut) + "\n";
+      out.resize(cut);
+    } else if (!out.empty() && out.back() != '\n') {
+      out += '\n';
+    }
     for (const auto* kv : missing) out += kv->Key + "=" + forms[kv->Key][chosen[kv->Key]] + "\n";
-    return out;
+    return out + tail;
   };
-  auto readsRight = [&](const std::string& text) { return DotenvVariables(ReadDotenv(text)) == want; };
+  // The names the loader reads otherwise than meant in `text`; ours first
+  // when one of ours is among them.
+  auto misread = [&](const std::string& text) {
+    auto got = DotenvVariables(ReadDotenv(text));
+    std::vector<std::string> ours, others;
+    for (const auto& [name, value] : want) {
+      auto it = got.find(name);
+      if (it == got.end() || it->second != value) (isOurs(pairs, name) ? ours : others).push_back(name);
+    }
+    for (const auto& [name, value] : got) {
+      if (!want.contains(name)) others.push_back(name);
+    }
+    ours.insert(ours.end(), others.begin(), others.end());
+    return std::pair{ours.size() - others.size(), ours};
+  };
 
   // A written line can change what the lines around it read as (a value
   // left empty takes a quoted next line; a quote of ours closes an earlier
-  // unclosed one): then another form of one of our values is tried.
-  result.text = build();
-  bool right = readsRight(result.text);
-  for (size_t k = 0; !right && k < pairs.size(); ++k) {
-    const auto& key = pairs[k].Key;
-    for (size_t f = 1; !right && f < forms[key].size(); ++f) {
-      chosen[key] = f;
-      std::string text = build();
-      if (readsRight(text)) {
+  // unclosed one): then another form of one of our values is tried. A last
+  // line that the line break after it would change (`NAME:` takes the next
+  // line as its value) gets our new lines before it. Failing all, the text
+  // in which ours read right is taken, and the note names what reads wrong.
+  std::optional<std::pair<size_t, std::vector<std::string>>> best;
+  for (bool keepTail : {false, true}) {
+    for (auto& c : chosen) c.second = 0;
+    auto attempt = [&] {
+      std::string text = build(keepTail);
+      auto wrong = misread(text);
+      if (!best || wrong.first < best->first ||
+          (wrong.first == best->first && wrong.second.size() < best->second.size())) {
+        best = wrong;
         result.text = std::move(text);
-        right = true;
       }
+      return best->second.empty();
+    };
+    bool right = attempt();
+    for (size_t k = 0; !right && k < pairs.size(); ++k) {
+      const auto& key = pairs[k].Key;
+      for (size_t f = 1; !right && f < forms[key].size(); ++f) {
+        chosen[key] = f;
+        right = attempt();
+      }
+      if (!right) chosen[key] = 0;
     }
-    if (!right) chosen[key] = 0;
+    if (right) break;
   }
-  if (!right) {
-    result.notes.push_back("写入后按 Gemini CLI 的读法检查，.env 里有的值读出来和预期不一致，请打开文件核对");
+  if (!best->second.empty()) {
+    result.notes.push_back("按 Gemini CLI 的读法检查，写入后 " + core::Join(best->second, "、") +
+                           " 读出来和预期不一致，请打开文件核对");
   }
   if (!duplicates.empty()) {
     std::sort(duplicates.begin(), duplicates.end());

@@ -42,7 +42,7 @@ std::string dotenvLine(bool exported, std::string_view key, std::string_view val
 /// Sets every pair in `present` (case-sensitive names); the text ends with a
 /// line feed. Notes: assignments of ours that were repeated and removed;
 /// quoted values that take in lines looking like assignments, where ours are
-/// involved; a result that does not read back as meant.
+/// involved; the names that do not read back as meant, if any.
 NotedText MergeDotenv(std::string_view present, const gen::KVList& pairs);
 
 }  // namespace merge

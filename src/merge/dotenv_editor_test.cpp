@@ -233,6 +233,20 @@ TEST(MergeDotenv, AWrittenLineLeavesTheLinesAroundItAsTheyRead) {
   }
 }
 
+TEST(MergeDotenv, WhatCannotReadRightIsNamedAndOursStillRead) {
+  // `FOO:` takes the line after it as its value once a line break follows
+  // it: our lines go before it, and FOO, now empty, is named.
+  const std::string present = "GEMINI_MODEL=old\nFOO:";
+  auto got = MergeDotenv(present, kGemini);
+  EXPECT_EQ(got.text,
+            "GEMINI_MODEL=gemini-3-pro\nGOOGLE_GEMINI_BASE_URL=https://"
+            "relay.example\nGEMINI_API_KEY=sk-new\nFOO:\n");
+  EXPECT_EQ(got.notes, std::vector<std::string>{
+                           "按 Gemini CLI 的读法检查，写入后 FOO 读出来和预期不一致，请打开文件核对"});
+  auto read = DotenvVariables(ReadDotenv(got.text));
+  for (const auto& kv : kGemini) EXPECT_EQ(read[kv.Key], kv.Value);
+}
+
 TEST(MergeDotenv, RepeatsGoAndAnExportedCopyKeepsTheLineExported) {
   auto got = MergeDotenv("K=1\nA=\"x\nK=inside\"\nexport K=2\n", {{"K", "v"}});
   EXPECT_EQ(got.text, "export K=v\nA=\"x\nK=inside\"\n");
