@@ -139,57 +139,71 @@ struct Edit {
   size_t begin = 0, end = 0;
 };
 
-}  // namespace
-
-NotedText MergeDotenv(std::string_view present, const gen::KVList& pairs) {
-  const auto reads = ReadDotenv(present);
-  auto want = DotenvVariables(reads);
-  for (const auto& kv : pairs) want[kv.Key] = kv.Value;
-
-  NotedText result;
+// What a merge changes: the assignments that get our line or go, in text
+// order; the pairs to add; the names that occurred more than once, in the
+// order of their first repeat.
+struct EditPlan {
   std::vector<Edit> edits;
-  std::vector<std::pair<size_t, std::string>> duplicates;  // where the first repeat is, and the name
   std::vector<const gen::KV*> missing;
+  std::vector<std::string> repeated;
+};
+
+EditPlan planEdits(std::string_view present, const std::vector<DotenvRead>& reads, const gen::KVList& pairs) {
+  EditPlan plan;
+  std::vector<std::pair<size_t, std::string>> repeats;  // where the first repeat is, and the name
   for (const auto& kv : pairs) {
     std::vector<const DotenvRead*> mine;
     for (const auto& r : reads) {
       if (r.key == kv.Key) mine.push_back(&r);
     }
     if (mine.empty()) {
-      missing.push_back(&kv);
+      plan.missing.push_back(&kv);
       continue;
     }
     // One line in the first one's place; exported when any copy was, so a
     // shell that sources the file still exports it.
     const bool exported =
         std::any_of(mine.begin(), mine.end(), [](const DotenvRead* r) { return r->exported; });
-    edits.push_back({&kv, exported, mine[0]->begin, mine[0]->end});
+    plan.edits.push_back({&kv, exported, mine[0]->begin, mine[0]->end});
     for (size_t i = 1; i < mine.size(); ++i) {
-      edits.push_back({nullptr, false, mine[i]->begin, mine[i]->end + lineBreakAt(present, mine[i]->end)});
+      plan.edits.push_back(
+          {nullptr, false, mine[i]->begin, mine[i]->end + lineBreakAt(present, mine[i]->end)});
     }
-    if (mine.size() > 1) duplicates.emplace_back(mine[1]->begin, kv.Key);
+    if (mine.size() > 1) repeats.emplace_back(mine[1]->begin, kv.Key);
   }
-  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
-  for (const auto& r : reads) {
-    if (auto note = swallowNote(present, r, pairs)) result.notes.push_back(*note);
+  std::sort(plan.edits.begin(), plan.edits.end(),
+            [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+  std::sort(repeats.begin(), repeats.end());
+  for (auto& r : repeats) plan.repeated.push_back(std::move(r.second));
+  return plan;
+}
+
+// The merged text for one choice of how each of our values is written.
+class TextBuilder {
+ public:
+  TextBuilder(std::string_view present, const EditPlan& plan, const gen::KVList& pairs)
+      : present_(present), plan_(plan) {
+    for (const auto& kv : pairs) forms_[kv.Key] = valueForms(kv.Value);
   }
 
-  std::map<std::string, std::vector<std::string>> forms;
-  std::map<std::string, size_t> chosen;
-  for (const auto& kv : pairs) forms[kv.Key] = valueForms(kv.Value);
-  // keepTail: the lines we add go before a last line without a line break.
-  auto build = [&](bool keepTail) {
+  /// The forms of `key`'s value that read back as it, preferred first.
+  size_t formCount(const std::string& key) const { return forms_.at(key).size(); }
+
+  /// The text with form chosen[key] of each value (0 when not given);
+  /// keepTail puts the lines we add before a last line without a line break.
+  std::string build(const std::map<std::string, size_t>& chosen, bool keepTail) const {
+    auto line = [&](const gen::KV& kv) {
+      auto it = chosen.find(kv.Key);
+      return kv.Key + "=" + forms_.at(kv.Key)[it == chosen.end() ? 0 : it->second];
+    };
     std::string out;
     size_t at = 0;
-    for (const auto& e : edits) {
-      out.append(present.substr(at, e.begin - at));
-      if (e.pair) {
-        out += std::string(e.exported ? "export " : "") + e.pair->Key + "=" +
-               forms[e.pair->Key][chosen[e.pair->Key]];
-      }
+    for (const auto& e : plan_.edits) {
+      out.append(present_.substr(at, e.begin - at));
+      if (e.pair) out += std::string(e.exported ? "export " : "") + line(*e.pair);
       at = e.end;
     }
-    out.append(present.substr(at));
+    out.append(present_.substr(at));
     std::string tail;
     if (keepTail && !out.empty() && out.back() != '\n' && out.back() != '\r') {
       size_t cut = out.find_last_of("\r\n");
@@ -199,64 +213,95 @@ NotedText MergeDotenv(std::string_view present, const gen::KVList& pairs) {
     } else if (!out.empty() && out.back() != '\n') {
       out += '\n';
     }
-    for (const auto* kv : missing) out += kv->Key + "=" + forms[kv->Key][chosen[kv->Key]] + "\n";
+    for (const auto* kv : plan_.missing) out += line(*kv) + "\n";
     return out + tail;
-  };
-  // The names the loader reads otherwise than meant in `text`; ours first
-  // when one of ours is among them.
-  auto misread = [&](const std::string& text) {
-    auto got = DotenvVariables(ReadDotenv(text));
-    std::vector<std::string> ours, others;
-    for (const auto& [name, value] : want) {
-      auto it = got.find(name);
-      if (it == got.end() || it->second != value) (isOurs(pairs, name) ? ours : others).push_back(name);
-    }
-    for (const auto& [name, value] : got) {
-      if (!want.contains(name)) others.push_back(name);
-    }
-    ours.insert(ours.end(), others.begin(), others.end());
-    return std::pair{ours.size() - others.size(), ours};
-  };
+  }
 
-  // A written line can change what the lines around it read as (a value
-  // left empty takes a quoted next line; a quote of ours closes an earlier
-  // unclosed one): then another form of one of our values is tried. A last
-  // line that the line break after it would change (`NAME:` takes the next
-  // line as its value) gets our new lines before it. Failing all, the text
-  // in which ours read right is taken, and the note names what reads wrong.
-  std::optional<std::pair<size_t, std::vector<std::string>>> best;
+ private:
+  std::string_view present_;
+  const EditPlan& plan_;
+  std::map<std::string, std::vector<std::string>> forms_;
+};
+
+// The names the loader reads otherwise than `want` in `text`, ours first,
+// and how many of them are ours.
+struct Misread {
+  size_t ours = 0;
+  std::vector<std::string> names;
+};
+
+Misread misread(const std::string& text, const std::map<std::string, std::string>& want,
+                const gen::KVList& pairs) {
+  auto got = DotenvVariables(ReadDotenv(text));
+  std::vector<std::string> ours, others;
+  for (const auto& [name, value] : want) {
+    auto it = got.find(name);
+    if (it == got.end() || it->second != value) (isOurs(pairs, name) ? ours : others).push_back(name);
+  }
+  for (const auto& [name, value] : got) {
+    if (!want.contains(name)) others.push_back(name);
+  }
+  Misread out{ours.size(), std::move(ours)};
+  out.names.insert(out.names.end(), others.begin(), others.end());
+  return out;
+}
+
+// A written line can change what the lines around it read as (a value left
+// empty takes a quoted next line; a quote of ours closes an earlier unclosed
+// one): then another form of one of our values is tried. A last line that
+// the line break after it would change (`NAME:` takes the next line as its
+// value) gets our new lines before it. Failing all, the text in which most
+// of ours read right is taken, with what still reads wrong.
+std::pair<std::string, Misread> chooseText(const TextBuilder& builder,
+                                           const std::map<std::string, std::string>& want,
+                                           const gen::KVList& pairs) {
+  std::optional<std::pair<std::string, Misread>> best;
+  auto attempt = [&](const std::map<std::string, size_t>& chosen, bool keepTail) {
+    std::string text = builder.build(chosen, keepTail);
+    Misread wrong = misread(text, want, pairs);
+    if (!best || wrong.ours < best->second.ours ||
+        (wrong.ours == best->second.ours && wrong.names.size() < best->second.names.size())) {
+      best.emplace(std::move(text), std::move(wrong));
+    }
+    return best->second.names.empty();
+  };
   for (bool keepTail : {false, true}) {
-    for (auto& c : chosen) c.second = 0;
-    auto attempt = [&] {
-      std::string text = build(keepTail);
-      auto wrong = misread(text);
-      if (!best || wrong.first < best->first ||
-          (wrong.first == best->first && wrong.second.size() < best->second.size())) {
-        best = wrong;
-        result.text = std::move(text);
-      }
-      return best->second.empty();
-    };
-    bool right = attempt();
+    std::map<std::string, size_t> chosen;
+    if (attempt(chosen, keepTail)) break;
+    bool right = false;
     for (size_t k = 0; !right && k < pairs.size(); ++k) {
       const auto& key = pairs[k].Key;
-      for (size_t f = 1; !right && f < forms[key].size(); ++f) {
+      for (size_t f = 1; !right && f < builder.formCount(key); ++f) {
         chosen[key] = f;
-        right = attempt();
+        right = attempt(chosen, keepTail);
       }
       if (!right) chosen[key] = 0;
     }
     if (right) break;
   }
-  if (!best->second.empty()) {
-    result.notes.push_back("按 Gemini CLI 的读法检查，写入后 " + core::Join(best->second, "、") +
+  return std::move(*best);
+}
+
+}  // namespace
+
+NotedText MergeDotenv(std::string_view present, const gen::KVList& pairs) {
+  const auto reads = ReadDotenv(present);
+  auto want = DotenvVariables(reads);
+  for (const auto& kv : pairs) want[kv.Key] = kv.Value;
+  const EditPlan plan = planEdits(present, reads, pairs);
+
+  NotedText result;
+  for (const auto& r : reads) {
+    if (auto note = swallowNote(present, r, pairs)) result.notes.push_back(*note);
+  }
+  auto [text, wrong] = chooseText(TextBuilder(present, plan, pairs), want, pairs);
+  result.text = std::move(text);
+  if (!wrong.names.empty()) {
+    result.notes.push_back("按 Gemini CLI 的读法检查，写入后 " + core::Join(wrong.names, "、") +
                            " 读出来和预期不一致，请打开文件核对");
   }
-  if (!duplicates.empty()) {
-    std::sort(duplicates.begin(), duplicates.end());
-    std::vector<std::string> names;
-    for (auto& d : duplicates) names.push_back(std::move(d.second));
-    result.notes.push_back("删除了重复出现的 " + core::Join(names, "、") +
+  if (!plan.repeated.empty()) {
+    result.notes.push_back("删除了重复出现的 " + core::Join(plan.repeated, "、") +
                            "（只保留第一处，否则后面的旧值会顶掉新值）");
   }
   return result;
