@@ -101,7 +101,8 @@ def read(reader, data, dotenv):
         return dotenv.read(data)
     if reader == "toml":
         try:
-            return tomllib.loads(data.decode("utf-8"))
+            # A byte-order mark, which the writer drops, says nothing about the settings.
+            return tomllib.loads(data.decode("utf-8-sig"))
         except (tomllib.TOMLDecodeError, UnicodeDecodeError) as e:
             raise Unreadable(str(e))
     return read_json(data)
