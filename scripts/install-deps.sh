@@ -73,3 +73,11 @@ if [ ! -f "$wizard/node_modules/.package-lock.json" ] ||
    [ "$wizard/package-lock.json" -nt "$wizard/node_modules/.package-lock.json" ]; then
   (cd "$wizard" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
+
+# npm dotenv, the reader Gemini CLI loads .env with, for the merge judge
+# (e2e/readers), exactly as its lock file says.
+readers="$here/e2e/readers"
+if [ ! -f "$readers/node_modules/.package-lock.json" ] ||
+   [ "$readers/package-lock.json" -nt "$readers/node_modules/.package-lock.json" ]; then
+  (cd "$readers" && npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -34,6 +34,8 @@ suite linux-asan
 phase "linux-asan: tests"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/linux-asan -j "$jobs" --output-on-failure
+phase "judge: the clients' own readers on merged files"
+python3 e2e/readers/judge.py build/linux-asan/src/program/quelto-setup
 
 # Only the App and host suites run calls on many threads at once;
 # ThreadSanitizer checks those.

@@ -84,7 +84,7 @@ class App {
   std::vector<std::string> runningApps(const std::vector<std::string>& paths);
   std::vector<std::string> preparedPaths() const;
   LineView lineView(const setup::LineOption& o) const;
-  void prepareGemini(PrepareView& view);
+  void prepareEnvConflicts(PrepareView& view);
   void prepareCodexCheck(PrepareView& view);
 
   Capabilities caps_;

@@ -54,6 +54,23 @@ TEST(AppPrepare, RefusesWithoutIdentityOrHome) {
       << "no restoring relative to the working folder";
 }
 
+TEST(AppPrepare, ACodexKeyInTheEnvironmentIsNamedOnStepFour) {
+  Fixture f;
+  f.sys.vars["CODEX_API_KEY"] = "sk-shell-key-0000000000";
+  f.Start("openai");
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  PrepareView v = f.A().Prepare({"codex"}, "default", "");
+  ASSERT_TRUE(v.ok) << v.error;
+  EXPECT_THAT(v.envConflicts, ElementsAre("CODEX_API_KEY"));
+  EXPECT_THAT(v.envWarning, HasSubstr("CODEX_API_KEY，codex exec 会用它代替本程序写入 auth.json 的 Key"));
+  std::vector<std::string> authNotes;
+  for (const auto& c : v.changes) {
+    if (c.path.ends_with("auth.json")) authNotes = c.notes;
+  }
+  EXPECT_THAT(authNotes, ElementsAre(HasSubstr("环境变量里设置了 CODEX_API_KEY")));
+  EXPECT_EQ(f.A().Diagnostics().find("sk-shell-key"), std::string::npos) << "named, never shown";
+}
+
 TEST(AppPrepare, OpenAIPlanFieldByField) {
   Fixture f;
   f.Start("openai");

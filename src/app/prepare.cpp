@@ -2,6 +2,7 @@
 #include "api/key_text.hpp"
 #include "app/app.hpp"
 #include "app/names.hpp"
+#include "cli/reminders.hpp"
 #include "core/text.hpp"
 
 namespace app {
@@ -67,7 +68,7 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
     }
     step({"选择默认模型", true, detail, ""});
   }
-  if (p.Gemini) prepareGemini(view);
+  if (p.Gemini || p.Codex) prepareEnvConflicts(view);
   if (p.CodexCatalog) prepareCodexCheck(view);
   for (const auto& c : p.Changes) {
     std::string mode(apply::ModeName(c.Mode));
@@ -79,20 +80,24 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
   return view;
 }
 
-// The variables set elsewhere that would override Gemini CLI's settings.
-void App::prepareGemini(PrepareView& view) {
-  gen::NamedValues values = gen::EnvValues(*prepared_->Gemini);
-  conflicts_ = detect::EnvConflicts(detectEnv(), values.Names, values.Values);
+// The variables set elsewhere that would override what we write for Gemini
+// CLI or Codex; the Codex ones are also noted on its auth.json change.
+void App::prepareEnvConflicts(PrepareView& view) {
+  conflicts_ = cli::PreparedEnvConflicts(*prepared_, detectEnv());
+  cli::NoteEnvConflicts(prepared_->Changes, conflicts_);
   view.envWarning = detect::EnvConflictMessage(conflicts_);
-  std::vector<std::string> diags;
+  std::vector<std::string> gemini, codex;
   for (const auto& c : conflicts_) {
     view.envConflicts.push_back(c.Name);
-    diags.push_back(c.Diag());
+    (c.Client == "codex" ? codex : gemini).push_back(c.Diag());
   }
-  if (!conflicts_.empty()) {
-    step({"检查环境变量", false, "会让 Gemini CLI 配置不生效：" + core::Join(diags, "；"), "ENV_CONFLICT"});
-  } else {
+  if (!gemini.empty()) {
+    step({"检查环境变量", false, "会让 Gemini CLI 配置不生效：" + core::Join(gemini, "；"), "ENV_CONFLICT"});
+  } else if (prepared_->Gemini) {
     step({"检查环境变量", true, "没有冲突的 Gemini 环境变量", ""});
+  }
+  if (!codex.empty()) {
+    step({"检查环境变量", false, "会让 Codex 不用写入的 Key：" + core::Join(codex, "；"), "ENV_CONFLICT"});
   }
 }
 

@@ -120,7 +120,7 @@ int RunSetup(const Options& o, const std::string& key, const apply::Env& env, co
   }
   if (prepared->Choice.Platform == gen::kGemini) printGeminiModels(*prepared, say);
   if (o.home.empty()) {
-    if (prepared->Gemini) printEnvConflicts(*prepared->Gemini, env, say);
+    printEnvConflicts(*prepared, env, say);
     if (prepared->CodexCatalog) printCodexVersion(*prepared->CodexCatalog, env, say);
   }
 

@@ -158,4 +158,27 @@ std::optional<std::string> DecodeJsonString(std::string_view literal) {
   return out;
 }
 
+bool HasLoneSurrogateEscape(std::string_view literal) {
+  bool highPending = false;  // the last escape was a high half
+  for (size_t i = 0; i < literal.size(); ++i) {
+    if (literal[i] != '\\') {
+      if (highPending) return true;
+      continue;
+    }
+    if (i + 1 >= literal.size() || literal[i + 1] != 'u') {
+      if (highPending) return true;
+      ++i;
+      continue;
+    }
+    std::optional<char32_t> cp = hex4(literal, i + 2);
+    i += 5;
+    if (!cp) continue;
+    const bool high = *cp >= 0xD800 && *cp <= 0xDBFF;
+    const bool low = *cp >= 0xDC00 && *cp <= 0xDFFF;
+    if ((low && !highPending) || (high && highPending)) return true;
+    highPending = high;
+  }
+  return highPending;
+}
+
 }  // namespace core

@@ -48,6 +48,10 @@ std::string JsonString(std::string_view text, JsonEscaping escaping);
 /// a raw byte is copied, an unknown escape gives the escaped character.
 std::optional<std::string> DecodeJsonString(std::string_view literal);
 
+/// Whether a JSON string literal holds a \u escape of a surrogate half that
+/// no escape of the other half completes; decoding turns it into U+FFFD.
+bool HasLoneSurrogateEscape(std::string_view literal);
+
 /// JSON white space: blank, tab, line feed, carriage return.
 constexpr bool IsJsonSpace(char c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';

@@ -84,6 +84,18 @@ TEST(JsonString, DecodesEscapesAndSurrogates) {
   for (const auto& c : cases) EXPECT_EQ(DecodeJsonString(c.literal), c.want) << c.literal;
 }
 
+TEST(JsonString, FindsSurrogateHalvesThatNoOtherHalfCompletes) {
+  struct Case {
+    const char* literal;
+    bool lone;
+  } cases[] = {
+      {R"("deploy \ud83d")", true},    {R"("\ude00 x")", true},     {R"("\ud83d\ud83d\ude00")", true},
+      {R"("\ud83d\n\ude00")", true},   {R"("\ude00\ud83d")", true}, {R"("\ud83d\ude00")", false},
+      {R"("\uD83D\uDE00 ok")", false}, {R"("\\ud83d")", false},     {R"("caf\u00e9 \ufffd")", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasLoneSurrogateEscape(c.literal), c.lone) << c.literal;
+}
+
 TEST(JsonString, CharacterClassesFollowTheGrammar) {
   constexpr std::string_view kHexDigits = "0123456789abcdef";
   for (int b = 0; b < 256; ++b) {

@@ -36,13 +36,31 @@ std::vector<EnvConflict> EnvConflicts(const Env& e, const std::vector<std::strin
   return out;
 }
 
-std::string EnvConflictMessage(const std::vector<EnvConflict>& conflicts) {
-  if (conflicts.empty()) return {};
+std::vector<EnvConflict> ClientEnvConflicts(const Env& e, std::string_view client,
+                                            const std::map<std::string, std::string>& wanted) {
   std::vector<std::string> names;
-  for (const EnvConflict& c : conflicts) names.push_back(c.Name);
-  return "这台电脑的环境变量里已经设置了 " + core::Join(names, "、") +
-         "，Gemini CLI 会优先用环境变量里的值，本程序写入的配置不会生效。请在“系统属性 → "
-         "环境变量”里删除后重新打开终端";
+  for (const auto& o : kEnvOverrides) {
+    if (o.Client == client) names.emplace_back(o.Name);
+  }
+  auto out = EnvConflicts(e, names, wanted);
+  for (auto& c : out) c.Client = std::string(client);
+  return out;
+}
+
+std::string EnvConflictMessage(const std::vector<EnvConflict>& conflicts) {
+  std::vector<std::string> gemini, codex;
+  for (const EnvConflict& c : conflicts) (c.Client == "codex" ? codex : gemini).push_back(c.Name);
+  const std::string fix = "请在“系统属性 → 环境变量”里删除后重新打开终端";
+  std::vector<std::string> sentences;
+  if (!gemini.empty()) {
+    sentences.push_back("这台电脑的环境变量里已经设置了 " + core::Join(gemini, "、") +
+                        "，Gemini CLI 会优先用环境变量里的值，本程序写入的配置不会生效。" + fix);
+  }
+  if (!codex.empty()) {
+    sentences.push_back("这台电脑的环境变量里已经设置了 " + core::Join(codex, "、") +
+                        "，codex exec 会用它代替本程序写入 auth.json 的 Key，服务会拒绝请求（401）。" + fix);
+  }
+  return core::Join(sentences, "；");
 }
 
 std::string EnvConflict::Diag() const {

@@ -1,17 +1,37 @@
 // Environment variables that would override what the program writes.
 //
-// Gemini CLI prefers its environment over its ".env" file, so a variable set
-// in this program's environment, in the user variables or in the system
-// variables to another value makes the written configuration ineffective.
+// A variable set in this program's environment, in the user variables or in
+// the system variables to another value than the one we write makes the
+// written configuration ineffective for the clients that prefer their
+// environment; kEnvOverrides says which variables those are.
 #pragma once
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "detect/env.hpp"
 
 namespace detect {
+
+/// One variable of the environment that a client takes over the files we
+/// write for it. Those not listed do not: Claude Code takes settings.json's
+/// `env` over the shell's ANTHROPIC_* variables, and pi and Codex ignore the
+/// shell's OPENAI_API_KEY and OPENAI_BASE_URL.
+struct EnvOverride {
+  std::string_view Client;  ///< the client identifier ("gemini", "codex")
+  std::string_view Name;
+};
+
+/// Gemini CLI lets its environment win over ".env"; `codex exec` sends
+/// CODEX_API_KEY instead of the key in auth.json.
+inline constexpr EnvOverride kEnvOverrides[] = {
+    {"gemini", "GOOGLE_GEMINI_BASE_URL"},
+    {"gemini", "GEMINI_API_KEY"},
+    {"gemini", "GEMINI_MODEL"},
+    {"codex", "CODEX_API_KEY"},
+};
 
 struct EnvConflict {
   std::string Name;
@@ -20,6 +40,8 @@ struct EnvConflict {
   std::vector<std::string> Sources;
   /// The value from the first of those sources.
   std::string Value;
+  /// The client whose configuration it overrides.
+  std::string Client = "gemini";
 
   /// One line for logs and reports: the name and its sources, and the value
   /// only when the name does not contain "KEY" (any case), so keys never show.
@@ -32,7 +54,13 @@ struct EnvConflict {
 std::vector<EnvConflict> EnvConflicts(const Env& e, const std::vector<std::string>& names,
                                       const std::map<std::string, std::string>& wanted);
 
-/// The warning for the user; empty when there are no conflicts.
+/// EnvConflicts over the variables of kEnvOverrides for `client`, in table
+/// order, with `Client` set; a name missing from `wanted` conflicts with any value.
+std::vector<EnvConflict> ClientEnvConflicts(const Env& e, std::string_view client,
+                                            const std::map<std::string, std::string>& wanted);
+
+/// The warning for the user, one sentence per client with conflicts (Gemini
+/// CLI first), naming the variables only; empty when there are no conflicts.
 std::string EnvConflictMessage(const std::vector<EnvConflict>& conflicts);
 
 }  // namespace detect

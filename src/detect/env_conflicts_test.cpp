@@ -84,6 +84,31 @@ TEST(EnvConflictMessage, NamesJoined) {
       "请在“系统属性 → 环境变量”里删除后重新打开终端");
 }
 
+TEST(ClientEnvConflicts, AnyCodexKeyInTheEnvironmentOverridesAuthJson) {
+  FakeSystem sys;
+  sys.vars["CODEX_API_KEY"] = "sk-shell";
+  sys.vars["OPENAI_API_KEY"] = "sk-ignored-by-codex";
+  sys.vars["GEMINI_API_KEY"] = "sk-other";
+  std::vector<EnvConflict> codex = ClientEnvConflicts(sys.MakeEnv(), "codex", {});
+  ASSERT_EQ(codex.size(), 1u);
+  EXPECT_EQ(codex[0].Name, "CODEX_API_KEY");
+  EXPECT_EQ(codex[0].Client, "codex");
+  EXPECT_EQ(codex[0].Diag(), "CODEX_API_KEY（当前程序的环境变量）");
+  std::vector<EnvConflict> gemini = ClientEnvConflicts(sys.MakeEnv(), "gemini", kWanted);
+  ASSERT_EQ(gemini.size(), 1u);
+  EXPECT_EQ(gemini[0].Name, "GEMINI_API_KEY");
+
+  gemini.insert(gemini.end(), codex.begin(), codex.end());
+  const std::string message = EnvConflictMessage(gemini);
+  EXPECT_EQ(message,
+            "这台电脑的环境变量里已经设置了 GEMINI_API_KEY，Gemini CLI "
+            "会优先用环境变量里的值，本程序写入的配置不会生效。"
+            "请在“系统属性 → 环境变量”里删除后重新打开终端；"
+            "这台电脑的环境变量里已经设置了 CODEX_API_KEY，codex exec 会用它代替本程序写入 auth.json 的 Key，"
+            "服务会拒绝请求（401）。请在“系统属性 → 环境变量”里删除后重新打开终端");
+  EXPECT_EQ(message.find("sk-"), std::string::npos);
+}
+
 TEST(EnvConflictDiag, NeverShowsValuesOfKeyNames) {
   struct Case {
     EnvConflict c;

@@ -147,6 +147,10 @@ TEST(MergeOnboarding, SetsTheFlagOnceAndThenReturnsThePresentText) {
       {R"({"a":1,"hasCompletedOnboarding":"true"})",
        "{\n  \"a\": 1,\n  \"hasCompletedOnboarding\": true\n}\n"},
       {R"({"numStartups":12})", "{\n  \"numStartups\": 12,\n  \"hasCompletedOnboarding\": true\n}\n"},
+      // History as JavaScript writes a cut emoji: the lone half stays as written.
+      {R"({"history":[{"display":"deploy \ud83d"},{"display":"\ude00\ud83d"}],"hasCompletedOnboarding":false})",
+       "{\n  \"history\": [\n    {\n      \"display\": \"deploy \\ud83d\"\n    },\n    {\n      \"display\": "
+       "\"\\ude00\\ud83d\"\n    }\n  ],\n  \"hasCompletedOnboarding\": true\n}\n"},
   };
   for (const Case& c : cases) {
     auto r = MergeOnboarding(c.in);
@@ -183,11 +187,17 @@ TEST(EditOnboarding, EditsInPlaceOnlyWhereTheTreeWouldGiveTheSameBytes) {
        "{\n  \"n\": [\n    1.50,\n    -0,\n    1e3,\n    2E+3,\n    12345678901234567890123\n  ]\n}\n", true},
       {"escapes of the writer",
        "{\n  \"s\": \"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u001f \\u2028 <&> \xC3\xA9\"\n}\n", true},
-      {"escaped slash", "{\n  \"s\": \"a\\/b\"\n}\n", false},
-      {"escaped e acute", "{\n  \"s\": \"caf\\u00e9\"\n}\n", false},
-      {"upper-case control escape", "{\n  \"s\": \"\\u001F\"\n}\n", false},
-      {"escaped line feed as \\u", "{\n  \"s\": \"\\u000a\"\n}\n", false},
-      {"raw line separator", "{\n  \"s\": \"a\xE2\x80\xA8z\"\n}\n", false},
+      // String values are kept as written, however they are escaped.
+      {"escaped slash", "{\n  \"s\": \"a\\/b\"\n}\n", true},
+      {"escaped e acute", "{\n  \"s\": \"caf\\u00e9\"\n}\n", true},
+      {"upper-case control escape", "{\n  \"s\": \"\\u001F\"\n}\n", true},
+      {"escaped line feed as \\u", "{\n  \"s\": \"\\u000a\"\n}\n", true},
+      {"raw line separator", "{\n  \"s\": \"a\xE2\x80\xA8z\"\n}\n", true},
+      {"lone surrogate half", "{\n  \"s\": \"deploy \\ud83d\"\n}\n", true},
+      // Names take the writer's form, unless it cannot hold them.
+      {"escaped name", "{\n  \"caf\\u00e9\": 1\n}\n", false},
+      {"name with a lone surrogate half", "{\n  \"\\ud83d\": 1\n}\n", true},
+      {"bad escape", "{\n  \"s\": \"\\x\"\n}\n", false},
       {"invalid UTF-8", "{\n  \"s\": \"\xC3(\"\n}\n", false},
       {"duplicate names", "{\n  \"hasCompletedOnboarding\": true,\n  \"hasCompletedOnboarding\": false\n}\n",
        false},

@@ -59,7 +59,7 @@ core::Result<std::string> MergeDesktopMeta(std::string_view text, std::string_vi
   for (JsonNode& e : *entries) {
     JsonObject* o = e.obj();
     const JsonNode* entryID = o ? o->get("id") : nullptr;
-    if (entryID != nullptr && entryID->raw() == idForm) {
+    if (entryID != nullptr && writerForm(entryID->raw()) == idForm) {
       entry = o;
       break;
     }

@@ -2,10 +2,13 @@
 #include "merge/dotenv_editor.hpp"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "core/dotenv_string.hpp"
 #include "core/text.hpp"
+#include "merge/dotenv_reader.hpp"
 
 namespace merge {
 namespace {
@@ -22,57 +25,6 @@ bool isDotenvKeyChar(char c) {
 size_t skipBlanks(std::string_view s, size_t i) {
   while (i < s.size() && isBlank(s[i])) ++i;
   return i;
-}
-
-// Whether only blanks, or blanks and a comment, follow index `i`.
-bool valueEndsAt(std::string_view s, size_t i) {
-  size_t j = skipBlanks(s, i);
-  return j >= s.size() || s[j] == '#' || (s[j] == '\r' && j + 1 == s.size());
-}
-
-bool isComment(std::string_view line) {
-  size_t i = skipBlanks(line, 0);
-  return i < line.size() && line[i] == '#';
-}
-
-// The last line of an entry starting at lines[start] whose value begins at
-// valuePos. A quoted value ends where a dotenv reader ends it: at the first
-// quote of its kind that no backslash escapes, when only blanks or a comment
-// follow it on its line; failing that, at the last escaped quote before that
-// point that is so followed (a value ending in a backslash, "a b\"), which on
-// the opening line itself always ends the value there. It never runs over a
-// line that is an assignment or a comment of its own: such lines are the
-// user's, and the lines we write must stay entries of their own. A value
-// without such a quote is unterminated and takes only its own line.
-int entryEnd(const std::vector<std::string>& lines, int start, size_t valuePos) {
-  std::string_view first = lines[start];
-  size_t v = skipBlanks(first, valuePos);
-  if (v >= first.size()) return start;
-  char q = first[v];
-  if (q != '\'' && q != '"' && q != '`') return start;
-  std::vector<std::pair<int, size_t>> escaped;  // line and index of each quote a backslash escapes
-  auto lastEscapedClose = [&] {
-    for (auto e = escaped.rbegin(); e != escaped.rend(); ++e) {
-      if (valueEndsAt(lines[e->first], e->second + 1)) return e->first;
-    }
-    return start;
-  };
-  for (int n = start; n < static_cast<int>(lines.size()); ++n) {
-    std::string_view s = lines[n];
-    if (n > start && (isComment(s) || parseDotenvAssign(s))) break;
-    for (size_t i = n == start ? v + 1 : 0; i < s.size(); ++i) {
-      if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == q) {
-        escaped.emplace_back(n, ++i);
-      } else if (s[i] == q) {
-        return valueEndsAt(s, i + 1) ? n : lastEscapedClose();
-      }
-    }
-    if (n != start) continue;
-    for (const auto& e : escaped) {
-      if (valueEndsAt(s, e.second + 1)) return start;
-    }
-  }
-  return lastEscapedClose();
 }
 
 bool contains(std::string_view s, std::string_view any) {
@@ -105,22 +57,6 @@ std::optional<DotenvAssign> parseDotenvAssign(std::string_view line) {
   return out;
 }
 
-std::vector<DotenvEntry> scanDotenv(const std::vector<std::string>& lines) {
-  std::vector<DotenvEntry> out;
-  for (int n = 0; n < static_cast<int>(lines.size()); ++n) {
-    auto assign = parseDotenvAssign(lines[n]);
-    if (!assign) continue;
-    DotenvEntry e;
-    e.start = n;
-    e.end = entryEnd(lines, n, assign->valuePos);
-    e.key = std::move(assign->key);
-    e.exported = assign->exported;
-    n = e.end;
-    out.push_back(std::move(e));
-  }
-  return out;
-}
-
 std::string DotenvValue(std::string_view v) {
   std::string s(v);
   if (!contains(v, std::string_view(" \t#'\"`\n\r", 8))) return s;
@@ -140,45 +76,232 @@ std::string dotenvLine(bool exported, std::string_view key, std::string_view val
   return std::string(exported ? "export " : "") + std::string(key) + "=" + DotenvValue(value);
 }
 
-NotedText MergeDotenv(std::string_view present, const gen::KVList& pairs) {
-  std::vector<std::string> lines;
-  if (!present.empty()) {
-    if (present.back() == '\n') present.remove_suffix(1);
-    lines = core::Split(present, "\n");
-  }
-  auto findPair = [&](const std::string& key) {
-    return std::find_if(pairs.begin(), pairs.end(), [&](const gen::KV& kv) { return kv.Key == key; });
-  };
+namespace {
 
+bool isOurs(const gen::KVList& pairs, std::string_view key) {
+  return std::any_of(pairs.begin(), pairs.end(), [&](const gen::KV& kv) { return kv.Key == key; });
+}
+
+int lineNumber(std::string_view text, size_t offset) {
+  return 1 +
+         static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+// The length of the line break at text[i] as the loader counts one (CR LF,
+// CR, LF, U+2028, U+2029), or 0.
+size_t lineBreakAt(std::string_view text, size_t i) {
+  if (text.substr(i, 2) == "\r\n") return 2;
+  if (i < text.size() && (text[i] == '\r' || text[i] == '\n')) return 1;
+  if (text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9") return 3;
+  return 0;
+}
+
+// A note for an assignment whose value takes in later lines that a person
+// would read as assignments, when ours are involved: the user should see why
+// a line that looks like one is not read as one, or why it went away.
+std::optional<std::string> swallowNote(std::string_view text, const DotenvRead& r, const gen::KVList& pairs) {
+  std::string_view region = text.substr(r.begin, r.end - r.begin);
+  size_t cut = region.find_first_of("\r\n");
+  if (cut == std::string_view::npos) return std::nullopt;
+  bool looksLikeAssignment = false, oursInside = false;
+  for (const auto& line : core::Split(core::ReplaceAll(region.substr(cut + 1), "\r", "\n"), "\n")) {
+    auto assign = parseDotenvAssign(line);
+    if (!assign) continue;
+    looksLikeAssignment = true;
+    oursInside = oursInside || isOurs(pairs, assign->key);
+  }
+  const bool oursOuter = isOurs(pairs, r.key);
+  if (!looksLikeAssignment || !(oursInside || oursOuter)) return std::nullopt;
+  std::string lines = core::Sprintf("第 %d–%d 行", lineNumber(text, r.begin), lineNumber(text, r.end));
+  std::string note = r.quoted ? lines + "在同一个引号里，Gemini CLI 会把它们读成 " + r.key + " 的值"
+                              : lines + "会被 Gemini CLI 一起读成 " + r.key + " 的值";
+  if (oursOuter) note += "，这几行已一起换成新的设置";
+  return note;
+}
+
+// The ways a value can be written, preferred first, that read back as the
+// value on a line of their own.
+std::vector<std::string> valueForms(std::string_view value) {
+  std::string v(value);
   std::vector<std::string> out;
-  std::vector<std::string> written, duplicates;
-  auto has = [](const std::vector<std::string>& list, const std::string& k) {
-    return std::find(list.begin(), list.end(), k) != list.end();
-  };
-  int next = 0;
-  for (const auto& e : scanDotenv(lines)) {
-    auto pair = findPair(e.key);
-    if (pair == pairs.end()) continue;
-    out.insert(out.end(), lines.begin() + next, lines.begin() + e.start);
-    next = e.end + 1;
-    if (has(written, e.key)) {
-      if (!has(duplicates, e.key)) duplicates.push_back(e.key);
+  for (const auto& form : {DotenvValue(v), v, "\"" + v + "\"", "'" + v + "'", "`" + v + "`"}) {
+    if (std::find(out.begin(), out.end(), form) != out.end()) continue;
+    auto read = ReadDotenv("K=" + form);
+    if (read.size() == 1 && read[0].value == value) out.push_back(form);
+  }
+  if (out.empty()) out.push_back(DotenvValue(v));
+  return out;
+}
+
+struct Edit {
+  const gen::KV* pair = nullptr;  // the pair whose line replaces this assignment; none: the assignment goes
+  bool exported = false;
+  size_t begin = 0, end = 0;
+};
+
+// What a merge changes: the assignments that get our line or go, in text
+// order; the pairs to add; the names that occurred more than once, in the
+// order of their first repeat.
+struct EditPlan {
+  std::vector<Edit> edits;
+  std::vector<const gen::KV*> missing;
+  std::vector<std::string> repeated;
+};
+
+EditPlan planEdits(std::string_view present, const std::vector<DotenvRead>& reads, const gen::KVList& pairs) {
+  EditPlan plan;
+  std::vector<std::pair<size_t, std::string>> repeats;  // where the first repeat is, and the name
+  for (const auto& kv : pairs) {
+    std::vector<const DotenvRead*> mine;
+    for (const auto& r : reads) {
+      if (r.key == kv.Key) mine.push_back(&r);
+    }
+    if (mine.empty()) {
+      plan.missing.push_back(&kv);
       continue;
     }
-    out.push_back(dotenvLine(e.exported, e.key, pair->Value));
-    written.push_back(e.key);
+    // One line in the first one's place; exported when any copy was, so a
+    // shell that sources the file still exports it.
+    const bool exported =
+        std::any_of(mine.begin(), mine.end(), [](const DotenvRead* r) { return r->exported; });
+    plan.edits.push_back({&kv, exported, mine[0]->begin, mine[0]->end});
+    for (size_t i = 1; i < mine.size(); ++i) {
+      plan.edits.push_back(
+          {nullptr, false, mine[i]->begin, mine[i]->end + lineBreakAt(present, mine[i]->end)});
+    }
+    if (mine.size() > 1) repeats.emplace_back(mine[1]->begin, kv.Key);
   }
-  out.insert(out.end(), lines.begin() + next, lines.end());
-  for (const auto& kv : pairs) {
-    if (has(written, kv.Key)) continue;
-    out.push_back(dotenvLine(false, kv.Key, kv.Value));
-    written.push_back(kv.Key);
+  std::sort(plan.edits.begin(), plan.edits.end(),
+            [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+  std::sort(repeats.begin(), repeats.end());
+  for (auto& r : repeats) plan.repeated.push_back(std::move(r.second));
+  return plan;
+}
+
+// The merged text for one choice of how each of our values is written.
+class TextBuilder {
+ public:
+  TextBuilder(std::string_view present, const EditPlan& plan, const gen::KVList& pairs)
+      : present_(present), plan_(plan) {
+    for (const auto& kv : pairs) forms_[kv.Key] = valueForms(kv.Value);
   }
 
+  /// The forms of `key`'s value that read back as it, preferred first.
+  size_t formCount(const std::string& key) const { return forms_.at(key).size(); }
+
+  /// The text with form chosen[key] of each value (0 when not given);
+  /// keepTail puts the lines we add before a last line without a line break.
+  std::string build(const std::map<std::string, size_t>& chosen, bool keepTail) const {
+    auto line = [&](const gen::KV& kv) {
+      auto it = chosen.find(kv.Key);
+      return kv.Key + "=" + forms_.at(kv.Key)[it == chosen.end() ? 0 : it->second];
+    };
+    std::string out;
+    size_t at = 0;
+    for (const auto& e : plan_.edits) {
+      out.append(present_.substr(at, e.begin - at));
+      if (e.pair) out += std::string(e.exported ? "export " : "") + line(*e.pair);
+      at = e.end;
+    }
+    out.append(present_.substr(at));
+    std::string tail;
+    if (keepTail && !out.empty() && out.back() != '\n' && out.back() != '\r') {
+      size_t cut = out.find_last_of("\r\n");
+      cut = cut == std::string::npos ? 0 : cut + 1;
+      tail = out.substr(cut) + "\n";
+      out.resize(cut);
+    } else if (!out.empty() && out.back() != '\n') {
+      out += '\n';
+    }
+    for (const auto* kv : plan_.missing) out += line(*kv) + "\n";
+    return out + tail;
+  }
+
+ private:
+  std::string_view present_;
+  const EditPlan& plan_;
+  std::map<std::string, std::vector<std::string>> forms_;
+};
+
+// The names the loader reads otherwise than `want` in `text`, ours first,
+// and how many of them are ours.
+struct Misread {
+  size_t ours = 0;
+  std::vector<std::string> names;
+};
+
+Misread misread(const std::string& text, const std::map<std::string, std::string>& want,
+                const gen::KVList& pairs) {
+  auto got = DotenvVariables(ReadDotenv(text));
+  std::vector<std::string> ours, others;
+  for (const auto& [name, value] : want) {
+    auto it = got.find(name);
+    if (it == got.end() || it->second != value) (isOurs(pairs, name) ? ours : others).push_back(name);
+  }
+  for (const auto& [name, value] : got) {
+    if (!want.contains(name)) others.push_back(name);
+  }
+  Misread out{ours.size(), std::move(ours)};
+  out.names.insert(out.names.end(), others.begin(), others.end());
+  return out;
+}
+
+// A written line can change what the lines around it read as (a value left
+// empty takes a quoted next line; a quote of ours closes an earlier unclosed
+// one): then another form of one of our values is tried. A last line that
+// the line break after it would change (`NAME:` takes the next line as its
+// value) gets our new lines before it. Failing all, the text in which most
+// of ours read right is taken, with what still reads wrong.
+std::pair<std::string, Misread> chooseText(const TextBuilder& builder,
+                                           const std::map<std::string, std::string>& want,
+                                           const gen::KVList& pairs) {
+  std::optional<std::pair<std::string, Misread>> best;
+  auto attempt = [&](const std::map<std::string, size_t>& chosen, bool keepTail) {
+    std::string text = builder.build(chosen, keepTail);
+    Misread wrong = misread(text, want, pairs);
+    if (!best || wrong.ours < best->second.ours ||
+        (wrong.ours == best->second.ours && wrong.names.size() < best->second.names.size())) {
+      best.emplace(std::move(text), std::move(wrong));
+    }
+    return best->second.names.empty();
+  };
+  for (bool keepTail : {false, true}) {
+    std::map<std::string, size_t> chosen;
+    if (attempt(chosen, keepTail)) break;
+    bool right = false;
+    for (size_t k = 0; !right && k < pairs.size(); ++k) {
+      const auto& key = pairs[k].Key;
+      for (size_t f = 1; !right && f < builder.formCount(key); ++f) {
+        chosen[key] = f;
+        right = attempt(chosen, keepTail);
+      }
+      if (!right) chosen[key] = 0;
+    }
+    if (right) break;
+  }
+  return std::move(*best);
+}
+
+}  // namespace
+
+NotedText MergeDotenv(std::string_view present, const gen::KVList& pairs) {
+  const auto reads = ReadDotenv(present);
+  auto want = DotenvVariables(reads);
+  for (const auto& kv : pairs) want[kv.Key] = kv.Value;
+  const EditPlan plan = planEdits(present, reads, pairs);
+
   NotedText result;
-  result.text = core::Join(out, "\n") + "\n";
-  if (!duplicates.empty()) {
-    result.notes.push_back("删除了重复出现的 " + core::Join(duplicates, "、") +
+  for (const auto& r : reads) {
+    if (auto note = swallowNote(present, r, pairs)) result.notes.push_back(*note);
+  }
+  auto [text, wrong] = chooseText(TextBuilder(present, plan, pairs), want, pairs);
+  result.text = std::move(text);
+  if (!wrong.names.empty()) {
+    result.notes.push_back("按 Gemini CLI 的读法检查，写入后 " + core::Join(wrong.names, "、") +
+                           " 读出来和预期不一致，请打开文件核对");
+  }
+  if (!plan.repeated.empty()) {
+    result.notes.push_back("删除了重复出现的 " + core::Join(plan.repeated, "、") +
                            "（只保留第一处，否则后面的旧值会顶掉新值）");
   }
   return result;

@@ -1,11 +1,14 @@
 // The line-based editor of Gemini CLI's .env file.
 //
 // MergeDotenv sets a few variables in a dotenv text and leaves every other
-// line as it was. Assignments are recognised per line (a quoted value may run
-// over several lines); the lines of a variable being set are replaced in
-// place, keeping its `export` prefix; missing variables are appended; a
-// variable that occurs more than once keeps only its first occurrence.
-// Pure functions on text; MergeDotenv never fails.
+// line as it was. Assignments are split where Gemini CLI's loader splits them
+// (dotenv_reader.hpp): a quoted value runs to its closing quote on whatever
+// line that is, and the lines inside it are never edited. The lines of a
+// variable being set are replaced whole, in place, keeping its `export`
+// prefix; missing variables are appended; a variable that occurs more than
+// once keeps only its first place. The result is read back as the loader
+// reads it before it is returned. Pure functions on text; MergeDotenv never
+// fails.
 #pragma once
 
 #include <optional>
@@ -25,19 +28,9 @@ struct DotenvAssign {
   size_t valuePos = 0;    ///< index in the line where the value begins
 };
 
-/// Recognises `[export ]NAME=value` and `NAME: value`; nullopt for anything else.
+/// Recognises a line that a person reads as an assignment, `[export ]NAME=value`
+/// or `NAME: value`; nullopt for anything else.
 std::optional<DotenvAssign> parseDotenvAssign(std::string_view line);
-
-/// One recognised assignment of a file.
-struct DotenvEntry {
-  int start = 0;  ///< index of its first line
-  int end = 0;    ///< index of its last line (past start only for a quoted value over several lines)
-  std::string key;
-  bool exported = false;
-};
-
-/// The assignments of the lines, in line order.
-std::vector<DotenvEntry> scanDotenv(const std::vector<std::string>& lines);
 
 /// The value as written in the file: bare when it needs no quotes, else in
 /// the first quote kind that can hold it.
@@ -47,7 +40,9 @@ std::string DotenvValue(std::string_view value);
 std::string dotenvLine(bool exported, std::string_view key, std::string_view value);
 
 /// Sets every pair in `present` (case-sensitive names); the text ends with a
-/// line feed. One note when duplicate assignments of a set variable were removed.
+/// line feed. Notes: assignments of ours that were repeated and removed;
+/// quoted values that take in lines looking like assignments, where ours are
+/// involved; the names that do not read back as meant, if any.
 NotedText MergeDotenv(std::string_view present, const gen::KVList& pairs);
 
 }  // namespace merge

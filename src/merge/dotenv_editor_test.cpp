@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "merge/dotenv_reader.hpp"
+
 namespace merge {
 namespace {
 
@@ -43,46 +45,6 @@ TEST(DotenvAssign, RecognisesAssignmentForms) {
     EXPECT_EQ(got->key, c.key) << c.line;
     EXPECT_EQ(got->exported, c.exported) << c.line;
     EXPECT_EQ(c.line.substr(got->valuePos), c.value) << c.line;
-  }
-}
-
-TEST(DotenvScan, QuotedValuesEndWhereAReaderEndsThem) {
-  struct Entry {
-    int start, end;
-    std::string key;
-    bool operator==(const Entry&) const = default;
-  };
-  struct Case {
-    std::string name;
-    std::vector<std::string> lines;
-    std::vector<Entry> want;
-  } cases[] = {
-      {"a value over three lines", {"A=\"one", "  two", "three\"", "C=1"}, {{0, 2, "A"}, {3, 3, "C"}}},
-      {"an assignment is never part of a value",
-       {"A=\"one", "B=inside", "two\"", "C=1"},
-       {{0, 0, "A"}, {1, 1, "B"}, {3, 3, "C"}}},
-      {"closed on its line, an escaped quote inside", {"C='x\\'y'", "D=2"}, {{0, 0, "C"}, {1, 1, "D"}}},
-      {"never closed: only its line", {"D=`open", "E=1"}, {{0, 0, "D"}, {1, 1, "E"}}},
-      {"an escaped quote ending the line ends the value",
-       {"F=\"esc\\\"", "\"", "G=\"\\\" # c", "H=1"},
-       {{0, 0, "F"}, {2, 2, "G"}, {3, 3, "H"}}},
-      {"a later close after an escaped quote", {"F=\"a\\\"b", "c\"", "H=1"}, {{0, 1, "F"}, {2, 2, "H"}}},
-      {"a value ending in a backslash keeps to its line",
-       {"GEMINI_MODEL=\"a b\\\"", "OTHER=1", "NAME=\"x\"", "LAST=\"y\""},
-       {{0, 0, "GEMINI_MODEL"}, {1, 1, "OTHER"}, {2, 2, "NAME"}, {3, 3, "LAST"}}},
-      {"an unterminated quote takes no later line",
-       {"GEMINI_MODEL=\"gemini", "OTHER=1", "NAME=x\"", "TAIL='t'"},
-       {{0, 0, "GEMINI_MODEL"}, {1, 1, "OTHER"}, {2, 2, "NAME"}, {3, 3, "TAIL"}}},
-      {"nor a comment line",
-       {"GEMINI_MODEL='gemini", "# it's", "x'", "TAIL=1"},
-       {{0, 0, "GEMINI_MODEL"}, {3, 3, "TAIL"}}},
-      {"a close followed by a comment", {"M=\"a", "b\"  # note", "N=1"}, {{0, 1, "M"}, {2, 2, "N"}}},
-      {"text after the first quote: unterminated", {"M='a", "b'c", "N='n'"}, {{0, 0, "M"}, {2, 2, "N"}}},
-  };
-  for (const auto& c : cases) {
-    std::vector<Entry> got;
-    for (const auto& e : scanDotenv(c.lines)) got.push_back({e.start, e.end, e.key});
-    EXPECT_EQ(got, c.want) << c.name;
   }
 }
 
@@ -184,6 +146,111 @@ TEST(MergeDotenv, LineFeedOnlyTextsKeepTheirBlankLine) {
   EXPECT_EQ(MergeDotenv("\n", {{"K", "v"}}).text, "\nK=v\n");
   EXPECT_EQ(MergeDotenv("A=1", {{"K", "a b"}}).text, "A=1\nK=\"a b\"\n");
   EXPECT_EQ(MergeDotenv("K=old\n\n", {{"K", ""}}).text, "K=\n\n");
+}
+
+// What the loader reads from the merged text: the old variables, ours set.
+void expectReadsAsMeant(const std::string& present, const NotedText& got, const gen::KVList& pairs) {
+  auto want = DotenvVariables(ReadDotenv(present));
+  for (const auto& kv : pairs) want[kv.Key] = kv.Value;
+  EXPECT_EQ(DotenvVariables(ReadDotenv(got.text)), want) << present;
+}
+
+TEST(MergeDotenv, LinesInsideAQuotedValueAreNeverEdited) {
+  struct Case {
+    std::string name, present, want;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"one of ours inside another value",
+       "NOTE=\"first line\nGEMINI_API_KEY=inside-quotes\"\n",
+       "NOTE=\"first line\nGEMINI_API_KEY=inside-quotes\"\n"
+       "GOOGLE_GEMINI_BASE_URL=https://relay.example\nGEMINI_API_KEY=sk-new\nGEMINI_MODEL=gemini-3-pro\n",
+       {"第 1–2 行在同一个引号里，Gemini CLI 会把它们读成 NOTE 的值"}},
+      {"a help text naming our variable",
+       "# mine\nHELP=\"To use another account, put\nGEMINI_API_KEY=your-other-key\nin this file.\"\n"
+       "GEMINI_MODEL=old\n",
+       "# mine\nHELP=\"To use another account, put\nGEMINI_API_KEY=your-other-key\nin this file.\"\n"
+       "GEMINI_MODEL=gemini-3-pro\nGOOGLE_GEMINI_BASE_URL=https://relay.example\nGEMINI_API_KEY=sk-new\n",
+       {"第 2–4 行在同一个引号里，Gemini CLI 会把它们读成 HELP 的值"}},
+      {"ours takes in a line: the whole value goes",
+       "GEMINI_API_KEY=\"old\nOTHER=x\"\nKEEP=1\n",
+       "GEMINI_API_KEY=sk-new\nKEEP=1\nGOOGLE_GEMINI_BASE_URL=https://"
+       "relay.example\nGEMINI_MODEL=gemini-3-pro\n",
+       {"第 1–2 行在同一个引号里，Gemini CLI 会把它们读成 GEMINI_API_KEY 的值，这几行已一起换成新的设置"}},
+      {"a comment line inside a value stays, an escaped quote before it",
+       "A=\"x\\\" # c\n# comment \"\nGEMINI_MODEL='m'\n",
+       "A=\"x\\\" # c\n# comment \"\nGEMINI_MODEL=gemini-3-pro\n"
+       "GOOGLE_GEMINI_BASE_URL=https://relay.example\nGEMINI_API_KEY=sk-new\n",
+       {}},
+      {"a colon and a line break read as one value",
+       "GEMINI_MODEL:\nOTHER=1\nNEXT=2\n",
+       "GEMINI_MODEL=gemini-3-pro\nNEXT=2\nGOOGLE_GEMINI_BASE_URL=https://"
+       "relay.example\nGEMINI_API_KEY=sk-new\n",
+       {"第 1–2 行会被 Gemini CLI 一起读成 GEMINI_MODEL 的值，这几行已一起换成新的设置"}},
+      {"backticks take in one of ours and then a line of ours",
+       "GOOGLE_GEMINI_BASE_URL=`first\nGEMINI_API_KEY=say \"hi\"\nlast`\nOTHER=C:\\path\\\n",
+       "GOOGLE_GEMINI_BASE_URL=https://"
+       "relay.example\nOTHER=C:\\path\\\nGEMINI_API_KEY=sk-new\nGEMINI_MODEL=gemini-3-pro\n",
+       {"第 1–3 行在同一个引号里，Gemini CLI 会把它们读成 GOOGLE_GEMINI_BASE_URL "
+        "的值，这几行已一起换成新的设置"}},
+      {"an unclosed quote keeps to its line",
+       "GEMINI_MODEL=\"gemini\nOTHER=1\n",
+       "GEMINI_MODEL=gemini-3-pro\nOTHER=1\nGOOGLE_GEMINI_BASE_URL=https://"
+       "relay.example\nGEMINI_API_KEY=sk-new\n",
+       {}},
+      {"CR LF and lone CR lines are cut where the loader cuts them",
+       "A=1\rGEMINI_MODEL=old\r\nB=2\r\n",
+       "A=1\rGEMINI_MODEL=gemini-3-pro\r\nB=2\r\n"
+       "GOOGLE_GEMINI_BASE_URL=https://relay.example\nGEMINI_API_KEY=sk-new\n",
+       {}},
+  };
+  for (const auto& c : cases) {
+    auto got = MergeDotenv(c.present, kGemini);
+    EXPECT_EQ(got.text, c.want) << c.name;
+    EXPECT_EQ(got.notes, c.notes) << c.name;
+    expectReadsAsMeant(c.present, got, kGemini);
+  }
+}
+
+TEST(MergeDotenv, AWrittenLineLeavesTheLinesAroundItAsTheyRead) {
+  struct Case {
+    std::string name, present;
+    gen::KVList pairs;
+    std::string want;
+  } cases[] = {
+      // Bare, the empty value would take the quoted line after it.
+      {"an empty value before a quoted line", "K=old\n\"q\"\n", {{"K", ""}}, "K=\"\"\n\"q\"\n"},
+      // In double quotes, the value would close the unclosed quote above it.
+      {"a quote of ours after an unclosed one",
+       "NOTE=\"open\nGEMINI_MODEL=x\n",
+       {{"GEMINI_MODEL", "# m"}},
+       "NOTE=\"open\nGEMINI_MODEL='# m'\n"},
+  };
+  for (const auto& c : cases) {
+    auto got = MergeDotenv(c.present, c.pairs);
+    EXPECT_EQ(got.text, c.want) << c.name;
+    EXPECT_TRUE(got.notes.empty()) << c.name;
+    expectReadsAsMeant(c.present, got, c.pairs);
+  }
+}
+
+TEST(MergeDotenv, WhatCannotReadRightIsNamedAndOursStillRead) {
+  // `FOO:` takes the line after it as its value once a line break follows
+  // it: our lines go before it, and FOO, now empty, is named.
+  const std::string present = "GEMINI_MODEL=old\nFOO:";
+  auto got = MergeDotenv(present, kGemini);
+  EXPECT_EQ(got.text,
+            "GEMINI_MODEL=gemini-3-pro\nGOOGLE_GEMINI_BASE_URL=https://"
+            "relay.example\nGEMINI_API_KEY=sk-new\nFOO:\n");
+  EXPECT_EQ(got.notes, std::vector<std::string>{
+                           "按 Gemini CLI 的读法检查，写入后 FOO 读出来和预期不一致，请打开文件核对"});
+  auto read = DotenvVariables(ReadDotenv(got.text));
+  for (const auto& kv : kGemini) EXPECT_EQ(read[kv.Key], kv.Value);
+}
+
+TEST(MergeDotenv, RepeatsGoAndAnExportedCopyKeepsTheLineExported) {
+  auto got = MergeDotenv("K=1\nA=\"x\nK=inside\"\nexport K=2\n", {{"K", "v"}});
+  EXPECT_EQ(got.text, "export K=v\nA=\"x\nK=inside\"\n");
+  EXPECT_EQ(got.notes.back(), "删除了重复出现的 K（只保留第一处，否则后面的旧值会顶掉新值）");
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ core::Result<ChangedText> MergeGeminiSettings(std::string_view text) {
   if (!auth) return core::Fail(auth.error());
   const std::string want = marshalNoEscape("gemini-api-key");
   const JsonNode* selected = (*auth)->get("selectedType");
-  if (selected != nullptr && selected->raw() == want) return ChangedText{std::string(text), false};
+  if (selected != nullptr && writerForm(selected->raw()) == want)
+    return ChangedText{std::string(text), false};
   (*auth)->set("selectedType", JsonNode::scalar(file->doc.arena().copy(want)));
   return ChangedText{render(file->doc.root, file->indent), true};
 }

@@ -41,11 +41,14 @@ TEST(MergeGeminiSettings, ChoosesTheAPIKeyLoginKeepingOtherSettings) {
 }
 
 TEST(MergeGeminiSettings, AlreadyChosenReturnsThePresentTextItself) {
-  const char* text = "{\"security\":{\"auth\":{\"selectedType\":\"gemini-api-key\"}}, \"x\" : 1.0}";
-  auto r = MergeGeminiSettings(text);
-  ASSERT_TRUE(r);
-  EXPECT_FALSE(r->changed);
-  EXPECT_EQ(r->text, text);
+  // However the value is escaped: string values keep their literal.
+  for (const char* text : {"{\"security\":{\"auth\":{\"selectedType\":\"gemini-api-key\"}}, \"x\" : 1.0}",
+                           "{\"security\":{\"auth\":{\"selectedType\":\"gemini\\u002dapi-key\"}}}"}) {
+    auto r = MergeGeminiSettings(text);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->changed) << text;
+    EXPECT_EQ(r->text, text);
+  }
 }
 
 TEST(MergeGeminiSettings, Failures) {

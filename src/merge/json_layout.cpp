@@ -16,6 +16,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/json_string.hpp"
 #include "core/parallel.hpp"
 #include "core/utf.hpp"
 #include "merge/json_render.hpp"
@@ -209,7 +210,7 @@ class LayoutScan {
     while (!cancel.load(std::memory_order_relaxed)) {
       if (!lineStart(2) || at(pos_) != '"') return out;
       const size_t keyFrom = pos_;
-      if (!string() || !word(": ")) return out;
+      if (!string(true) || !word(": ")) return out;
       out.keys.push_back(s_.substr(keyFrom, pos_ - 2 - keyFrom));
       if (!value(2)) return out;
       if (at(pos_) == ',') {
@@ -249,7 +250,7 @@ class LayoutScan {
       case '[':
         return array(depth);
       case '"':
-        return string();
+        return string(false);
       case 't':
         return word("true");
       case 'f':
@@ -292,28 +293,40 @@ class LayoutScan {
     return true;
   }
 
-  // A string already in the writer's form (the text as a whole was checked
-  // for valid UTF-8 first).
-  bool string() {
+  // A string literal that the tree keeps as it stands (the text as a whole
+  // was checked for valid UTF-8 first): a value always, a name only in the
+  // writer's form or when it holds a lone surrogate half.
+  bool string(bool name) {
+    const size_t from = pos_;
     size_t p = pos_ + 1;
+    bool writerForm = true;
     while (true) {
       p = nextSpecial_(s_.data(), p, n_);
       if (p >= n_) return false;
       char c = s_[p];
       if (c == '"') break;
-      // A raw control, or a line separator.
-      if (c != '\\' || p + 1 >= n_) return false;
+      if (static_cast<unsigned char>(c) < 0x20 || p + 1 >= n_) return false;
+      if (c != '\\') {  // a line separator, which the writer escapes
+        writerForm = false;
+        p += 3;
+        continue;
+      }
       char e = s_[p + 1];
       if (e == '"' || e == '\\' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
         p += 2;
-      } else if (e == 'u' && p + 6 <= n_ && writerUnicodeEscape(s_.data() + p + 2)) {
+      } else if (e == '/') {
+        writerForm = false;
+        p += 2;
+      } else if (e == 'u' && p + 6 <= n_ &&
+                 std::all_of(s_.data() + p + 2, s_.data() + p + 6, core::IsHexDigit)) {
+        writerForm = writerForm && writerUnicodeEscape(s_.data() + p + 2);
         p += 6;
       } else {
         return false;
       }
     }
     pos_ = p + 1;
-    return true;
+    return writerForm || !name || core::HasLoneSurrogateEscape(s_.substr(from, pos_ - from));
   }
 
   bool array(size_t depth) {
@@ -371,7 +384,7 @@ class LayoutScan {
         break;
       }
       const size_t keyFrom = pos_;
-      if (!string() || repeated(base, index, s_.substr(keyFrom, pos_ - keyFrom)) || !word(": ")) {
+      if (!string(true) || repeated(base, index, s_.substr(keyFrom, pos_ - keyFrom)) || !word(": ")) {
         ok = false;
         break;
       }

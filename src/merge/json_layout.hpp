@@ -3,11 +3,11 @@
 // JSON clients that indent their files (two spaces, as most do) lay them out
 // just as our writer lays out a tree: every member and element on a line of
 // its own, `"name": value`, `{}` and `[]` for empty containers. When, in
-// addition, every string is in the writer's string form and no object names
-// a member twice, reading the text into the tree and writing it back gives
-// the text itself. A merge that changes one member of the root can then
-// splice that member into the text instead of building and writing the whole
-// tree. writerLayout is the proof of that equality, in one pass.
+// addition, every member name is in the writer's string form (string values
+// are kept as written) and no object names a member twice, reading the text
+// into the tree and writing it back gives the text itself. A merge that changes one member of the root can
+// then splice that member into the text instead of building and writing the whole tree. writerLayout is the
+// proof of that equality, in one pass.
 #pragma once
 
 #include <cstddef>

@@ -30,7 +30,7 @@ class JsonReader {
   core::Result<JsonNode> array(size_t depth);
   core::Result<JsonNode> object(size_t depth);
   core::Error expected(const char* what);
-  std::string_view stringForm(const JsonToken& t);
+  std::string_view stringForm(const JsonToken& t, bool name);
   void addMember(size_t base, std::unique_ptr<std::unordered_map<std::string_view, size_t>>& index,
                  std::string_view key, JsonNode val);
 
@@ -45,10 +45,16 @@ core::Error JsonReader::expected(const char* what) {
   return tok_.errorHere(std::string("应为 ") + what);
 }
 
-// The literal of a string token in the writer's form: the token itself when
-// it already is, else a re-encoded copy in the arena.
-std::string_view JsonReader::stringForm(const JsonToken& t) {
+// The literal a string token is kept as. A value keeps its literal as
+// written whenever it is valid UTF-8: a reader of the file sees the same
+// text, and escapes the writer would not use (`\/`, `\u00e9`, a lone
+// surrogate half as JavaScript writes a cut emoji) keep their bytes. A member
+// name is kept in the writer's form, so that names are found and repeats
+// recognised however they were escaped; only a name holding a lone
+// surrogate, which that form cannot hold, keeps its literal.
+std::string_view JsonReader::stringForm(const JsonToken& t, bool name) {
   if (t.plain) return t.text;
+  if (t.utf8 && (!name || core::HasLoneSurrogateEscape(t.text))) return t.text;
   return arena_.copy(marshalNoEscape(unquoteJSON(t.text)));
 }
 
@@ -63,7 +69,7 @@ core::Result<JsonNode> JsonReader::value(size_t depth) {
       if (t->delim == '{') return object(depth + 1);
       return core::Fail(core::Sprintf("JSON 结构异常：%c", t->delim));
     case jsonTokenKind::String:
-      return JsonNode::scalar(stringForm(*t));
+      return JsonNode::scalar(stringForm(*t, false));
     case jsonTokenKind::Number:
     case jsonTokenKind::Literal:
       break;
@@ -143,7 +149,7 @@ core::Result<JsonNode> JsonReader::object(size_t depth) {
     if (!k) return core::Fail(k.error());
     if (k->kind == jsonTokenKind::End) return core::Fail(tok_.unexpectedEnd());
     if (k->kind != jsonTokenKind::String) return core::Fail("JSON 键不是字符串");
-    std::string_view key = stringForm(*k);
+    std::string_view key = stringForm(*k, true);
     if (tok_.peek() != ':') return core::Fail(expected("“:”"));
     tok_.skip();
     auto v = value(depth);

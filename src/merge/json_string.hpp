@@ -2,9 +2,9 @@
 // values alike: the minimal form of core/json_string.hpp, which leaves `<`,
 // `>`, `&` and non-ASCII text as they are.
 //
-// Reading a file decodes every string and the writer re-encodes it in this
-// form, so escapes the form does not need (`\/`, `\u00e9`) come out as the
-// plain character. Pure functions.
+// Member names read from a file are kept in this form; string values keep
+// their literal as written (json_reader.cpp), so compare a value against one
+// of ours through writerForm. Pure functions.
 #pragma once
 
 #include <string>
@@ -29,6 +29,14 @@ inline std::string marshalNoEscape(const char* s) {
 /// The compact JSON text of a boolean: `true` or `false`.
 inline std::string marshalNoEscape(bool b) {
   return b ? "true" : "false";
+}
+
+/// The writer's form of a scalar's text: a string literal re-encoded, so that
+/// one string written with other escapes compares equal; other scalars as
+/// they are.
+inline std::string writerForm(std::string_view raw) {
+  if (raw.empty() || raw.front() != '"') return std::string(raw);
+  return marshalNoEscape(core::DecodeJsonString(raw).value_or(std::string()));
 }
 
 /// Decodes a lexically valid JSON string literal (quotes included) to UTF-8.

@@ -148,7 +148,7 @@ core::Result<JsonToken> JsonTokenizer::next() {
     case ':':
     case ',':
       ++pos_;
-      return JsonToken{jsonTokenKind::Delim, c, false, s_.substr(pos_ - 1, 1)};
+      return JsonToken{jsonTokenKind::Delim, c, false, false, s_.substr(pos_ - 1, 1)};
     case '"':
       return scanString();
     case 't':
@@ -200,9 +200,10 @@ core::Result<JsonToken> JsonTokenizer::scanString() {
   }
   std::string_view body = s_.substr(start + 1, pos_ - start - 1);
   // Invalid UTF-8 is written as U+FFFD, and U+2028 / U+2029 escaped.
-  if (plain && high) plain = core::ValidUtf8(body) && !hasLineSeparator(body);
+  const bool utf8 = !high || core::ValidUtf8(body);
+  if (plain && high) plain = utf8 && !hasLineSeparator(body);
   ++pos_;
-  return JsonToken{jsonTokenKind::String, 0, plain, s_.substr(start, pos_ - start)};
+  return JsonToken{jsonTokenKind::String, 0, plain, utf8, s_.substr(start, pos_ - start)};
 }
 
 core::Result<JsonToken> JsonTokenizer::scanNumber() {
@@ -232,14 +233,14 @@ core::Result<JsonToken> JsonTokenizer::scanNumber() {
     if (pos_ < n && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
     if (!digits()) return core::Fail(bad());
   }
-  return JsonToken{jsonTokenKind::Number, 0, false, s_.substr(start, pos_ - start)};
+  return JsonToken{jsonTokenKind::Number, 0, false, false, s_.substr(start, pos_ - start)};
 }
 
 core::Result<JsonToken> JsonTokenizer::scanLiteral() {
   for (std::string_view word : {"true", "false", "null"}) {
     if (s_.substr(pos_, word.size()) == word) {
       pos_ += word.size();
-      return JsonToken{jsonTokenKind::Literal, 0, false, s_.substr(pos_ - word.size(), word.size())};
+      return JsonToken{jsonTokenKind::Literal, 0, false, false, s_.substr(pos_ - word.size(), word.size())};
     }
     if (word.starts_with(s_.substr(pos_)) && word[0] == s_[pos_]) return core::Fail(unexpectedEnd());
   }

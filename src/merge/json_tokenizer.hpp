@@ -26,6 +26,8 @@ struct JsonToken {
   char delim = 0;
   /// For a String: the literal is already in the writer's string form.
   bool plain = false;
+  /// For a String: the literal is valid UTF-8, so it can be written back as it stands.
+  bool utf8 = false;
   std::string_view text;
 };
 

@@ -38,31 +38,32 @@ TEST(JsonTree, KeepsLiteralsAndMemberOrderAndLaysOutOneItemPerLine) {
   EXPECT_EQ(roundTrip("[]"), "[]\n");
 }
 
-TEST(JsonTree, StringsComeBackInTheWritersForm) {
+TEST(JsonTree, StringValuesKeepTheirLiteralAndNamesTakeTheWritersForm) {
+  // Every literal below reads as the same text however it is escaped, so
+  // a value keeps its bytes; a lone surrogate half (JavaScript writes a cut
+  // emoji so) has no other form at all.
+  const char* kept[] = {
+      R"("caf\u00e9")",     R"("a\/b")",         R"("<&>")",         R"("q\"b\\s")",
+      R"("\u001F\u0001")",  R"("\u000a")",       "\"\xE2\x80\xA8\"", R"("\ud83d\ude00")",
+      R"("deploy \ud83d")", R"("\ude00\ud83d")", "\"中文\"",
+  };
+  for (const char* in : kept) EXPECT_EQ(roundTrip(in), std::string(in) + "\n") << in;
+  // Invalid UTF-8 cannot be written back as it stands.
+  EXPECT_EQ(roundTrip("\"a\xFF"
+                      "b\""),
+            "\"a\xEF\xBF\xBD"
+            "b\"\n");
+
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {
-      {R"("caf\u00e9")", "\"café\""},              // unneeded escape decoded
-      {R"("a\/b")", "\"a/b\""},                    // escaped slash
-      {R"("<&>")", "\"<&>\""},                     // no HTML escaping
-      {R"("q\"b\\s")", R"("q\"b\\s")"},            // needed escapes stay
-      {R"("\b\f\n\r\t")", R"("\b\f\n\r\t")"},      // short escapes stay
-      {R"("\u001F\u0001")", R"("\u001f\u0001")"},  // controls in lower-case hex
-      {R"("\u000a")", R"("\n")"},                  // long form of a short escape
-      {"\"\xE2\x80\xA8\"", R"("\u2028")"},         // raw U+2028 gets escaped
-      {R"("\u2029")", R"("\u2029")"},
-      {R"("\ud83d\ude00")", "\"\xF0\x9F\x98\x80\""},  // surrogate pair joined
-      {R"("\ud83d x")", "\"\xEF\xBF\xBD x\""},        // lone surrogate
-      {"\"a\xFF"
-       "b\"",
-       "\"a\xEF\xBF\xBD"
-       "b\""},  // invalid UTF-8
-      {"\"中文\"", "\"中文\""},
+  } names[] = {
+      {R"({"caf\u00e9":1})", "{\n  \"café\": 1\n}\n"},
+      {R"({"a\/b":1})", "{\n  \"a/b\": 1\n}\n"},
+      {R"({"\u000a":1})", "{\n  \"\\n\": 1\n}\n"},
+      {R"({"\ud83d":1})", "{\n  \"\\ud83d\": 1\n}\n"},  // only its literal holds it
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(roundTrip(c.in), std::string(c.out) + "\n") << c.in;
-  }
+  for (const Case& c : names) EXPECT_EQ(roundTrip(c.in), c.out) << c.in;
 }
 
 TEST(JsonTree, NameThatOccursTwiceKeepsFirstPlaceAndLastValue) {

@@ -82,10 +82,10 @@ core::Result<PiSettingsMerge> MergePiSettings(std::string_view text, std::string
   JsonArena& arena = file->doc.arena();
   const std::string ours = marshalNoEscape(kPiProviderName);
   if (const JsonNode* provider = root->get("defaultProvider")) {
-    if (provider->raw() != ours)
+    if (writerForm(provider->raw()) != ours)
       return settingsMerge(std::string(text), false, providerLabel(provider->raw()));
     const JsonNode* current = root->get("defaultModel");
-    if (current != nullptr && current->raw() == marshalNoEscape(model)) {
+    if (current != nullptr && writerForm(current->raw()) == marshalNoEscape(model)) {
       return settingsMerge(std::string(text), false, "");
     }
   }
