@@ -1,6 +1,9 @@
 // The WinHTTP transport follows the user's Internet settings: a named proxy
 // and a PAC address. These tests write those settings, so they run only in
-// the suite's own Wine prefix, never on a real Windows machine.
+// the suite's own Wine prefix, never on a real Windows machine, and while no
+// other test program runs: every request of every program in the prefix
+// reads the same settings, so a request of another suite would go through
+// this test's proxy.
 #include <windows.h>
 #include <winhttp.h>
 
