@@ -29,6 +29,7 @@
 #include "core/text.hpp"
 #include "core/utf.hpp"
 #include "platform/http.hpp"
+#include "platform/win32/secure_failure.hpp"
 #include "platform/win32/system_message.hpp"
 #include "platform/win32/wide.hpp"
 
@@ -59,6 +60,20 @@ std::string errorText(DWORD code) {
 
 bool isTimeoutCode(DWORD code) {
   return code == ERROR_WINHTTP_TIMEOUT || code == kSocketTimeout;
+}
+
+// The secure-failure notifications of one request: WinHTTP reports why it
+// refused a certificate only through its status callback, which runs on the
+// calling thread during the blocking call.
+struct SecureFailureSeen {
+  DWORD flags = 0;
+};
+
+void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  if (status != WINHTTP_CALLBACK_STATUS_SECURE_FAILURE || context == 0 || info == nullptr ||
+      length < sizeof(DWORD))
+    return;
+  reinterpret_cast<SecureFailureSeen*>(context)->flags |= *static_cast<const DWORD*>(info);
 }
 
 struct HandleCloser {
@@ -113,9 +128,15 @@ class WinHttpTransport final : public HttpTransport, public std::enable_shared_f
     return core::Error(
         core::Sprintf("%s %s: %s", job.req.method.c_str(), job.req.url.c_str(), detail.c_str()), kind);
   }
-  core::Error callFailure(const Job& job, const char* call, DWORD code) const {
+  core::Error callFailure(const Job& job, const char* call, DWORD code, DWORD secureFlags = 0) const {
     if (isTimeoutCode(code)) return timeoutFailure(job);
-    return failure(job, core::Sprintf("%s: %s", call, errorText(code).c_str()));
+    std::string detail = core::Sprintf("%s: %s", call, errorText(code).c_str());
+    if (auto problem = platform::win32::CertificateProblem(code, secureFlags)) {
+      return core::Error::WithDetail(
+          core::Sprintf("%s %s: %s", job.req.method.c_str(), job.req.url.c_str(), detail.c_str()),
+          HttpFailure{HttpFailure::Reason::Certificate, *problem});
+    }
+    return failure(job, detail);
   }
   core::Error timeoutFailure(const Job& job) const {
     if (job.deadlineBinds) return contextFailure(job.req, core::ErrDeadlineExceeded());
@@ -226,14 +247,19 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
     }
   }
 
+  SecureFailureSeen secure;
+  WinHttpSetStatusCallback(request.get(), onStatus, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
+
   if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
   if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
-                          0)) {
-    return core::Fail(callFailure(job, "WinHttpSendRequest", GetLastError()));
+                          reinterpret_cast<DWORD_PTR>(&secure))) {
+    DWORD code = GetLastError();
+    return core::Fail(callFailure(job, "WinHttpSendRequest", code, secure.flags));
   }
   if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
   if (!WinHttpReceiveResponse(request.get(), nullptr)) {
-    return core::Fail(callFailure(job, "WinHttpReceiveResponse", GetLastError()));
+    DWORD code = GetLastError();
+    return core::Fail(callFailure(job, "WinHttpReceiveResponse", code, secure.flags));
   }
   DWORD status = 0;
   DWORD size = sizeof status;

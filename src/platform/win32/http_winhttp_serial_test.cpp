@@ -120,5 +120,17 @@ TEST_F(WinHttpProxyTest, PacAddress) {
   expectProxied();
 }
 
+// A proxy that wants a login answers a plain request with 407, which the
+// service client words. (For an HTTPS request Windows reports the refused
+// tunnel the same way; Wine goes on with the handshake and fails it, so that
+// case is left to a real Windows machine.)
+TEST_F(WinHttpProxyTest, AProxyThatWantsALoginAnswers407) {
+  proxy.Serve("http://localhost:1/v1/models", fakerelay::Text("login first", 407));
+  ScopedProxySettings settings(kDirect | kNamedProxy, "127.0.0.1:" + std::to_string(proxy.Port()), "", "");
+  auto resp = get();
+  ASSERT_TRUE(resp) << resp.error().Message();
+  EXPECT_EQ(resp->status, 407);
+}
+
 }  // namespace
 }  // namespace platform
