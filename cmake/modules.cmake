@@ -1,6 +1,9 @@
 # quelto_module(NAME DEPS ...): one static library per folder src/NAME, built
 # from its *.cpp files and those of src/NAME/${QUELTO_OS_DIR}; the *_test.cpp
-# files of the same folders form the test program NAME_tests.
+# files of the same folders form the test program NAME_tests, except the
+# *_serial_test.cpp files: they change state of the whole machine (or Wine
+# prefix) that other test programs read, so they form NAME_serial_tests,
+# which CTest runs while nothing else runs.
 
 function(quelto_third_party_includes target)
   # The cross compiler must not see /usr/include: give it a folder that holds
@@ -55,13 +58,20 @@ function(quelto_use_pch target kind)
   endif()
 endfunction()
 
+# quelto_register_tests(TARGET [SERIAL]): SERIAL runs the program's tests
+# while no other test runs.
 function(quelto_register_tests target)
   target_compile_options(${target} PRIVATE ${QUELTO_TEST_COMPILE_OPTIONS})
+  set(serial FALSE)
+  if("SERIAL" IN_LIST ARGN)
+    set(serial TRUE)
+  endif()
   if(CMAKE_CROSSCOMPILING)
     # One CTest entry per program under Wine: each process start costs.
     add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES RUN_SERIAL ${serial})
   else()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL ${serial})
   endif()
 endfunction()
 
@@ -70,6 +80,9 @@ function(quelto_module name)
   set(dir ${CMAKE_SOURCE_DIR}/src/${name})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/${QUELTO_OS_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/${QUELTO_OS_DIR}/*_test.cpp)
+  set(serial_tests ${tests})
+  list(FILTER serial_tests INCLUDE REGEX "_serial_test\\.cpp$")
+  list(FILTER tests EXCLUDE REGEX "_serial_test\\.cpp$")
   list(FILTER srcs EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
   set(deps)
   foreach(d ${M_DEPS})
@@ -93,6 +106,13 @@ function(quelto_module name)
                                                 GTest::gmock GTest::gtest_main)
     quelto_use_pch(${name}_tests test)
     quelto_register_tests(${name}_tests)
+  endif()
+  if(serial_tests AND QUELTO_TESTS)
+    add_executable(${name}_serial_tests ${serial_tests})
+    target_link_libraries(${name}_serial_tests PRIVATE quelto_${name} quelto_testsupport quelto_fake_relay
+                                                       GTest::gmock GTest::gtest_main)
+    quelto_use_pch(${name}_serial_tests test)
+    quelto_register_tests(${name}_serial_tests SERIAL)
   endif()
 endfunction()
 

@@ -24,13 +24,12 @@ host_path() {
 }
 
 # wine_setup: starts the suite's own Wine prefix and sets wine_home (the
-# prefix's user folder) and wine_output (where the program, a GUI-subsystem
-# program with no console under Wine, leaves what it printed).
+# prefix's user folder). The program, a GUI-subsystem program, writes to a
+# redirected standard output as the Linux build does.
 wine_setup() {
   # shellcheck source=/dev/null
   source "$root/scripts/wine-prefix.sh"
   wine_home=$(ls -d "$WINEPREFIX/drive_c/users/"* | grep -v '/Public$' | head -1)
-  wine_output=$wine_home/.quelto-setup/cli-output.txt
 }
 
 # print_outcome PLATFORM NAME OUT_FILE LINES [PROBLEM...]: prints "ok" for a

@@ -87,11 +87,9 @@ run_program() {
   local line
   while IFS= read -r line; do [ -n "$line" ] && vars+=("$line"); done <<<"$relay_line_vars"
   if [ "$platform" = wine ]; then
-    rm -f "$wine_output"
-    env "${vars[@]}" "${client_vars[@]}" "${step_env[@]}" wine "$program" "$@" >"$err" 2>&1 </dev/null
-    local rc=$?
-    if [ -f "$wine_output" ]; then cp "$wine_output" "$out"; else : >"$out"; fi
-    return $rc
+    # A redirected standard output is where the Windows program writes too.
+    env "${vars[@]}" "${client_vars[@]}" "${step_env[@]}" wine "$program" "$@" >"$out" 2>"$err" </dev/null
+    return
   fi
   env "${vars[@]}" "${client_vars[@]}" "${step_env[@]}" HOME="$real_home" "$program" "$@" >"$out" 2>"$err" </dev/null
 }

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   cmake ninja-build g++ pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libtomlplusplus-dev
+  libcurl4-openssl-dev ca-certificates openssl nlohmann-json3-dev libtomlplusplus-dev
   clang libclang-rt-14-dev clang-16 libclang-rt-16-dev clang-tidy-16 clang-format-16
   g++-mingw-w64-x86-64-posix wine wine64
   strace

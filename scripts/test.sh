@@ -50,10 +50,7 @@ phase "windows: tests under Wine"
 (
   source scripts/wine-prefix.sh
   trap wine_prefix_stop EXIT
-  # A few transport tests depend on Wine's timing and, under heavy load, its
-  # first PAC evaluation; a program that fails is run once more, so only a
-  # failure that repeats fails the suite.
-  ctest --test-dir build/windows -j "$jobs" --output-on-failure --repeat until-pass:2
+  ctest --test-dir build/windows -j "$jobs" --output-on-failure
 )
 
 if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then

@@ -59,10 +59,8 @@ run_cli() {
   local want=$1; shift
   local rc
   if [ "$platform" = wine ]; then
-    rm -f "$wine_output"
-    timeout 60 env "${clear_vars[@]}" wine "$program" "$@" --home "$(host_path "$home")" >"$out.err" 2>&1 </dev/null
+    timeout 60 env "${clear_vars[@]}" wine "$program" "$@" --home "$(host_path "$home")" >"$out" 2>"$out.err" </dev/null
     rc=$?
-    if [ -f "$wine_output" ]; then cp "$wine_output" "$out"; else : >"$out"; fi
   else
     timeout 60 env HOME="$work/real-home" "${clear_vars[@]}" "${as[@]}" "$program" "$@" --home "$home" \
       >"$out" 2>"$out.err" </dev/null

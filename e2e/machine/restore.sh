@@ -25,10 +25,10 @@ restore_run() {
   local want=$1; shift
   local rc
   if [ "$platform" = wine ]; then
-    rm -f "$wine_output"
-    timeout 60 env "${clear_vars[@]}" "${restore_env[@]}" wine "$program" "$@" >"$out.err" 2>&1 </dev/null
+    timeout 60 env "${clear_vars[@]}" "${restore_env[@]}" wine "$program" "$@" >"$out.tmp" 2>"$out.err" </dev/null
     rc=$?
-    if [ -f "$wine_output" ]; then tr -d '\r' <"$wine_output" >"$out"; else : >"$out"; fi
+    tr -d '\r' <"$out.tmp" >"$out"
+    rm -f "$out.tmp"
   else
     timeout 60 env HOME="$work/real-home" "${clear_vars[@]}" "${restore_env[@]}" "$program" "$@" \
       >"$out" 2>"$out.err" </dev/null

@@ -276,12 +276,14 @@ TEST_F(ClientTest, TimeoutsWhileConnectingAndReading) {
     auto took = Clock::now() - start;
     // An answer here would have to come from somewhere other than the
     // stalled or hanging server: say what came and what the relay saw.
-    ASSERT_FALSE(got) << got->size() << " models after " << std::chrono::duration<double>(took).count()
-                      << " s; the relay saw " << relay.Requests().size() << " requests";
-    ASSERT_NE(got.error().As<NetError>(), nullptr) << got.error().Message();
-    EXPECT_TRUE(IsTimeout(got.error())) << got.error().Message();
-    EXPECT_EQ(got.error().Is(core::ErrDeadlineExceeded()), !c.ownTimeout) << got.error().Message();
-    EXPECT_EQ(got.error().HasKind(core::ErrorKind::Timeout), c.ownTimeout) << got.error().Message();
+    const std::string seen =
+        core::Sprintf(" after %.3f s; the relay saw %zu requests",
+                      std::chrono::duration<double>(took).count(), relay.Requests().size());
+    ASSERT_FALSE(got) << got->size() << " models" << seen;
+    ASSERT_NE(got.error().As<NetError>(), nullptr) << got.error().Message() << seen;
+    EXPECT_TRUE(IsTimeout(got.error())) << got.error().Message() << seen;
+    EXPECT_EQ(got.error().Is(core::ErrDeadlineExceeded()), !c.ownTimeout) << got.error().Message() << seen;
+    EXPECT_EQ(got.error().HasKind(core::ErrorKind::Timeout), c.ownTimeout) << got.error().Message() << seen;
     EXPECT_LT(took, 3s);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "api/errors.hpp"
 #include "core/settings.hpp"
+#include "platform/http.hpp"
 
 namespace api {
 namespace {
@@ -11,6 +12,9 @@ namespace {
 const std::string kTimeoutText = "连接 quelto 超时。请检查网络；如果开了代理/加速器，换个节点或关掉再试。";
 const std::string kUnreachableText =
     "连不上 quelto 服务器。请检查网络是否正常；如果开了代理/加速器，换个节点或关掉再试。";
+const std::string kProxyLoginText =
+    "代理服务器要求登录（HTTP "
+    "407）。请在系统的代理设置里填好代理的账号和密码，或关掉代理、换一个不需要登录的代理后再试。";
 
 core::Error serviceError(int status, std::string code, std::string message) {
   return MakeError(Error{status, std::move(code), "", std::move(message)});
@@ -40,6 +44,42 @@ TEST(HumanizeTest, NoErrorAndTransportFailures) {
       {"cancelled", MakeNetError(core::ErrCanceled()), kUnreachableText},
       // A bare deadline without a NetError is not a transport failure.
       {"bare deadline", core::ErrDeadlineExceeded(), "context deadline exceeded"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Humanize(c.err), c.want) << c.name;
+}
+
+// A refused certificate or a proxy that wants a login is not the line's
+// fault: each has its own sentence, never "cannot connect".
+TEST(HumanizeTest, CertificateAndProxyLoginFailures) {
+  using platform::HttpFailure;
+  auto failed = [](HttpFailure::Reason reason,
+                   HttpFailure::Certificate why = HttpFailure::Certificate::Unknown) {
+    return MakeNetError(
+        core::Error::WithDetail("GET https://api.quelto.com/v1/models: TLS", HttpFailure{reason, why}));
+  };
+  const std::string tail =
+      "。请把系统的日期和时间调准，关掉杀毒软件的 HTTPS 扫描，或换一个网络后再试；换线路没有用。";
+  struct Case {
+    const char* name;
+    core::Error err;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"out of date", failed(HttpFailure::Reason::Certificate, HttpFailure::Certificate::OutOfDate),
+       "quelto 服务器的证书没有通过校验（证书不在有效期内，多半是这台电脑的日期或时间不对）" + tail},
+      {"untrusted", failed(HttpFailure::Reason::Certificate, HttpFailure::Certificate::UntrustedIssuer),
+       "quelto 服务器的证书没有通过校验（证书不是受信任的机构签发的，多半是杀毒软件在扫描 HTTPS，"
+       "或公司网络的代理换了证书）" +
+           tail},
+      {"wrong name", failed(HttpFailure::Reason::Certificate, HttpFailure::Certificate::WrongName),
+       "quelto 服务器的证书没有通过校验（证书上的名字与网址不符）" + tail},
+      {"revoked", failed(HttpFailure::Reason::Certificate, HttpFailure::Certificate::Revoked),
+       "quelto 服务器的证书没有通过校验（证书已被吊销，或无法检查它是否被吊销）" + tail},
+      {"reason unknown", failed(HttpFailure::Reason::Certificate), "quelto 服务器的证书没有通过校验" + tail},
+      {"proxy login on connect", failed(HttpFailure::Reason::ProxyLogin), kProxyLoginText},
+      {"proxy login answer", serviceError(407, "", "Proxy Authentication Required"), kProxyLoginText},
+      // Wrapped further up, the sentence stays.
+      {"wrapped", core::Error::Wrap("下载失败：", failed(HttpFailure::Reason::ProxyLogin)), kProxyLoginText},
   };
   for (const Case& c : cases) EXPECT_EQ(Humanize(c.err), c.want) << c.name;
 }

@@ -143,8 +143,9 @@ Manifest manifestOf(const std::vector<FileChange>& kept, const std::vector<std::
   manifest.AppVersion = version;
   for (size_t j = 0; j < kept.size(); ++j) {
     const FileChange& c = kept[j];
-    ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, "", digests[j]};
+    ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, "", digests[j], ""};
     if (c.Existed) entry.Backup = backupFileName(static_cast<int>(j + 1), c);
+    if (c.Kind == ChangeKind::Env && c.Existed && c.EnvExpandable) entry.EnvType = kExpandableEnvType;
     manifest.Entries.push_back(std::move(entry));
   }
   return manifest;

@@ -44,19 +44,29 @@ class RecordingStore : public platform::UserEnvStore {
     if (failDelete.count(name)) return core::Fail("拒绝删除 " + name);
     if (inner_) return inner_->Delete(name);
     values_.erase(name);
+    expandable_.erase(name);
     return {};
   }
   core::Result<Value> Get(const std::string& name) override {
     if (inner_) return inner_->Get(name);
     auto it = values_.find(name);
     if (it == values_.end()) return Value{};
-    return Value{it->second, true};
+    return Value{it->second, true, expandable_.count(name) > 0};
   }
   core::Status Set(const std::string& name, const std::string& value) override {
     calls.push_back("Set " + name);
     if (failSet.count(name)) return core::Fail("拒绝写入 " + name);
     if (inner_) return inner_->Set(name, value);
     values_[name] = value;
+    expandable_.erase(name);
+    return {};
+  }
+  core::Status SetExpandable(const std::string& name, const std::string& value) override {
+    calls.push_back("SetExpandable " + name);
+    if (failSet.count(name)) return core::Fail("拒绝写入 " + name);
+    if (inner_) return inner_->SetExpandable(name, value);
+    values_[name] = value;
+    expandable_.insert(name);
     return {};
   }
 
@@ -69,6 +79,7 @@ class RecordingStore : public platform::UserEnvStore {
  private:
   std::shared_ptr<platform::UserEnvStore> inner_;
   std::map<std::string, std::string> values_;
+  std::set<std::string> expandable_;
 };
 
 /// A store for tests: the system's own store where there is one (the

@@ -152,13 +152,13 @@ TEST_F(ApplyTest, BacksUpWhatItReplacesThenWritesEveryChange) {
   // Each entry carries the SHA-256 of the bytes written (sha256sum of After).
   const std::vector<ManifestEntry> want = {
       {ChangeKind::File, "", plan[0].Path, plan[0].Label, false, "",
-       "149f9d5c22890e23d2d8ed900480cc6d4e0d44e0ed1b8a83abec71a73eaede1d"},
+       "149f9d5c22890e23d2d8ed900480cc6d4e0d44e0ed1b8a83abec71a73eaede1d", ""},
       {ChangeKind::File, "", plan[1].Path, plan[1].Label, true, "02-settings.json",
-       "e8d38819d39f705646bfb643368eca78f7db476c16471dbc33b941b27326410d"},
+       "e8d38819d39f705646bfb643368eca78f7db476c16471dbc33b941b27326410d", ""},
       {ChangeKind::File, "", plan[3].Path, plan[3].Label, true, "03-models.json",
-       "ca3d163bab055381827226140568f3bef7eaac187cebd76878e0b63e9e442356"},
+       "ca3d163bab055381827226140568f3bef7eaac187cebd76878e0b63e9e442356", ""},
       {ChangeKind::Env, plan[4].EnvName, plan[4].Path, plan[4].Label, true, envCopy,
-       "8da9a7efee51ce8615fe40f891bb33ed0da172afab224ae4c3f434dedbdfcfe3"},
+       "8da9a7efee51ce8615fe40f891bb33ed0da172afab224ae4c3f434dedbdfcfe3", ""},
   };
   EXPECT_EQ(m.Entries, want);
 }

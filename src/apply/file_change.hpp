@@ -59,6 +59,9 @@ struct FileChange {
   apply::Mode Mode = apply::Mode::Create;
   /// The file existed (or the variable had a value) when planned.
   bool Existed = false;
+  /// An Env change whose present value is an expandable string (%NAME%
+  /// references), which a restore must put back as one. Never serialised.
+  bool EnvExpandable = false;
   std::vector<std::string> Notes;
   /// The bytes as read at planning time (a variable's value as UTF-8); empty
   /// when nothing existed. Never serialised.

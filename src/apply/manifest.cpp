@@ -22,6 +22,7 @@ constexpr const char* kLabel = "label";
 constexpr const char* kExisted = "existed";
 constexpr const char* kBackup = "backup";
 constexpr const char* kSha256 = "sha256";
+constexpr const char* kEnvType = "env_type";
 
 // Hands `put` each member that the stored form of a record holds, by name and
 // value, in the stored order: the one place that says which members are
@@ -35,6 +36,7 @@ void putMembers(const ManifestEntry& e, Put&& put) {
   put(kExisted, e.Existed);
   if (!e.Backup.empty()) put(kBackup, e.Backup);
   if (!e.Sha256.empty()) put(kSha256, e.Sha256);
+  if (!e.EnvType.empty()) put(kEnvType, e.EnvType);
 }
 
 template <class Put>
@@ -148,7 +150,7 @@ core::Result<Manifest> ParseManifest(std::string_view text) {
       if (!readMember(item, kKind, kind) || !readMember(item, kEnvName, e.EnvName) ||
           !readMember(item, kPath, e.Path) || !readMember(item, kLabel, e.Label) ||
           !readMember(item, kExisted, e.Existed) || !readMember(item, kBackup, e.Backup) ||
-          !readMember(item, kSha256, e.Sha256)) {
+          !readMember(item, kSha256, e.Sha256) || !readMember(item, kEnvType, e.EnvType)) {
         return core::Fail(badManifest("条目成员类型不对"));
       }
       e.Kind = ParseChangeKind(kind);

@@ -20,6 +20,9 @@
 
 namespace apply {
 
+/// The EnvType of a variable that was stored as an expandable string.
+inline constexpr std::string_view kExpandableEnvType = "REG_EXPAND_SZ";
+
 struct ManifestEntry {
   ChangeKind Kind = ChangeKind::File;
   /// The variable's name for an Env entry.
@@ -34,6 +37,9 @@ struct ManifestEntry {
   /// SHA-256 (hex) of the bytes the run wrote, so that a restore can tell a
   /// later edit; empty in manifests of older versions (unknown).
   std::string Sha256;
+  /// For an Env entry whose previous value was an expandable string:
+  /// kExpandableEnvType. Empty for a plain one, and in older manifests.
+  std::string EnvType;
 
   bool operator==(const ManifestEntry&) const = default;
 };

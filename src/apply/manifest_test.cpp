@@ -23,11 +23,12 @@ Manifest sample() {
   Manifest m;
   m.CreatedAt = march1() + nanoseconds(123456700);
   m.AppVersion = "0.1.7";
-  m.Entries.push_back({ChangeKind::File, "", "/h/.codex/config.toml", "Codex 配置", false, "", "ab01"});
+  m.Entries.push_back({ChangeKind::File, "", "/h/.codex/config.toml", "Codex 配置", false, "", "ab01", ""});
   m.Entries.push_back(
-      {ChangeKind::File, "", "/h/a&b/<x>.json", "桌面版网关配置（quelto）", true, "02-<x>.json", ""});
+      {ChangeKind::File, "", "/h/a&b/<x>.json", "桌面版网关配置（quelto）", true, "02-<x>.json", "", ""});
   m.Entries.push_back({ChangeKind::Env, "AGY_LLM_GATEWAY_URL", "用户环境变量\\AGY_LLM_GATEWAY_URL",
-                       "Antigravity 网关地址（用户环境变量）", true, "03-AGY_LLM_GATEWAY_URL.env", ""});
+                       "Antigravity 网关地址（用户环境变量）", true, "03-AGY_LLM_GATEWAY_URL.env", "",
+                       std::string(kExpandableEnvType)});
   return m;
 }
 
@@ -58,7 +59,8 @@ TEST(ManifestJsonTest, StoredTextHasFixedOrderIndentAndHtmlSafeEscapes) {
       "      \"path\": \"用户环境变量\\\\AGY_LLM_GATEWAY_URL\",\n"
       "      \"label\": \"Antigravity 网关地址（用户环境变量）\",\n"
       "      \"existed\": true,\n"
-      "      \"backup\": \"03-AGY_LLM_GATEWAY_URL.env\"\n"
+      "      \"backup\": \"03-AGY_LLM_GATEWAY_URL.env\",\n"
+      "      \"env_type\": \"REG_EXPAND_SZ\"\n"
       "    }\n"
       "  ]\n"
       "}\n";
@@ -111,8 +113,14 @@ TEST(ManifestJsonTest, ParseReadsBackWhatWasWrittenAndIgnoresUnknownKeys) {
   EXPECT_EQ(undated->CreatedAt, core::TimePoint{});
   EXPECT_EQ(undated->Entries.size(), 1u);
 
-  for (const char* bad : {"", "not json", "[]", R"({"restored":"yes"})", R"({"entries":{}})",
-                          R"({"entries":[{"existed":1}]})", R"({"entries":[{"sha256":1}]})"}) {
+  auto typed = ParseManifest(R"({"entries":[{"kind":"env","env_name":"P","env_type":"REG_EXPAND_SZ"}]})");
+  ASSERT_TRUE(typed.has_value());
+  EXPECT_EQ(typed->Entries[0].EnvType, kExpandableEnvType);
+  EXPECT_EQ(extra->Entries[0].EnvType, "");  // older manifests and plain values
+
+  for (const char* bad :
+       {"", "not json", "[]", R"({"restored":"yes"})", R"({"entries":{}})", R"({"entries":[{"existed":1}]})",
+        R"({"entries":[{"sha256":1}]})", R"({"entries":[{"env_type":2}]})"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(ParseManifest(bad).has_value());
   }

@@ -100,6 +100,7 @@ core::Status planAntigravity(const Env& env, const gen::AntigravityOutput& antig
         return core::Fail(core::Error::Wrap("读取用户环境变量 " + kv.Key + " 失败：", present.error()));
       change.Existed = present->present;
       change.Before = present->present ? present->value : std::string();
+      change.EnvExpandable = present->present && present->expandable;
     } else if (env.Getenv) {
       change.Before = std::string(core::TrimSpace(env.Getenv(kv.Key)));
       change.Existed = !change.Before.empty();

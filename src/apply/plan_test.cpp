@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "gen/catalog.hpp"
 #include "merge/claude_merge.hpp"
@@ -23,6 +24,7 @@ constexpr const char* kCatalog =
 class MemoryStore : public platform::UserEnvStore {
  public:
   std::map<std::string, std::string> vars;
+  std::set<std::string> expandable;
   bool failGet = false;
   core::Status Broadcast() override { return {}; }
   core::Status Delete(const std::string& name) override {
@@ -33,7 +35,7 @@ class MemoryStore : public platform::UserEnvStore {
     if (failGet) return core::Fail("access denied");
     auto it = vars.find(name);
     if (it == vars.end()) return Value{};
-    return Value{it->second, true};
+    return Value{it->second, true, expandable.count(name) > 0};
   }
   core::Status Set(const std::string& name, const std::string& value) override {
     vars[name] = value;
@@ -284,6 +286,13 @@ TEST_F(PlanTest, AntigravityVariablesFromTheStoreOrTheEnvironment) {
   EXPECT_EQ((*stored)[0].Notes.size(), 1u);
   EXPECT_EQ((*stored)[1].Mode, Mode::Replace);
   EXPECT_EQ((*stored)[1].Before, "sk-other");
+  EXPECT_FALSE((*stored)[1].EnvExpandable);
+
+  // The kind of value travels with the change, for the restore.
+  store->expandable.insert("AGY_LLM_GATEWAY_API_KEY");
+  auto expandable = plan({}, {}, {}, false, {}, out);
+  ASSERT_TRUE(expandable.has_value());
+  EXPECT_TRUE((*expandable)[1].EnvExpandable);
 
   store->failGet = true;
   auto failed = plan({}, {}, {}, false, {}, out);

@@ -78,7 +78,9 @@ std::string restoreVariable(const Env& env, const std::string& dir, int position
   if (auto problem = keepLaterEdit(env.FileWrites(), dir, position, e, now, old, kept); !problem.empty())
     return problem;
   if (old) {
-    if (auto set = env.UserEnv->Set(e.EnvName, *old); !set) return path + "：" + set.error().Message();
+    auto set = e.EnvType == kExpandableEnvType ? env.UserEnv->SetExpandable(e.EnvName, *old)
+                                               : env.UserEnv->Set(e.EnvName, *old);
+    if (!set) return path + "：" + set.error().Message();
   } else {
     if (auto del = env.UserEnv->Delete(e.EnvName); !del) return path + "：删除失败 " + del.error().Message();
   }

@@ -62,6 +62,7 @@ class RestoreTest : public ::testing::Test {
     auto now = store->Get(name);
     c.Existed = now && now->present;
     c.Before = now ? now->value : "";
+    c.EnvExpandable = c.Existed && now->expandable;
     c.Mode = c.Existed ? Mode::Replace : Mode::Create;
     c.After = after;
     return c;
@@ -329,6 +330,43 @@ TEST_F(RestoreTest, AnEditedVariableIsSavedToo) {
   EXPECT_EQ(platform::ReadFile(copy).value_or(""), "http://theirs");
 }
 
+// A variable that held %NAME% references as an expandable string comes back
+// as one, by a restore and by the undo of a failed run alike; a plain one
+// stays plain.
+TEST_F(RestoreTest, AVariableComesBackWithItsKindOfValue) {
+  for (bool expandable : {true, false}) {
+    for (bool undoOfAFailedRun : {false, true}) {
+      SCOPED_TRACE(std::string(expandable ? "expandable" : "plain") +
+                   (undoOfAFailedRun ? ", undo" : ", restore"));
+      const std::string name = var("PATHLIKE");
+      const std::string old = "%USERPROFILE%\\bin";
+      ASSERT_TRUE(expandable ? store->SetExpandable(name, old) : store->Set(name, old));
+      std::vector<FileChange> changes{varChange(name, "http://ours")};
+      if (undoOfAFailedRun) changes.push_back(fileChange("blocker/file.json", "{}"));
+      if (undoOfAFailedRun) home.Write("blocker", "a file where a folder should be");
+      auto run = Apply(env(), changes, "0.1.7", kNow);
+      if (undoOfAFailedRun) {
+        ASSERT_FALSE(run.has_value());
+      } else {
+        ASSERT_TRUE(run.has_value()) << run.error().Message();
+        EXPECT_EQ(ParseManifest(
+                      platform::ReadFile(platform::JoinPath({run->BackupDir, "manifest.json"})).value_or(""))
+                      ->Entries[0]
+                      .EnvType,
+                  expandable ? "REG_EXPAND_SZ" : "");
+        auto restored = Restore(env());
+        ASSERT_TRUE(restored.has_value()) << restored.error().Message();
+      }
+      auto back = store->Get(name);
+      ASSERT_TRUE(back.has_value()) << back.error().Message();
+      EXPECT_EQ(back->value, old);
+      EXPECT_EQ(back->expandable, expandable);
+      std::error_code ec;
+      std::filesystem::remove(path("blocker"), ec);
+    }
+  }
+}
+
 TEST_F(RestoreTest, ARestoreRunAgainSavesEachEditOnce) {
   home.Write("a.json", "old a");
   auto run = Apply(env(), {fileChange("a.json", "new a")}, "0.1.7", kNow);
@@ -398,8 +436,9 @@ TEST_F(RestoreTest, RefusesEntriesOutsideTheFoldersItWritesAndTouchesNothing) {
     h.Write("a.json", "current a");
     Manifest m;
     m.CreatedAt = kNow;
-    m.Entries.push_back({ChangeKind::File, "", platform::JoinPath({h.Str(), "a.json"}), "a", false, "", ""});
-    m.Entries.push_back({ChangeKind::File, "", c.path, "x", !c.backup.empty(), c.backup, ""});
+    m.Entries.push_back(
+        {ChangeKind::File, "", platform::JoinPath({h.Str(), "a.json"}), "a", false, "", "", ""});
+    m.Entries.push_back({ChangeKind::File, "", c.path, "x", !c.backup.empty(), c.backup, "", ""});
     const std::string dir = platform::JoinPath({e.BackupRoot(), "20250301-140509"});
     ASSERT_TRUE(platform::MakeDirs(dir, 0700));
     ASSERT_TRUE(writeManifest(testing::SystemWrites(), dir, m));

@@ -1,9 +1,10 @@
 # Runs the built program (through the emulator when cross-compiling) and
 # checks its exit codes and where its output goes.
 #   cmake -DPROGRAM=<quelto-setup> [-DEMULATOR=<wine>] -DWORK=<scratch folder> -P cli_exit_codes_test.cmake
-# Natively the output is standard output and HOME points into WORK. Under
-# Wine the program finds no parent console and writes cli-output.txt in the
-# prefix's own user folder, which is checked instead.
+# Natively and under Wine the output is standard output (here a pipe, as a
+# script capturing the output has it), HOME points into WORK natively, and
+# under Wine no cli-output.txt appears in the prefix's own user folder: a
+# redirected output is written where it was sent.
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/home" "${WORK}/temp-home")
@@ -16,16 +17,20 @@ function(expect_run code pattern)
   if(NOT EMULATOR)
     list(APPEND env_args "HOME=${WORK}/home")
   endif()
+  if(EMULATOR)
+    file(GLOB outputs "$ENV{WINEPREFIX}/drive_c/users/*/.quelto-setup/cli-output.txt")
+    if(outputs)
+      file(REMOVE ${outputs})
+    endif()
+  endif()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${env_args} ${EMULATOR} ${PROGRAM} ${args}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   if(EMULATOR)
     file(GLOB outputs "$ENV{WINEPREFIX}/drive_c/users/*/.quelto-setup/cli-output.txt")
-    set(out "")
-    foreach(f ${outputs})
-      file(READ "${f}" text)
-      string(APPEND out "${text}")
-    endforeach()
+    if(outputs)
+      message(SEND_ERROR "quelto-setup ${args}: wrote ${outputs} instead of its standard output")
+    endif()
   endif()
   if(NOT rc STREQUAL "${code}")
     message(SEND_ERROR "quelto-setup ${args}: exit code ${rc}, want ${code}\n${out}${err}")
@@ -36,11 +41,11 @@ function(expect_run code pattern)
   endif()
 endfunction()
 
-expect_run(0 "^(\r\n)?quelto 配置助手 命令行模式\n.*参数：\n  --apply " --help)
+expect_run(0 "^quelto 配置助手 命令行模式\n.*参数：\n  --apply " --help)
 expect_run(0 "参数：" -h --line CN)
-expect_run(2 "^(\r\n)?未知选项 --bogus\nquelto 配置助手" --apply --bogus)
-expect_run(2 "^(\r\n)?--line 只能是 default 或 cn\n$" --apply --line CN)
-expect_run(2 "^(\r\n)?缺少 --key\n$" --dry-run --home "${WORK}/temp-home")
+expect_run(2 "^未知选项 --bogus\nquelto 配置助手" --apply --bogus)
+expect_run(2 "^--line 只能是 default 或 cn\n$" --apply --line CN)
+expect_run(2 "^缺少 --key\n$" --dry-run --home "${WORK}/temp-home")
 expect_run(1 "" --restore --apply --home "${WORK}/temp-home")
 
 # Window mode leaves the command line's output alone: when the host fails

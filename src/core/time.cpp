@@ -1,8 +1,6 @@
 #include "core/time.hpp"
 
-#include <ctime>
-#include <mutex>
-
+#include "core/local_zone.hpp"
 #include "core/text.hpp"
 
 namespace core {
@@ -31,12 +29,6 @@ void civilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
   d = doy - (153 * mp + 2) / 5 + 1;
   m = mp < 10 ? mp + 3 : mp - 9;
   y += m <= 2;
-}
-
-// Serialises our calls into the C library's time-zone conversions.
-std::mutex& timeMutex() {
-  static std::mutex mu;
-  return mu;
 }
 
 long long floorDiv(long long a, long long b) {
@@ -74,20 +66,10 @@ std::string FormatRFC3339(TimePoint t, int offsetSeconds) {
 LocalTime ToLocalTime(TimePoint t) {
   using namespace std::chrono;
   const long long secs = floor<seconds>(t).time_since_epoch().count();
-  const std::time_t tt = static_cast<std::time_t>(secs);
-  std::tm tm{};
-  bool ok = false;
-  {
-    // std::localtime shares one buffer; the lock keeps our own calls apart.
-    std::lock_guard<std::mutex> lock(timeMutex());
-    if (const std::tm* p = std::localtime(&tt)) {
-      tm = *p;
-      ok = true;
-    }
-  }
   LocalTime lt;
-  if (!ok) {
-    // Outside what the C library can convert: show UTC.
+  auto local = localzone::FromUTC(secs);
+  if (!local) {
+    // Outside what the system can convert: show UTC.
     const long long days = floorDiv(secs, 86400);
     const long long rest = secs - days * 86400;
     long long y;
@@ -102,12 +84,12 @@ LocalTime ToLocalTime(TimePoint t) {
           0};
     return lt;
   }
-  lt.year = tm.tm_year + 1900;
-  lt.month = tm.tm_mon + 1;
-  lt.day = tm.tm_mday;
-  lt.hour = tm.tm_hour;
-  lt.minute = tm.tm_min;
-  lt.second = tm.tm_sec;
+  lt.year = local->year;
+  lt.month = local->month;
+  lt.day = local->day;
+  lt.hour = local->hour;
+  lt.minute = local->minute;
+  lt.second = local->second;
   const long long asUTC =
       daysFromCivil(lt.year, static_cast<unsigned>(lt.month), static_cast<unsigned>(lt.day)) * 86400 +
       lt.hour * 3600 + lt.minute * 60 + lt.second;
@@ -116,21 +98,9 @@ LocalTime ToLocalTime(TimePoint t) {
 }
 
 std::optional<TimePoint> FromLocalTime(const LocalTime& t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  tm.tm_isdst = -1;
-  std::time_t tt;
-  {
-    std::lock_guard<std::mutex> lock(timeMutex());
-    tt = std::mktime(&tm);
-  }
-  if (tt == static_cast<std::time_t>(-1)) return std::nullopt;
-  return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::seconds(tt)));
+  auto secs = localzone::ToUTC({t.year, t.month, t.day, t.hour, t.minute, t.second});
+  if (!secs) return std::nullopt;
+  return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::seconds(*secs)));
 }
 
 std::string FormatRFC3339Local(TimePoint t) {

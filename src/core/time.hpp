@@ -31,8 +31,8 @@ struct LocalTime {
 };
 LocalTime ToLocalTime(TimePoint t);
 /// The moment a local calendar time stands for (offsetSeconds is not used;
-/// in a repeated hour the C library picks one of the two). Nothing when the
-/// C library cannot convert it.
+/// in a repeated hour the system picks one of the two). Nothing when the
+/// system cannot convert it. Local means the zone of core/local_zone.hpp.
 std::optional<TimePoint> FromLocalTime(const LocalTime& t);
 
 /// "2025-03-01 14:05:09": the moment in local time, as messages show times.

@@ -42,6 +42,26 @@ struct HttpResponse {
   bool truncated = false;
 };
 
+/// Attached as detail to a transport failure whose cause is not the network
+/// itself but something the user can mend on this computer
+/// (err.As<HttpFailure>()).
+struct HttpFailure {
+  enum class Reason {
+    Certificate,  ///< the server's certificate was refused
+    ProxyLogin,   ///< the proxy wants a login (407) before it connects on
+  };
+  /// Why the certificate was refused, as far as the system tells.
+  enum class Certificate {
+    Unknown,
+    OutOfDate,        ///< expired or not yet valid: often this computer's clock
+    UntrustedIssuer,  ///< not from a trusted authority: often HTTPS scanning or a company proxy
+    WrongName,        ///< issued for another name
+    Revoked,          ///< revoked, or its revocation could not be checked
+  };
+  Reason reason = Reason::Certificate;
+  Certificate certificate = Certificate::Unknown;
+};
+
 class HttpTransport {
  public:
   virtual ~HttpTransport() = default;
@@ -52,7 +72,10 @@ class HttpTransport {
   ///  - the caller's deadline passed: wraps core::ErrDeadlineExceeded();
   ///  - the transport's own time-out (or the system's connect or receive
   ///    time-out) ran out: kind core::ErrorKind::Timeout;
-  ///  - anything else (DNS, refused connection, TLS, a broken body): kind None.
+  ///  - anything else (DNS, refused connection, TLS, a broken body): kind None;
+  ///    a refused certificate and a proxy that wants a login carry an
+  ///    HttpFailure. A proxy's 407 answer to a plain-HTTP request is an
+  ///    answer like any other (status 407).
   /// A URL that ParseHttpUrl rejects fails with ParseHttpUrl's error.
   virtual core::Result<HttpResponse> Do(const core::Context& ctx, const HttpRequest& req) = 0;
 };

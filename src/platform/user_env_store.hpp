@@ -20,6 +20,9 @@ class UserEnvStore {
   struct Value {
     std::string value;
     bool present = false;
+    /// Stored as an expandable string (REG_EXPAND_SZ): programs that read it
+    /// see its %NAME% references replaced. `value` holds them unexpanded.
+    bool expandable = false;
   };
 
   /// Tells running programs that user variables changed. Always succeeds.
@@ -30,6 +33,12 @@ class UserEnvStore {
   virtual core::Result<Value> Get(const std::string& name) = 0;
   /// Creates or overwrites the variable (as a plain string value).
   virtual core::Status Set(const std::string& name, const std::string& value) = 0;
+  /// The same as an expandable string, so that a value such as
+  /// %USERPROFILE%\bin keeps working when it is put back. A store without
+  /// that kind of value stores a plain one.
+  virtual core::Status SetExpandable(const std::string& name, const std::string& value) {
+    return Set(name, value);
+  }
 };
 
 /// The real store of this system: the registry store on Windows, null elsewhere.

@@ -85,6 +85,31 @@ core::Error failure(const HttpRequest& req, const std::string& detail,
   return core::Error(core::Sprintf("%s %s: %s", req.method.c_str(), req.url.c_str(), detail.c_str()), kind);
 }
 
+// OpenSSL's verify results (X509_V_ERR_*) that tell why a certificate was
+// refused; curl reports a name that does not match with a verify result of 0.
+HttpFailure::Certificate certificateProblem(long verifyResult) {
+  using Certificate = HttpFailure::Certificate;
+  switch (verifyResult) {
+    case 0:  // X509_V_OK: the chain was fine, curl's own name check failed
+      return Certificate::WrongName;
+    case 9:   // X509_V_ERR_CERT_NOT_YET_VALID
+    case 10:  // X509_V_ERR_CERT_HAS_EXPIRED
+      return Certificate::OutOfDate;
+    case 2:   // X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT
+    case 18:  // X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT
+    case 19:  // X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN
+    case 20:  // X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY
+    case 21:  // X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE
+      return Certificate::UntrustedIssuer;
+    case 23:  // X509_V_ERR_CERT_REVOKED
+      return Certificate::Revoked;
+    case 62:  // X509_V_ERR_HOSTNAME_MISMATCH
+      return Certificate::WrongName;
+    default:
+      return Certificate::Unknown;
+  }
+}
+
 core::Error contextFailure(const HttpRequest& req, const core::Error& cause) {
   return core::Error::Wrap(core::Sprintf("%s %s: ", req.method.c_str(), req.url.c_str()), cause);
 }
@@ -176,6 +201,19 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
   if (rc != CURLE_OK) {
     std::string detail = curl.easy_strerror(rc);
     if (errbuf[0] != '\0') detail += core::Sprintf(" (%s)", errbuf);
+    const std::string message =
+        core::Sprintf("%s %s: %s", req.method.c_str(), req.url.c_str(), detail.c_str());
+    long connectCode = 0;
+    curl.easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    if (connectCode == 407) {
+      return core::Fail(core::Error::WithDetail(message, HttpFailure{HttpFailure::Reason::ProxyLogin}));
+    }
+    if (rc == CURLE_PEER_FAILED_VERIFICATION) {
+      long verifyResult = 0;
+      curl.easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+      return core::Fail(core::Error::WithDetail(
+          message, HttpFailure{HttpFailure::Reason::Certificate, certificateProblem(verifyResult)}));
+    }
     return core::Fail(failure(req, detail));
   }
   long status = 0;

@@ -12,16 +12,19 @@
 namespace platform {
 
 core::Result<std::string> HomeDir() {
+  // USERPROFILE first: the clients built on Node.js (Claude Code, Gemini
+  // CLI, pi) take their home from it before asking Windows, so where the two
+  // differ (a profile moved, a script that set it) their files lie under
+  // USERPROFILE. The profile folder Windows reports is the fallback.
+  std::string home(core::TrimSpace(Getenv("USERPROFILE")));
+  if (!home.empty()) return home;
   PWSTR path = nullptr;
   HRESULT hr = SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &path);
-  std::string home;
   if (SUCCEEDED(hr) && path != nullptr) home = core::Utf16ToUtf8(reinterpret_cast<const char16_t*>(path));
   CoTaskMemFree(path);
   if (!home.empty()) return home;
-  home = Getenv("USERPROFILE");
-  if (!home.empty()) return home;
   return core::Fail(
-      core::Error(core::Sprintf("找不到用户配置文件夹（SHGetKnownFolderPath 0x%08lX，USERPROFILE 未设置）",
+      core::Error(core::Sprintf("找不到用户配置文件夹（USERPROFILE 未设置，SHGetKnownFolderPath 0x%08lX）",
                                 static_cast<unsigned long>(hr)),
                   core::ErrorKind::NotFound));
 }

@@ -29,8 +29,10 @@
 #include "core/text.hpp"
 #include "core/utf.hpp"
 #include "platform/http.hpp"
+#include "platform/win32/secure_failure.hpp"
 #include "platform/win32/system_message.hpp"
 #include "platform/win32/wide.hpp"
+#include "platform/win32/winhttp_library.hpp"
 
 namespace platform {
 
@@ -43,6 +45,11 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kPollInterval{20};
 constexpr DWORD kReadChunk = 64 * 1024;
+// The system folder's WinHTTP; Do() has loaded it before anything below runs.
+const win32::WinHttpLibrary& api() {
+  return **win32::LoadWinHttp();
+}
+
 // WSAETIMEDOUT as WinHTTP sometimes passes it through.
 constexpr DWORD kSocketTimeout = 10060;
 
@@ -61,8 +68,22 @@ bool isTimeoutCode(DWORD code) {
   return code == ERROR_WINHTTP_TIMEOUT || code == kSocketTimeout;
 }
 
+// The secure-failure notifications of one request: WinHTTP reports why it
+// refused a certificate only through its status callback, which runs on the
+// calling thread during the blocking call.
+struct SecureFailureSeen {
+  DWORD flags = 0;
+};
+
+void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+  if (status != WINHTTP_CALLBACK_STATUS_SECURE_FAILURE || context == 0 || info == nullptr ||
+      length < sizeof(DWORD))
+    return;
+  reinterpret_cast<SecureFailureSeen*>(context)->flags |= *static_cast<const DWORD*>(info);
+}
+
 struct HandleCloser {
-  void operator()(HINTERNET h) const { WinHttpCloseHandle(h); }
+  void operator()(HINTERNET h) const { api().CloseHandle(h); }
 };
 using Handle = std::unique_ptr<void, HandleCloser>;
 
@@ -113,9 +134,15 @@ class WinHttpTransport final : public HttpTransport, public std::enable_shared_f
     return core::Error(
         core::Sprintf("%s %s: %s", job.req.method.c_str(), job.req.url.c_str(), detail.c_str()), kind);
   }
-  core::Error callFailure(const Job& job, const char* call, DWORD code) const {
+  core::Error callFailure(const Job& job, const char* call, DWORD code, DWORD secureFlags = 0) const {
     if (isTimeoutCode(code)) return timeoutFailure(job);
-    return failure(job, core::Sprintf("%s: %s", call, errorText(code).c_str()));
+    std::string detail = core::Sprintf("%s: %s", call, errorText(code).c_str());
+    if (auto problem = platform::win32::CertificateProblem(code, secureFlags)) {
+      return core::Error::WithDetail(
+          core::Sprintf("%s %s: %s", job.req.method.c_str(), job.req.url.c_str(), detail.c_str()),
+          HttpFailure{HttpFailure::Reason::Certificate, *problem});
+    }
+    return failure(job, detail);
   }
   core::Error timeoutFailure(const Job& job) const {
     if (job.deadlineBinds) return contextFailure(job.req, core::ErrDeadlineExceeded());
@@ -141,11 +168,11 @@ HINTERNET WinHttpTransport::session(const std::wstring& proxy, const std::wstrin
   if (!h) {
     // No agent: the caller's User-Agent header is the only one.
     if (proxy.empty()) {
-      h.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                          WINHTTP_NO_PROXY_BYPASS, 0));
+      h.reset(api().Open(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                         WINHTTP_NO_PROXY_BYPASS, 0));
     } else {
-      h.reset(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
-                          bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0));
+      h.reset(api().Open(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
+                         bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0));
     }
   }
   return h.get();
@@ -155,7 +182,7 @@ HINTERNET WinHttpTransport::session(const std::wstring& proxy, const std::wstrin
 // detection first, then the named proxy with its bypass list, else none.
 HINTERNET WinHttpTransport::sessionFor(const Job& job) {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG ie{};
-  if (!WinHttpGetIEProxyConfigForCurrentUser(&ie)) return session(L"", L"");
+  if (!api().GetIEProxyConfigForCurrentUser(&ie)) return session(L"", L"");
   auto take = [](LPWSTR& p) {
     std::wstring out = p != nullptr ? std::wstring(p) : std::wstring();
     if (p != nullptr) GlobalFree(p);
@@ -181,7 +208,7 @@ HINTERNET WinHttpTransport::sessionFor(const Job& job) {
     opts.fAutoLogonIfChallenged = TRUE;
     WINHTTP_PROXY_INFO info{};
     std::wstring url = Widen(job.req.url);
-    if (WinHttpGetProxyForUrl(session(L"", L""), url.c_str(), &opts, &info)) {
+    if (api().GetProxyForUrl(session(L"", L""), url.c_str(), &opts, &info)) {
       bool named = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
       std::wstring found = take(info.lpszProxy);
       std::wstring foundBypass = take(info.lpszProxyBypass);
@@ -196,49 +223,54 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
   auto start = Clock::now();
   std::wstring host = Widen(job.url.host);
   Handle connection(
-      WinHttpConnect(sessionFor(job), host.c_str(), static_cast<INTERNET_PORT>(job.url.port), 0));
+      api().Connect(sessionFor(job), host.c_str(), static_cast<INTERNET_PORT>(job.url.port), 0));
   if (!connection) return core::Fail(callFailure(job, "WinHttpConnect", GetLastError()));
 
   std::wstring method = Widen(job.req.method);
   std::wstring target = Widen(job.url.target);
   DWORD flags = job.url.scheme == "https" ? WINHTTP_FLAG_SECURE : 0;
-  Handle request(WinHttpOpenRequest(connection.get(), method.c_str(), target.c_str(), nullptr,
-                                    WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+  Handle request(api().OpenRequest(connection.get(), method.c_str(), target.c_str(), nullptr,
+                                   WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
   if (!request) return core::Fail(callFailure(job, "WinHttpOpenRequest", GetLastError()));
 
   DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+  api().SetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
   DWORD noCookies = WINHTTP_DISABLE_COOKIES;
-  WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
+  api().SetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
   if (job.bound.count() > 0) {
     int ms = static_cast<int>(std::min<long long>(job.bound.count(), 0x7fffffff));
-    WinHttpSetTimeouts(request.get(), ms, ms, ms, ms);
+    api().SetTimeouts(request.get(), ms, ms, ms, ms);
     // The receive time-out alone does not bound the wait for the headers.
     DWORD rms = static_cast<DWORD>(ms);
-    WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &rms, sizeof rms);
+    api().SetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &rms, sizeof rms);
   }
 
   for (const HttpHeader& h : job.req.headers) {
     std::wstring line = Widen(h.name + ": " + h.value);
-    if (!WinHttpAddRequestHeaders(request.get(), line.c_str(), static_cast<DWORD>(line.size()),
-                                  WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
+    if (!api().AddRequestHeaders(request.get(), line.c_str(), static_cast<DWORD>(line.size()),
+                                 WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
       return core::Fail(callFailure(job, "WinHttpAddRequestHeaders", GetLastError()));
     }
   }
 
+  SecureFailureSeen secure;
+  api().SetStatusCallback(request.get(), onStatus, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
+
   if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
-  if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
-                          0)) {
-    return core::Fail(callFailure(job, "WinHttpSendRequest", GetLastError()));
+  if (!api().SendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+                         reinterpret_cast<DWORD_PTR>(&secure))) {
+    DWORD code = GetLastError();
+    return core::Fail(callFailure(job, "WinHttpSendRequest", code, secure.flags));
   }
   if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
-  if (!WinHttpReceiveResponse(request.get(), nullptr)) {
-    return core::Fail(callFailure(job, "WinHttpReceiveResponse", GetLastError()));
+  if (!api().ReceiveResponse(request.get(), nullptr)) {
+    DWORD code = GetLastError();
+    return core::Fail(callFailure(job, "WinHttpReceiveResponse", code, secure.flags));
   }
   DWORD status = 0;
   DWORD size = sizeof status;
-  if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+  if (!api().QueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                          WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
     return core::Fail(callFailure(job, "WinHttpQueryHeaders", GetLastError()));
   }
 
@@ -246,8 +278,8 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
   std::optional<unsigned long long> announced;
   wchar_t lengthText[32] = {};
   DWORD lengthSize = sizeof lengthText;
-  if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
-                          lengthText, &lengthSize, WINHTTP_NO_HEADER_INDEX)) {
+  if (api().QueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                         lengthText, &lengthSize, WINHTTP_NO_HEADER_INDEX)) {
     wchar_t* end = nullptr;
     unsigned long long n = wcstoull(lengthText, &end, 10);
     if (end != lengthText && *end == L'\0') announced = n;
@@ -267,7 +299,7 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
     DWORD want = static_cast<DWORD>(std::min<size_t>(kReadChunk, room + 1 > room ? room + 1 : room));
     chunk.resize(want);
     DWORD got = 0;
-    if (!WinHttpReadData(request.get(), chunk.data(), want, &got)) {
+    if (!api().ReadData(request.get(), chunk.data(), want, &got)) {
       return core::Fail(callFailure(job, "WinHttpReadData", GetLastError()));
     }
     if (got == 0) {
@@ -290,6 +322,10 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
 core::Result<HttpResponse> WinHttpTransport::Do(const core::Context& ctx, const HttpRequest& req) {
   auto parsed = ParseHttpUrl(req.url);
   if (!parsed) return core::Fail(parsed.error());
+  if (auto lib = win32::LoadWinHttp(); !lib) {
+    return core::Fail(
+        core::Error::Wrap(core::Sprintf("%s %s: ", req.method.c_str(), req.url.c_str()), lib.error()));
+  }
   if (auto err = ctx.Err()) return core::Fail(contextFailure(req, *err));
 
   Job job;

@@ -94,18 +94,26 @@ class WindowsUserEnv final : public UserEnvStore {
     data.resize(bytes / sizeof(wchar_t));
     // Stored strings normally end in one terminator; drop it (and any padding).
     while (!data.empty() && data.back() == L'\0') data.pop_back();
-    return Value{core::Utf16ToUtf8(std::u16string(data.begin(), data.end())), true};
+    return Value{core::Utf16ToUtf8(std::u16string(data.begin(), data.end())), true, type == REG_EXPAND_SZ};
   }
 
   core::Status Set(const std::string& name, const std::string& value) override {
+    return write(name, value, REG_SZ);
+  }
+
+  core::Status SetExpandable(const std::string& name, const std::string& value) override {
+    return write(name, value, REG_EXPAND_SZ);
+  }
+
+ private:
+  static core::Status write(const std::string& name, const std::string& value, DWORD type) {
     KeyHandle key;
     LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, kEnvironmentKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                  KEY_SET_VALUE, nullptr, key.out(), nullptr);
     if (rc != ERROR_SUCCESS) return core::Fail(registryError("RegCreateKeyEx", rc));
     std::wstring data = Widen(value);
-    rc =
-        RegSetValueExW(key.get(), Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                       static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    rc = RegSetValueExW(key.get(), Widen(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
+                        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     if (rc != ERROR_SUCCESS) return core::Fail(registryError("RegSetValueEx", rc));
     return {};
   }

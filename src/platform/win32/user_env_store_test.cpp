@@ -94,11 +94,21 @@ TEST(WindowsUserEnvStore, ExpandableValuesReadAsStoredAndAreRewrittenPlain) {
   auto got = store->Get(v.name());
   ASSERT_TRUE(got.has_value()) << got.error().Message();
   EXPECT_TRUE(got->present);
+  EXPECT_TRUE(got->expandable);
   EXPECT_EQ(got->value, "%USERPROFILE%\\.quelto");
 
   ASSERT_TRUE(store->Set(v.name(), "%USERPROFILE%\\other").has_value());
   EXPECT_EQ(v.rawType(), static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(store->Get(v.name())->value, "%USERPROFILE%\\other");
+  EXPECT_FALSE(store->Get(v.name())->expandable);
+
+  // Put back as it was: expandable again, the references still unexpanded.
+  ASSERT_TRUE(store->SetExpandable(v.name(), "%USERPROFILE%\\.quelto").has_value());
+  EXPECT_EQ(v.rawType(), static_cast<DWORD>(REG_EXPAND_SZ));
+  got = store->Get(v.name());
+  ASSERT_TRUE(got.has_value()) << got.error().Message();
+  EXPECT_TRUE(got->expandable);
+  EXPECT_EQ(got->value, "%USERPROFILE%\\.quelto");
 }
 
 TEST(WindowsUserEnvStore, NonStringValueIsAnErrorNotAbsent) {

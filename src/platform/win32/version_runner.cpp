@@ -4,13 +4,18 @@
 // time-out kills it together with everything it started (a .cmd runs node
 // under cmd.exe, for example). The pipe is polled with PeekNamedPipe so the
 // waiting thread never blocks in a read that a leftover process could keep
-// open.
+// open. The child inherits only its own two handles (runs on other threads
+// must not get each other's pipe ends, which would keep a pipe open past its
+// program's end) and starts in the system folder (cmd warns about a UNC
+// current folder and switches away from it).
 #include "platform/version_runner.hpp"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <string_view>
+#include <vector>
 
 #include "core/text.hpp"
 #include "platform/win32/hide_window.hpp"
@@ -45,21 +50,86 @@ bool endsWithFold(const std::string& s, std::string_view suffix) {
          core::EqualFoldASCII(std::string_view(s).substr(s.size() - suffix.size()), suffix);
 }
 
+// The variable that hands a batch file's path to cmd.exe.
+const wchar_t kBatchPathVar[] = L"QUELTO_SETUP_VERSION_PROGRAM";
+
+std::wstring systemFolder() {
+  wchar_t sys[MAX_PATH];
+  UINT n = GetSystemDirectoryW(sys, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(sys, n) : std::wstring(L"C:\\Windows\\System32");
+}
+
+// This process's environment block with NAME=VALUE added (any earlier
+// NAME replaced), for CreateProcessW.
+std::wstring environmentWith(const std::wstring& name, const std::wstring& value) {
+  std::wstring block;
+  if (wchar_t* env = GetEnvironmentStringsW()) {
+    for (const wchar_t* p = env; *p != L'\0'; p += wcslen(p) + 1) {
+      std::wstring_view entry(p);
+      if (entry.size() > name.size() && entry[name.size()] == L'=' &&
+          CompareStringOrdinal(entry.data(), static_cast<int>(name.size()), name.data(),
+                               static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
+        continue;
+      }
+      block.append(entry);
+      block.push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(env);
+  }
+  block += name + L"=" + value;
+  block.push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
 // The command line. A batch file cannot be started directly without
 // CreateProcessW quietly handing it to cmd.exe with its own quoting rules, so
 // it is given to the system's own cmd.exe explicitly (not %ComSpec%, which the
-// environment could point elsewhere); /s keeps the outer quotes as written.
-std::wstring commandLine(const std::string& path, std::wstring& application) {
+// environment could point elsewhere); /s keeps the outer quotes as written,
+// /v:off keeps ! literal whatever the user's settings say. cmd expands
+// %NAME% on its command line, so the path itself is not written there but
+// handed over in a variable whose value cmd inserts once, unexpanded.
+std::wstring commandLine(const std::string& path, std::wstring& application, std::wstring& environment) {
   std::wstring wpath = win32::Widen(path);
   if (endsWithFold(path, ".cmd") || endsWithFold(path, ".bat")) {
-    wchar_t sys[MAX_PATH];
-    UINT n = GetSystemDirectoryW(sys, MAX_PATH);
-    application = std::wstring(sys, n) + L"\\cmd.exe";
-    return L"cmd.exe /d /s /c \"\"" + wpath + L"\" --version\"";
+    application = systemFolder() + L"\\cmd.exe";
+    environment = environmentWith(kBatchPathVar, wpath);
+    return L"cmd.exe /d /v:off /s /c \"\"%" + std::wstring(kBatchPathVar) + L"%\" --version\"";
   }
   application = wpath;
   return L"\"" + wpath + L"\" --version";
 }
+
+// The attribute list that lets the child inherit exactly `handles`.
+class InheritOnly {
+ public:
+  explicit InheritOnly(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+      initialised_ = true;
+      ok_ = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                      handles_.size() * sizeof(HANDLE), nullptr, nullptr) != 0;
+    }
+  }
+  InheritOnly(const InheritOnly&) = delete;
+  InheritOnly& operator=(const InheritOnly&) = delete;
+  ~InheritOnly() {
+    if (initialised_) DeleteProcThreadAttributeList(list());
+  }
+  bool ok() const { return ok_; }
+  LPPROC_THREAD_ATTRIBUTE_LIST list() {
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+  }
+
+ private:
+  std::vector<HANDLE> handles_;
+  std::vector<unsigned char> storage_;
+  bool initialised_ = false;
+  bool ok_ = false;
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -96,20 +166,27 @@ core::Result<std::string> RunVersionWithTimeout(const std::string& path, std::ch
     SetInformationJobObject(job.h, JobObjectExtendedLimitInformation, &limits, sizeof limits);
   }
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nul.h;
-  startup.hStdOutput = writeEnd.h;
-  startup.hStdError = writeEnd.h;
-  DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT;
-  win32::hideWindow(startup, flags);
+  if (nul.h == nullptr) return core::Fail(startError(path, GetLastError()));
+  InheritOnly ownHandles({writeEnd.h, nul.h});
+  if (!ownHandles.ok()) return core::Fail(startError(path, GetLastError()));
 
-  std::wstring application;
-  std::wstring cmd = commandLine(path, application);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = nul.h;
+  startup.StartupInfo.hStdOutput = writeEnd.h;
+  startup.StartupInfo.hStdError = writeEnd.h;
+  startup.lpAttributeList = ownHandles.list();
+  DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT;
+  win32::hideWindow(startup.StartupInfo, flags);
+
+  std::wstring application, environment;
+  std::wstring cmd = commandLine(path, application, environment);
+  const std::wstring folder = systemFolder();
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(application.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
-                      &startup, &info)) {
+  if (!CreateProcessW(application.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags,
+                      environment.empty() ? nullptr : environment.data(), folder.c_str(),
+                      &startup.StartupInfo, &info)) {
     return core::Fail(startError(path, GetLastError()));
   }
   Handle process(info.hProcess), thread(info.hThread);

@@ -32,6 +32,23 @@ const wchar_t* const kChildVar = L"QUELTO_RUNNER_CHILD";
     ExitProcess(0);
   }
   if (m == L"fail") ExitProcess(7);
+  if (m == L"where") {
+    // The current folder, and whether the handle named by
+    // QUELTO_RUNNER_HANDLE (a number) is open in this process.
+    wchar_t folder[MAX_PATH];
+    DWORD len = GetCurrentDirectoryW(MAX_PATH, folder);
+    std::string line = win32::Narrow(std::wstring_view(folder, len));
+    wchar_t value[32];
+    DWORD vlen = GetEnvironmentVariableW(L"QUELTO_RUNNER_HANDLE", value, 32);
+    DWORD handleFlags = 0;
+    bool open =
+        vlen > 0 && vlen < 32 &&
+        GetHandleInformation(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(wcstoull(value, nullptr, 10))),
+                             &handleFlags);
+    line += open ? "|inherited|1.0.0\r\n" : "|clean|1.0.0\r\n";
+    WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    ExitProcess(0);
+  }
   if (m == L"hang") {
     WriteFile(out, "hanging\r\n", 9, &written, nullptr);
     Sleep(INFINITE);
@@ -92,6 +109,50 @@ TEST(RunVersionWithTimeout, CmdRunsThroughCmd) {
   ASSERT_TRUE(spaced.has_value()) << spaced.error().Message();
   EXPECT_NE(spaced->find("spaced 1.0.0"), std::string::npos) << *spaced;
   EXPECT_FALSE(RunVersionWithTimeout(dir.Str() + "\\failing.CMD").has_value());
+}
+
+bool underWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A .cmd in a folder whose name holds %NAME% of a set variable, or a "!":
+// cmd must neither expand the one nor the other in the path.
+TEST(RunVersionWithTimeout, CmdPathIsTakenLiterally) {
+  // The path reaches cmd in a variable, which Windows' cmd inserts once;
+  // Wine's expands the inserted text again (with P=100%X% and X set,
+  // "cmd /c echo %P%" prints X's value there), so only Windows can show it.
+  if (underWine()) GTEST_SKIP() << "Wine's cmd expands %NAME% inside an expanded value again";
+  SetEnvironmentVariableW(L"QUELTO_RUNNER_EXPANDED", L"elsewhere");
+  testsupport::TempDir dir;
+  dir.Write("100%QUELTO_RUNNER_EXPANDED%!x!/tool.cmd", "@echo off\r\necho literal 2.0.0\r\n");
+  core::Result<std::string> out =
+      RunVersionWithTimeout(dir.Str() + "\\100%QUELTO_RUNNER_EXPANDED%!x!\\tool.cmd");
+  SetEnvironmentVariableW(L"QUELTO_RUNNER_EXPANDED", nullptr);
+  ASSERT_TRUE(out.has_value()) << out.error().Message();
+  EXPECT_NE(out->find("literal 2.0.0"), std::string::npos) << *out;
+}
+
+// The child starts in the system folder and inherits no handle but its own
+// two: not an inheritable handle of this process that another run (on
+// another thread) has open at the same moment.
+TEST(RunVersionWithTimeout, ChildGetsTheSystemFolderAndOnlyItsOwnHandles) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE rd = nullptr, wr = nullptr;
+  ASSERT_TRUE(CreatePipe(&rd, &wr, &inherit, 0));
+  SetEnvironmentVariableW(L"QUELTO_RUNNER_HANDLE", std::to_wstring(reinterpret_cast<uintptr_t>(wr)).c_str());
+  ChildMode mode(L"where");
+  core::Result<std::string> out = RunVersionWithTimeout(selfPath());
+  SetEnvironmentVariableW(L"QUELTO_RUNNER_HANDLE", nullptr);
+  CloseHandle(rd);
+  CloseHandle(wr);
+  ASSERT_TRUE(out.has_value()) << out.error().Message();
+  wchar_t sys[MAX_PATH];
+  UINT n = GetSystemDirectoryW(sys, MAX_PATH);
+  EXPECT_EQ(
+      _stricmp(out->substr(0, out->find('|')).c_str(), win32::Narrow(std::wstring_view(sys, n)).c_str()), 0)
+      << *out;
+  EXPECT_NE(out->find("|clean|"), std::string::npos) << *out;
 }
 
 TEST(RunVersionWithTimeout, FailuresAreErrors) {

@@ -10,6 +10,10 @@
 #include "program/mode_switch.hpp"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // DLLs loaded from here on by name come from the system folder only, not
+  // from the folder the program was downloaded into; the ones it needs that
+  // are not known DLLs are never imported (src/platform/win32/system_library.hpp).
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::vector<std::string> args;

@@ -1,6 +1,9 @@
 // The WinHTTP transport follows the user's Internet settings: a named proxy
 // and a PAC address. These tests write those settings, so they run only in
-// the suite's own Wine prefix, never on a real Windows machine.
+// the suite's own Wine prefix, never on a real Windows machine, and while no
+// other test program runs: every request of every program in the prefix
+// reads the same settings, so a request of another suite would go through
+// this test's proxy.
 #include <windows.h>
 #include <winhttp.h>
 
@@ -115,6 +118,18 @@ TEST_F(WinHttpProxyTest, PacAddress) {
   ASSERT_TRUE(resp) << resp.error().Message();
   EXPECT_EQ(resp->status, 200);
   expectProxied();
+}
+
+// A proxy that wants a login answers a plain request with 407, which the
+// service client words. (For an HTTPS request Windows reports the refused
+// tunnel the same way; Wine goes on with the handshake and fails it, so that
+// case is left to a real Windows machine.)
+TEST_F(WinHttpProxyTest, AProxyThatWantsALoginAnswers407) {
+  proxy.Serve("http://localhost:1/v1/models", fakerelay::Text("login first", 407));
+  ScopedProxySettings settings(kDirect | kNamedProxy, "127.0.0.1:" + std::to_string(proxy.Port()), "", "");
+  auto resp = get();
+  ASSERT_TRUE(resp) << resp.error().Message();
+  EXPECT_EQ(resp->status, 407);
 }
 
 }  // namespace
