@@ -1,6 +1,5 @@
 #include "host/launch_file.hpp"
 
-#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -93,10 +92,9 @@ core::Result<std::unique_ptr<LaunchFile>> LaunchFile::Write(const std::string& d
   LaunchFile& file = *made;
   std::string folder = dir;
   if (folder.empty()) {
-    std::error_code ec;
-    std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-    if (ec) return core::Fail("找不到临时文件夹");
-    folder = platform::JoinPath({platform::PathToUtf8(temp), "quelto-setup-" + name});
+    auto temp = platform::TempFolder();
+    if (!temp) return core::Fail(temp.error());
+    folder = platform::JoinPath({*temp, "quelto-setup-" + name});
     if (auto made = platform::MakeDir(folder, 0700); !made) return core::Fail(made.error());
     file.ownFolder_ = folder;
   } else if (auto made = platform::MakeDirs(folder, 0700); !made) {

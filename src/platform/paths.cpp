@@ -229,6 +229,13 @@ core::Result<std::string> CurrentDir() {
   return PathToUtf8(cwd);
 }
 
+core::Result<std::string> TempFolder() {
+  std::error_code ec;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec) return core::Fail("找不到临时文件夹");
+  return PathToUtf8(temp);
+}
+
 std::filesystem::path PathFromUtf8(std::string_view utf8) {
   return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }

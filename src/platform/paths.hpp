@@ -73,6 +73,10 @@ bool IsWithin(std::string_view dir, std::string_view path);
 /// be told (for example when it was deleted).
 core::Result<std::string> CurrentDir();
 
+/// The system's folder for temporary files ("找不到临时文件夹" when there is
+/// none).
+core::Result<std::string> TempFolder();
+
 /// A filesystem path for UTF-8 text (and back), independent of the code page.
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
