@@ -86,6 +86,9 @@ class App {
   LineView lineView(const setup::LineOption& o) const;
   void prepareGemini(PrepareView& view);
   void prepareCodexCheck(PrepareView& view);
+  // Forgets the prepared plan and the last write: files were put back, so
+  // the plan no longer describes them.
+  void endPlan();
 
   Capabilities caps_;
 
@@ -108,6 +111,9 @@ class App {
   std::vector<detect::EnvConflict> conflicts_;
   detect::CodexVersionCheckResult codexVerCheck_;
   std::optional<apply::Result> result_;
+  // The prepared plan has been written; writing it again would find its own
+  // files "changed after planning".
+  bool planWritten_ = false;
   std::vector<diag::Step> steps_;
 };
 

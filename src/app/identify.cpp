@@ -68,6 +68,7 @@ IdentifyView App::Identify(const std::string& rawKey) {
   conflicts_.clear();
   codexVerCheck_ = {};
   result_.reset();
+  planWritten_ = false;
   steps_.clear();
 
   IdentifyView view;

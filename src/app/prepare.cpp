@@ -30,6 +30,7 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
   }
   line_ = *picked;
   prepared_.reset();
+  planWritten_ = false;
   conflicts_.clear();
   codexVerCheck_ = {};
   step({"选择线路", true,
