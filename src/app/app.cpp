@@ -55,6 +55,7 @@ InitInfo App::Init() {
   if (envErr_) info.homeError = "无法确定用户目录：" + envErr_->Message();
   info.clipboardKey = ReadClipboardKey();
   info.hasBackup = HasBackup();
+  info.userEnv = !envErr_ && env_.UserEnv != nullptr;
   info.update = version::Check(context(), caps_.updateHTTP, caps_.updateURL, core::GetSettings().version);
   return info;
 }

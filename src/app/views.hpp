@@ -19,6 +19,8 @@ struct InitInfo {
   bool hasBackup = false;
   std::string homeError;
   version::Update update;
+  /// User environment variables can be written here (a store exists).
+  bool userEnv = false;
 };
 
 struct LineView {

@@ -6,7 +6,8 @@ namespace app {
 
 void to_json(nlohmann::json& j, const InitInfo& v) {
   j = {{"version", v.version},     {"keysPageURL", v.keysPageURL}, {"clipboardKey", v.clipboardKey},
-       {"hasBackup", v.hasBackup}, {"homeError", v.homeError},     {"update", v.update}};
+       {"hasBackup", v.hasBackup}, {"homeError", v.homeError},     {"update", v.update},
+       {"userEnv", v.userEnv}};
 }
 
 void to_json(nlohmann::json& j, const LineView& v) {

@@ -1,0 +1,179 @@
+// The page against a stand-in bridge: nothing is written that the user has
+// not seen (double clicks, restores in between, nothing to change, answers
+// of an older pass), and the finish page says what really happened.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, screenshot, SIZES } from './lib/browser.mjs';
+import * as v from './lib/views.mjs';
+import { openWizard, bodyText, button, toStep2, toStep3, toStep4, toStep5 } from './lib/wizard.mjs';
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+const open = (over, size) => openWizard(browser, over, size);
+const count = (m, name) => m.names().filter((n) => n === name).length;
+const heading = (page) => page.locator('.panel h1').innerText();
+
+// Two clicks `gap` ms apart at the middle of the button as it is now, the
+// way a hurried double click lands on whatever appeared under the pointer.
+async function doubleClick(page, name, gap) {
+  await page.waitForFunction(() => !document.querySelector('[data-held]'));  // the first click is deliberate
+  await button(page, name).scrollIntoViewIfNeeded();
+  const box = await button(page, name).boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  await page.mouse.click(x, y);
+  await page.waitForTimeout(gap);
+  await page.mouse.click(x, y);
+  await page.waitForTimeout(500);
+}
+
+// An Anthropic key whose one client is installed: every answer is at once,
+// so each panel appears well within a double click.
+const quick = () => ({
+  Identify: () => v.identity('anthropic', ['claude']),
+  DetectClients: () => v.detection(['claude']),
+  Prepare: () => v.prepared([v.change('claude', '/home/u/.claude/settings.json', { mode: 'merge', modeText: '合并修改' })]),
+});
+
+describe('nothing is written unseen', () => {
+  for (const size of SIZES) {
+    test(`a double click acts once, on the panel it began on (${size.name})`, async () => {
+      for (const gap of [50, 150, 300]) {
+        const m = await open(quick(), size);
+        const { page } = m;
+        await page.locator('#key').fill(v.KEY);
+        await doubleClick(page, '下一步', gap);
+        assert.equal(await heading(page), '第 2 步：识别成功', `step 1, ${gap} ms`);
+        assert.equal(count(m, 'DetectClients'), 0, `step 1, ${gap} ms`);
+
+        await doubleClick(page, '下一步', gap);
+        assert.equal(await heading(page), '第 3 步：将为你配置 Claude Code', `step 2, ${gap} ms`);
+        assert.equal(count(m, 'Prepare'), 0, `step 2, ${gap} ms`);
+
+        await doubleClick(page, '下一步', gap);
+        assert.equal(await heading(page), '第 4 步：确认要修改的文件', `step 3, ${gap} ms`);
+        assert.equal(count(m, 'RunningApps') + count(m, 'Apply'), 0, `step 3, ${gap} ms: written unseen`);
+        if (gap === 150) await screenshot(page, `plan-${size.name}-4-after-double-click`);
+
+        await doubleClick(page, '备份并写入', gap);
+        assert.equal(await heading(page), '配置完成', `step 4, ${gap} ms`);
+        assert.equal(count(m, 'Apply'), 1, `step 4, ${gap} ms`);
+
+        await doubleClick(page, '配置另一个 Key', gap);
+        assert.equal(await heading(page), '第 1 步：粘贴你的 quelto Key', `step 5, ${gap} ms`);
+        assert.equal(count(m, 'Identify'), 1, `step 5, ${gap} ms: no identification started unseen`);
+        assert.deepEqual(m.pageErrors, []);
+        await m.context.close();
+      }
+    });
+  }
+
+  test('Enter held down in the key field identifies once', async () => {
+    const m = await open(quick());
+    const { page } = m;
+    await page.locator('#key').fill(v.KEY);
+    await page.locator('#key').focus();
+    await page.keyboard.down('Enter');
+    for (let i = 0; i < 5; i++) await page.keyboard.down('Enter');  // auto-repeat
+    await page.keyboard.up('Enter');
+    await page.getByRole('heading', { name: '第 2 步：识别成功' }).waitFor();
+    await page.waitForTimeout(500);
+    assert.equal(count(m, 'Identify'), 1);
+    assert.equal(count(m, 'DetectClients'), 0);
+    await m.context.close();
+  });
+
+  for (const size of SIZES) {
+    test(`a restore from the side bar on step 4 ends the plan: back to step 3, prepared again (${size.name})`, async () => {
+      const m = await open({ ...quick(), Init: () => v.init({ hasBackup: true }), Restore: () => v.restored(false) }, size);
+      const { page } = m;
+      page.on('dialog', (d) => d.accept());
+      await toStep4(m);
+      await page.locator('.side').getByRole('button', { name: '恢复原配置' }).click();
+      await page.locator('.toast', { hasText: '已恢复原配置' }).waitFor();
+      assert.equal(await heading(page), '第 3 步：将为你配置 Claude Code');
+      await page.locator('.alert.info', { hasText: '刚才生成的配置作废了' }).waitFor();
+      await screenshot(page, `plan-${size.name}-3-after-restore`);
+      assert.ok(!(await page.locator('.side').innerText()).includes('恢复原配置'), 'no backup left: the link follows HasBackup');
+      await button(page, '下一步').click();
+      await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
+      assert.equal(count(m, 'Prepare'), 2, 'prepared again');
+      assert.equal(await page.locator('.alert.info', { hasText: '作废' }).count(), 0, 'the note goes with the step');
+      assert.equal(count(m, 'Apply'), 0);
+      await m.context.close();
+    });
+  }
+
+  test('a plan refused as changed after planning offers "重新生成配置", which prepares again', async () => {
+    let n = 0;
+    const m = await open({
+      Apply: () => {
+        n += 1;
+        if (n === 1) return { ok: false, error: '/home/u/.codex/config.toml 在生成配置之后被改动过，请重新生成配置', backupDir: '', written: null, runningApps: null };
+        return v.applied(['/home/u/.codex/config.toml']);
+      },
+    });
+    const { page } = m;
+    await toStep4(m);
+    await button(page, '备份并写入').click();
+    await page.locator('.alert.error', { hasText: '在生成配置之后被改动过' }).waitFor();
+    assert.equal(await button(page, '备份并写入').count(), 0, 'no way to write the stale plan');
+    await screenshot(page, 'plan-900x680-4-stale');
+    await button(page, '重新生成配置').click();
+    await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
+    assert.equal(count(m, 'Prepare'), 2);
+    await button(page, '备份并写入').click();
+    await page.getByRole('heading', { name: '配置完成' }).waitFor();
+    await m.context.close();
+  });
+
+  for (const size of SIZES) {
+    test(`nothing to change: step 4 says so and offers no write (${size.name})`, async () => {
+      const m = await open({
+        Prepare: () => v.prepared([
+          v.change('codex', '/home/u/.codex/config.toml', { mode: 'unchanged', modeText: '已是最新，不改动' }),
+          v.change('codex', '/home/u/.codex/auth.json', { mode: 'skip', modeText: '跳过', notes: ['auth.json 是只读的，没有改动'] }),
+        ]),
+      }, size);
+      const { page } = m;
+      await toStep3(m);
+      await button(page, '下一步').click();
+      await page.getByRole('heading', { name: '第 4 步：没有需要改动的文件' }).waitFor();
+      const text = await bodyText(page);
+      assert.ok(text.includes('没有需要改动的文件'));
+      assert.ok(text.includes('auth.json 是只读的，没有改动'));
+      assert.equal(await button(page, '备份并写入').count(), 0);
+      await button(page, '上一步').waitFor();
+      await screenshot(page, `plan-${size.name}-4-nothing`);
+      assert.equal(count(m, 'Apply'), 0);
+      await m.context.close();
+    });
+  }
+});
+
+describe('answers of an older pass', () => {
+  test('a late clipboard key from Init never replaces a typed key, nor lands after identification began', async () => {
+    let release;
+    const gate = new Promise((r) => { release = r; });
+    const m = await open({ Init: async () => { await gate; return v.init({ clipboardKey: 'sk-from-clipboard-000000000' }); } });
+    const { page } = m;
+    await page.locator('#key').fill(v.KEY);
+    await page.locator('#key').press('Enter');
+    await page.getByRole('heading', { name: '第 2 步：识别成功' }).waitFor();
+    release();
+    await page.locator('.version').waitFor();
+    assert.deepEqual(m.calls.find(([n]) => n === 'Identify')[1], [v.KEY]);
+    assert.equal(await page.locator('.facts dd code').first().textContent(), v.MASKED, 'the identified key stays on screen');
+    await button(page, '换一个 Key').click();
+    assert.equal(await page.locator('#key').inputValue(), v.KEY);
+    await m.context.close();
+
+    // Before anything is typed the clipboard key still fills the field.
+    const e = await open({ Init: () => v.init({ clipboardKey: v.KEY }) });
+    await e.page.locator('.version').waitFor();
+    assert.equal(await e.page.locator('#key').inputValue(), v.KEY);
+    await e.context.close();
+  });
+});
