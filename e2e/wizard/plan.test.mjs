@@ -177,3 +177,47 @@ describe('answers of an older pass', () => {
     await e.context.close();
   });
 });
+
+describe('the finish page after a restore', () => {
+  for (const size of SIZES) {
+    test(`shows the restore as its own state (${size.name})`, async () => {
+      const m = await open({
+        Restore: () => ({ ...v.restored(true), removed: ['/home/u/.codex/codex-models.json'], keptEdits: ['/home/u/.codex/config.toml 在写入后又被改动过，改动后的内容已另存为 /home/u/x'] }),
+      }, size);
+      const { page } = m;
+      page.on('dialog', (d) => d.accept());
+      await toStep5(m);
+      await button(page, '恢复原配置').click();
+      await page.getByRole('heading', { name: '已恢复原配置' }).waitFor();
+      const text = await bodyText(page);
+      for (const t of ['已恢复到 2025-03-01 14:05:09 之前的配置。还有更早的备份，可以再点一次继续恢复。', '已放回原样的文件', '/home/u/.codex/config.toml',
+        '已删除的文件（本程序新建的）', '/home/u/.codex/codex-models.json', '另存为 /home/u/x']) assert.ok(text.includes(t), t);
+      for (const t of ['配置完成', '已写入', '怎么用']) assert.ok(!text.includes(t), `no "${t}" beside the restore`);
+      await button(page, '恢复原配置').waitFor();
+      await screenshot(page, `plan-${size.name}-5-restored`);
+      await m.context.close();
+    });
+  }
+
+  test('a restore that fails half way lists what was put back, what was not, and what to do', async () => {
+    const m = await open({
+      Restore: () => ({
+        ok: false, error: '恢复失败：/home/u/.codex/auth.json：读取当前内容失败 是一个目录（备份在 /home/u/.quelto-setup/backups/1）',
+        when: '', restored: ['/home/u/.codex/config.toml'], removed: null, more: false, runningApps: null, keptEdits: null,
+        notRestored: ['/home/u/.codex/auth.json'],
+      }),
+    });
+    const { page } = m;
+    page.on('dialog', (d) => d.accept());
+    await toStep5(m);
+    await button(page, '恢复原配置').click();
+    await page.getByRole('heading', { name: '恢复没有全部完成' }).waitFor();
+    const text = await bodyText(page);
+    for (const t of ['读取当前内容失败', '已放回原样的文件', '/home/u/.codex/config.toml', '没有放回去的文件（保持现在的样子）', '/home/u/.codex/auth.json', '再点「恢复原配置」']) {
+      assert.ok(text.includes(t), t);
+    }
+    assert.ok(!text.includes('已写入'));
+    await screenshot(page, 'plan-900x680-5-restore-failed');
+    await m.context.close();
+  });
+});

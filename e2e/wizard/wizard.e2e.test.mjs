@@ -157,11 +157,12 @@ describe('window mode end to end', () => {
       await identify(page);
       await next(page, '第 3 步：选择要配置的客户端');
       const checked = await page.locator('[data-pick]:checked').evaluateAll((els) => els.map((e) => e.dataset.pick));
-      assert.deepEqual(checked, ['gemini', 'antigravity']);
+      // No user variables on Linux: Antigravity is not ticked, and its card says why.
+      assert.deepEqual(checked, ['gemini']);
+      assert.ok((await page.locator('.client-card', { hasText: 'Antigravity' }).innerText()).includes('这台电脑上不能写入用户环境变量'));
       const options = await page.locator('#model option').allInnerTexts();
       assert.ok(options.some((o) => o.endsWith('（推荐）')), options.join(','));
       assert.ok((await page.locator('.client-card', { hasText: 'Codex' }).first().innerText()).includes('恢复原配置'));
-      assert.ok((await page.locator('.client-card', { hasText: 'Antigravity' }).innerText()).includes('Windows 用户环境变量'));
       // Antigravity cannot be written on Linux (no user variables); Gemini CLI alone.
       await page.getByLabel('Antigravity (agy)').uncheck();
       await page.locator('#model').selectOption('gemini-2.5-pro');
@@ -256,7 +257,7 @@ describe('window mode end to end', () => {
       assert.ok((await down.innerText()).includes('这台电脑现在连不上，暂时不能选'));
       assert.ok(await down.locator('input').isDisabled());
       assert.ok(await s.page.locator('.line-card', { hasText: '国内专线' }).locator('input').isChecked());
-      assert.ok(await button(s.page, '下一步').isEnabled());
+      await s.page.locator('[data-act="to-clients"]:not([disabled])').waitFor();
     } finally {
       await s.close();
     }
@@ -297,6 +298,36 @@ describe('window mode end to end', () => {
       await page.getByRole('heading', { name: '配置完成' }).waitFor({ timeout: 15000 });
     } finally {
       running.kill('SIGKILL');
+      await s.close();
+    }
+  });
+
+  test('a restore from the side bar on step 4 ends the plan; the new plan writes, and the link follows the backups', async () => {
+    const s = await session('openai');
+    const { page, box } = s;
+    page.on('dialog', (d) => d.accept());
+    try {
+      box.write('.codex/config.toml', '# mine\nmodel = "o3"\n');
+      await identify(page);
+      await next(page, '第 3 步');
+      await next(page, '第 4 步');
+      await write(page);
+      await button(page, '配置另一个 Key').click();
+      // The write of this run made a backup: the side bar offers it at once.
+      await page.locator('.side').getByRole('button', { name: '恢复原配置' }).waitFor();
+      await identify(page);
+      await next(page, '第 3 步');
+      await next(page, '第 4 步');
+      await page.locator('.side').getByRole('button', { name: '恢复原配置' }).click();
+      await page.locator('.alert.info', { hasText: '刚才生成的配置作废了' }).waitFor({ timeout: 15000 });
+      assert.equal(box.read('.codex/config.toml'), '# mine\nmodel = "o3"\n');
+      assert.equal(await page.locator('.side').getByRole('button', { name: '恢复原配置' }).count(), 0, 'no backup left');
+      await next(page, '第 4 步：确认要修改的文件');
+      assert.ok((await page.locator('.panel').innerText()).includes('合并修改'), 'planned against the restored file');
+      await write(page);
+      assert.match(await page.locator('.panel').innerText(), /已写入 [1-9]\d* 项配置/);
+      assert.ok(box.read('.codex/config.toml').includes('# mine'));
+    } finally {
       await s.close();
     }
   });

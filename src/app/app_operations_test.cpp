@@ -75,8 +75,8 @@ const std::set<std::string> kPrepareKeys = {"ok",
                                             "codexDesktopUpgradeHint",
                                             "codexStoreURL"};
 const std::set<std::string> kApplyKeys = {"ok", "error", "backupDir", "written", "runningApps"};
-const std::set<std::string> kRestoreKeys = {"ok",      "error", "when",        "restored",
-                                            "removed", "more",  "runningApps", "keptEdits"};
+const std::set<std::string> kRestoreKeys = {"ok",   "error",       "when",      "restored",   "removed",
+                                            "more", "runningApps", "keptEdits", "notRestored"};
 
 TEST_F(Operations, EveryOperationByItsName) {
   std::vector<std::string> names;

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/app_fixture_test.hpp"
 
 namespace app {
@@ -81,6 +83,33 @@ TEST(AppPlanEnd, ARepeatedApplySaysThePlanWasWritten) {
   EXPECT_TRUE(f.A().Apply().ok);
   ASSERT_TRUE(f.A().Identify(kKey).ok);
   EXPECT_EQ(f.A().Apply().error, "请先生成配置");
+}
+
+// A restore that fails part way names what it put back and what it left,
+// and the plan is gone all the same: some files are back.
+TEST(AppPlanEnd, ARestoreThatFailsPartWaySaysHowFarItGot) {
+  Fixture f;
+  f.Start("openai");
+  f.sys.home.Write(".codex/config.toml", "# mine\n");
+  ASSERT_TRUE(f.A().Identify(kKey).ok);
+  ASSERT_TRUE(f.A().Prepare({"codex"}, "default", "").ok);
+  ApplyView written = f.A().Apply();
+  ASSERT_TRUE(written.ok) << written.error;
+  // The user put a folder where our auth.json was: it can be neither read
+  // nor saved aside, so restoring leaves it.
+  const auto auth = f.sys.home.Path() / ".codex" / "auth.json";
+  std::filesystem::remove(auth);
+  std::filesystem::create_directories(auth / "inside");
+
+  RestoreView v = f.A().Restore();
+  EXPECT_FALSE(v.ok);
+  EXPECT_THAT(v.error, ::testing::StartsWith("恢复失败："));
+  EXPECT_EQ(v.notRestored, std::vector<std::string>{auth.string()});
+  EXPECT_EQ(v.restored, std::vector<std::string>{(f.sys.home.Path() / ".codex" / "config.toml").string()});
+  EXPECT_EQ(v.removed.size(), written.written.size() - 2) << "the created catalog is removed";
+  EXPECT_EQ(f.sys.home.Read(".codex/config.toml"), "# mine\n");
+  EXPECT_EQ(f.A().Apply().error, "请先生成配置");
+  EXPECT_TRUE(f.A().HasBackup()) << "offered again";
 }
 
 }  // namespace

@@ -62,11 +62,15 @@ RestoreView App::Restore() {
       return view;
     }
   }
-  auto backup = apply::Restore(env_);
+  apply::RestoreProgress progress;
+  auto backup = apply::Restore(env_, &progress);
   // Whatever was put back, the plan was made against the files as they were.
   if (latest && *latest) endPlan();
   if (!backup) {
     view.error = backup.error().Message();
+    // Part way: say what was put back and what was not.
+    for (const auto& e : progress.Undone) (e.Existed ? view.restored : view.removed).push_back(e.Path);
+    for (const auto& e : progress.Left) view.notRestored.push_back(e.Path);
     step({"恢复原配置", false, view.error, ""});
     return view;
   }

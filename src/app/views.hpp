@@ -109,6 +109,8 @@ struct RestoreView {
   /// Files changed after the write that restoring saved aside first, one
   /// sentence each naming the file and where its changed version went.
   std::vector<std::string> keptEdits;
+  /// After a restore that failed part way: the paths left as they were.
+  std::vector<std::string> notRestored;
 };
 
 void to_json(nlohmann::json& j, const InitInfo& v);

@@ -79,7 +79,8 @@ void to_json(nlohmann::json& j, const RestoreView& v) {
        {"removed", v.removed},
        {"more", v.more},
        {"runningApps", v.runningApps},
-       {"keptEdits", v.keptEdits}};
+       {"keptEdits", v.keptEdits},
+       {"notRestored", v.notRestored}};
 }
 
 }  // namespace app

@@ -136,8 +136,9 @@ core::Status checkEntries(const Env& env, const Backup& backup) {
 }  // namespace
 
 core::Status restoreEntries(const Env& env, const std::string& dir, const std::vector<ManifestEntry>& entries,
-                            std::vector<KeptEdit>* kept) {
+                            std::vector<KeptEdit>* kept, RestoreProgress* progress) {
   std::vector<std::string> problems;
+  std::vector<bool> left(entries.size(), false);
   bool touchedVariable = false;
   for (size_t i = entries.size(); i-- > 0;) {
     const ManifestEntry& e = entries[i];
@@ -145,7 +146,14 @@ core::Status restoreEntries(const Env& env, const std::string& dir, const std::v
     std::string problem = e.Kind == ChangeKind::Env
                               ? restoreVariable(env, dir, position, e, touchedVariable, kept)
                               : restoreFile(dir, position, e, kept);
-    if (!problem.empty()) problems.push_back(std::move(problem));
+    if (!problem.empty()) {
+      problems.push_back(std::move(problem));
+      left[i] = true;
+    }
+  }
+  if (progress) {
+    for (size_t i = 0; i < entries.size(); ++i)
+      (left[i] ? progress->Left : progress->Undone).push_back(entries[i]);
   }
   if (touchedVariable && env.UserEnv) (void)env.UserEnv->Broadcast();
   if (!problems.empty()) return core::Fail(core::Join(problems, "；"));
@@ -157,7 +165,7 @@ core::Status markRestored(const std::string& dir, Manifest& manifest) {
   return writeManifest(dir, manifest);
 }
 
-core::Result<Backup> Restore(const Env& env) {
+core::Result<Backup> Restore(const Env& env, RestoreProgress* progress) {
   auto latest = LatestBackup(env);
   if (!latest) return core::Fail(latest.error());
   if (!latest->has_value()) return core::Fail("没有可以恢复的备份");
@@ -170,7 +178,8 @@ core::Result<Backup> Restore(const Env& env) {
   }
   removeLeftoverTemps(places);
 
-  if (auto undone = restoreEntries(env, backup.Dir, backup.Manifest.Entries, &backup.KeptEdits); !undone) {
+  if (auto undone = restoreEntries(env, backup.Dir, backup.Manifest.Entries, &backup.KeptEdits, progress);
+      !undone) {
     return core::Fail(core::Error::Wrap("恢复失败：", undone.error(), "（备份在 " + backup.Dir + "）"));
   }
   if (auto marked = markRestored(backup.Dir, backup.Manifest); !marked) {

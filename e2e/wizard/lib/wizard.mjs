@@ -23,7 +23,7 @@ export function handlers(over = {}) {
 // Like the program: Apply (unless the test gives one) writes every writing
 // change of the last Prepare, and HasBackup follows what the handlers
 // answered: Init's hasBackup, then a write that wrote something, then a
-// restore's "more".
+// successful restore's "more" (one that failed is offered again).
 function withBackupState(h) {
   let has = false;
   let plan = null;
@@ -35,7 +35,7 @@ function withBackupState(h) {
   wrap('Prepare', (r) => { plan = r; });
   wrap('Init', (r) => { has = !!(r && r.hasBackup); });
   wrap('Apply', (r) => { if (r && r.ok && (r.written || []).length) has = true; });
-  wrap('Restore', (r) => { if (r && (r.ok || (r.restored || []).length || (r.removed || []).length)) has = !!r.more; });
+  wrap('Restore', (r) => { if (r && r.ok) has = !!r.more; });
   if (!h.HasBackup) h.HasBackup = () => has;
   return h;
 }

@@ -813,6 +813,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     return html
       + pathList('已放回原样的文件', list(r.restored))
       + pathList('已删除的文件（本程序新建的）', list(r.removed))
+      + pathList('没有放回去的文件（保持现在的样子）', list(r.notRestored))
       + kept + pageError() + busyBox() + finishButtons();
   }
 
