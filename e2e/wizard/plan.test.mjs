@@ -221,3 +221,95 @@ describe('the finish page after a restore', () => {
     await m.context.close();
   });
 });
+
+// A Gemini pass with every client: the longest panels there are.
+const long = () => ({
+  Init: () => v.init({ hasBackup: true }),
+  Identify: () => v.gemini({ warnings: ['账户余额/额度为 0，配置可以写入，但使用前需要先充值'] }),
+  DetectClients: () => v.detection(['codex', 'gemini', 'pi'], true),
+  Prepare: () => v.prepared([
+    v.change('codex', '/home/u/.codex/config.toml', { label: 'Codex 配置', mode: 'merge', modeText: '合并修改', notes: ['保留原有的 MCP 设置'] }),
+    v.change('codex', '/home/u/.codex/auth.json', { label: 'Codex 登录', mode: 'replace', modeText: '替换', notes: ['原来的 ChatGPT 账号登录状态会被替换（已备份，可「恢复原配置」找回）'] }),
+    v.change('codex', '/home/u/.codex/codex-models.json', { label: 'Codex 模型目录' }),
+    v.change('gemini', '/home/u/.gemini/.env', { label: 'Gemini CLI 配置' }),
+    v.change('gemini', '/home/u/.gemini/settings.json', { label: 'Gemini CLI 设置', mode: 'merge', modeText: '合并修改' }),
+    v.change('pi', '/home/u/.pi/agent/models.json', { label: 'pi 模型' }),
+    v.change('pi', '/home/u/.pi/agent/settings.json', { label: 'pi 设置', mode: 'merge', modeText: '合并修改' }),
+  ], { model: 'gemini-3-pro-preview', envWarning: '环境变量 GEMINI_API_KEY 已设置，会让 Gemini CLI 的新配置不生效' }),
+});
+
+describe('keyboard and the smallest window', () => {
+  test('after every answer focus is on the new panel, so Tab and Enter go on from there', async () => {
+    const m = await open(quick());
+    const { page } = m;
+    const focused = () => page.evaluate(() => {
+      const a = document.activeElement;
+      return a === document.body ? 'body' : `${a.tagName}:${a.textContent.slice(0, 40)}`;
+    });
+    await page.locator('#key').fill(v.KEY);
+    await page.locator('#key').press('Enter');
+    await page.getByRole('heading', { name: '第 2 步：识别成功' }).waitFor();
+    assert.equal(await focused(), 'H1:第 2 步：识别成功');
+    // Tab reaches the controls of the panel, and Enter on "下一步" goes on.
+    await page.locator('[data-act="to-clients"]:not([disabled])').waitFor();
+    await page.locator('[data-act="to-clients"]').focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('heading', { name: '第 3 步：将为你配置 Claude Code' }).waitFor();
+    assert.equal(await focused(), 'H1:第 3 步：将为你配置 Claude Code');
+    await page.keyboard.press('Tab');
+    assert.notEqual(await focused(), 'body');
+    await m.context.close();
+  });
+
+  for (const size of SIZES) {
+    test(`every step's buttons are on screen without scrolling; a running write keeps the plan in place (${size.name})`, async () => {
+      let release;
+      const m = await open({ ...long(), Apply: () => new Promise((r) => { release = r; }) }, size);
+      const { page } = m;
+      const onScreen = async (what) => {
+        const box = await page.locator('.panel .actions').boundingBox();
+        assert.ok(box && box.y >= 0 && box.y + box.height <= size.height, `${what}: actions at ${JSON.stringify(box)}`);
+      };
+      await onScreen('step 1');
+      await toStep2(m);
+      await onScreen('step 2');
+      await button(page, '下一步').click();
+      await page.getByRole('heading', { name: '第 3 步：选择要配置的客户端' }).waitFor();
+      await page.getByLabel('Codex').check();
+      await onScreen('step 3');
+      await button(page, '下一步').click();
+      await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
+      await onScreen('step 4');
+      await page.locator('.main').evaluate((el) => { el.scrollTop = 120; });
+      const top = await page.locator('.main').evaluate((el) => el.scrollTop);
+      await button(page, '备份并写入').click();
+      await page.getByRole('button', { name: '正在备份并写入…' }).waitFor();
+      assert.equal(await page.locator('.change').count(), 7, 'the plan stays on screen');
+      const after = await page.locator('.main').evaluate((el) => el.scrollTop);
+      assert.ok(top > 0 && Math.abs(after - top) <= 24, `scrolled from ${top} to ${after}`);
+      await screenshot(page, `plan-${size.name}-4-writing`);
+      release(v.applied(v.writtenPaths(long().Prepare())));
+      await page.getByRole('heading', { name: '配置完成' }).waitFor();
+      await onScreen('step 5');
+      await screenshot(page, `plan-${size.name}-5-finish`);
+      await m.context.close();
+    });
+  }
+
+  test('an error is scrolled into view', async () => {
+    const m = await open({ ...long(), Apply: () => ({ ok: false, error: '写入 /home/u/.pi/agent/settings.json 失败：权限不够', backupDir: '', written: null, runningApps: null }) }, SIZES[1]);
+    const { page } = m;
+    await toStep3(m);
+    await button(page, '下一步').click();
+    await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
+    await button(page, '备份并写入').click();
+    const error = page.locator('.alert.error', { hasText: '权限不够' });
+    await error.waitFor();
+    const box = await error.boundingBox();
+    const bar = await page.locator('.panel .actions').boundingBox();
+    assert.ok(box.y >= 0 && box.y + box.height <= bar.y + 1, `error at ${JSON.stringify(box)}, bar at ${JSON.stringify(bar)}`);
+    assert.equal(await error.getAttribute('role'), 'alert');
+    await screenshot(page, 'plan-760x560-4-error');
+    await m.context.close();
+  });
+});

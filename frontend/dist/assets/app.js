@@ -361,7 +361,8 @@
 
   function panelSignature() {
     const h = root.querySelector('.panel h1');
-    const primary = Array.from(root.querySelectorAll('.panel .btn.primary')).map((b) => b.getAttribute('data-act') + ':' + b.textContent);
+    // A busy text on the button does not make a new panel.
+    const primary = Array.from(root.querySelectorAll('.panel .btn.primary')).map((b) => b.getAttribute('data-act') + ':' + b.getAttribute('data-label'));
     return `${state.step}|${h ? h.textContent : ''}|${primary.join(',')}`;
   }
 
@@ -372,14 +373,16 @@
       shownSig = sig;
       shownAt = now;
     }
+    const fresh = shownAt === now;
     const left = GUARD_MS - (now - shownAt);
-    if (left <= 0) return;
+    if (left <= 0) return fresh;
     root.querySelectorAll('.panel button:not([disabled]), .panel input[type="checkbox"]:not([disabled]), .panel select:not([disabled])')
       .forEach((el) => { el.disabled = true; el.setAttribute('data-held', ''); });
     clearTimeout(guardTimer);
     guardTimer = setTimeout(() => {
       root.querySelectorAll('[data-held]').forEach((el) => { el.disabled = false; el.removeAttribute('data-held'); });
     }, left);
+    return fresh;
   }
 
   function pressBeganBeforePanel() {
@@ -391,7 +394,7 @@
   function button(act, label, opts) {
     const o = opts || {};
     const cls = o.primary ? 'btn primary' : (o.link ? 'btn-link' : 'btn');
-    const attrs = [`type="button"`, `class="${cls}"`, `data-act="${act}"`];
+    const attrs = [`type="button"`, `class="${cls}"`, `data-act="${act}"`, `data-label="${esc(label)}"`];
     if (o.url) attrs.push(`data-url="${esc(o.url)}"`);
     if (o.text !== undefined) attrs.push(`data-text="${esc(o.text)}"`);
     if (o.disabled || (state.busy && !o.always)) attrs.push('disabled');
@@ -403,8 +406,18 @@
     return `<button ${attrs.join(' ')}>${esc(label)}</button>`;
   }
 
+  // Warnings of the last render: one that is new is announced like an error
+  // (an inserted role="alert" is read out; the panel is rebuilt on every
+  // change, so a live region inside it would always be new).
+  let lastWarnings = new Set();
+  let warnings = new Set();
   function alertBox(kind, html) {
-    const role = kind === 'error' ? ' role="alert"' : '';
+    let role = '';
+    if (kind === 'error') role = ' role="alert"';
+    if (kind === 'warning') {
+      warnings.add(html);
+      role = lastWarnings.has(html) ? ' role="status"' : ' role="alert"';
+    }
     return `<div class="alert ${kind}"${role}>${html}</div>`;
   }
 
@@ -867,10 +880,13 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
   }
 
   let renderedStep = 0;
+  let shownAlerts = '';
   function render() {
     const active = document.activeElement;
     const keyHadFocus = active && active.id === 'key';
     const signature = keyHadFocus ? null : focusSignature(active);
+    const oldMain = root.querySelector('.main');
+    const scrolled = oldMain ? oldMain.scrollTop : 0;
 
     root.innerHTML = renderSide()
       + `<main class="main"><div class="content">${renderTop()}<section class="panel step-${state.step}">${STEPS[state.step - 1]()}</section></div></main>`
@@ -878,25 +894,53 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
 
     const keyField = document.getElementById('key');
     if (keyField) keyField.value = state.key;
-    holdPanel();
+    const newPanel = holdPanel();
+    const main = root.querySelector('.main');
+    // The same panel again (a busy state, a toast): it stays where the user
+    // scrolled it.
+    if (!newPanel && main) main.scrollTop = scrolled;
 
     const stepChanged = renderedStep !== state.step;
     renderedStep = state.step;
-    if (keyField && (keyHadFocus || stepChanged)) {
+    placeFocus(keyField, keyHadFocus, stepChanged || newPanel, signature);
+    showNewAlerts(stepChanged || newPanel);
+    lastWarnings = warnings;
+    warnings = new Set();
+  }
+
+  // Focus goes to the key field on step 1, to the heading of a new panel,
+  // else back to the control that had it; never to the page body, so Enter
+  // and Tab go on from the panel.
+  function placeFocus(keyField, keyHadFocus, fresh, signature) {
+    if (keyField && (keyHadFocus || fresh)) {
       keyField.focus();
       const end = keyField.value.length;
       try { keyField.setSelectionRange(end, end); } catch (_) { /* not a text field */ }
       return;
     }
-    if (stepChanged) {
+    if (!fresh && signature) {
+      const again = root.querySelector(signature);
+      if (again && !again.disabled) {
+        again.focus({ preventScroll: true });
+        return;
+      }
+    }
+    if (fresh || !signature || document.activeElement === document.body || !root.contains(document.activeElement)) {
       const h = root.querySelector('.panel h1');
       if (h) h.focus({ preventScroll: true });
-      return;
     }
-    if (signature) {
-      const again = root.querySelector(signature);
-      if (again && !again.disabled) again.focus({ preventScroll: true });
-    }
+  }
+
+  // An error or warning that appears on the panel on screen (after an
+  // action) is scrolled into view; a new panel starts at its top.
+  function showNewAlerts(fresh) {
+    const alerts = Array.from(root.querySelectorAll('.panel .alert.error, .panel .alert.warning'));
+    const sig = alerts.map((a) => a.textContent).join('\n');
+    if (sig === shownAlerts) return;
+    const before = shownAlerts;
+    shownAlerts = sig;
+    const first = alerts.find((a) => !before.includes(a.textContent));
+    if (!fresh && first && first.scrollIntoView) first.scrollIntoView({ block: 'nearest' });
   }
 
   // ------------------------------------------------------------ events
