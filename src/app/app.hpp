@@ -68,6 +68,8 @@ class App {
   ApplyView Apply();
   bool HasBackup();
   RestoreView Restore();
+  /// What the prepared change at `index` (plan order) will write.
+  ChangeDiffView ChangeDiff(int index);
 
   /// The diagnostics report, the key masked.
   std::string Diagnostics();

@@ -84,7 +84,7 @@ TEST_F(Operations, EveryOperationByItsName) {
   EXPECT_THAT(names,
               ::testing::UnorderedElementsAre("Init", "ReadClipboardKey", "OpenURL", "CopyText", "Identify",
                                               "DetectClients", "RunningApps", "Prepare", "Apply", "HasBackup",
-                                              "Restore", "Diagnostics", "CopyDiagnostics"));
+                                              "Restore", "ChangeDiff", "Diagnostics", "CopyDiagnostics"));
 }
 
 TEST_F(Operations, FailuresStillCarryEveryKeyAndEmptyLists) {

@@ -83,4 +83,13 @@ void to_json(nlohmann::json& j, const RestoreView& v) {
        {"notRestored", v.notRestored}};
 }
 
+void to_json(nlohmann::json& j, const DiffLineView& v) {
+  j = {{"op", v.op}, {"text", v.text}};
+}
+
+void to_json(nlohmann::json& j, const ChangeDiffView& v) {
+  j = {{"ok", v.ok},       {"error", v.error},   {"path", v.path},   {"label", v.label}, {"mode", v.mode},
+       {"lines", v.lines}, {"before", v.before}, {"after", v.after}, {"cut", v.cut}};
+}
+
 }  // namespace app
