@@ -313,3 +313,49 @@ describe('keyboard and the smallest window', () => {
     await m.context.close();
   });
 });
+
+describe('查看改动', () => {
+  for (const size of SIZES) {
+    test(`each writing change unfolds what it will write, asked once (${size.name})`, async () => {
+      const diffs = {
+        0: { ok: true, error: '', path: '/home/u/.codex/config.toml', label: 'Codex 配置', mode: 'merge', cut: false, before: '', after: '',
+          lines: [{ op: '~', text: '…（12 行没有改动）' }, { op: ' ', text: '# mine' }, { op: '-', text: 'model = "o3"' }, { op: '+', text: 'model = "gpt-5"' }, { op: '+', text: '<b>not markup</b>' }] },
+        1: { ok: true, error: '', path: '/home/u/.codex/auth.json', label: 'Codex 登录', mode: 'replace', cut: true, lines: null,
+          before: '{"auth_mode": "chatgpt"}', after: `{"OPENAI_API_KEY": "${v.MASKED}"}\n…（共 90000 字节，省略）` },
+      };
+      const m = await open({
+        Prepare: () => v.prepared([
+          v.change('codex', '/home/u/.codex/config.toml', { label: 'Codex 配置', mode: 'merge', modeText: '合并修改' }),
+          v.change('codex', '/home/u/.codex/auth.json', { label: 'Codex 登录', mode: 'replace', modeText: '替换' }),
+          v.change('codex', '/home/u/.codex/codex-models.json', { label: 'Codex 模型目录', mode: 'unchanged', modeText: '已是最新，不改动' }),
+        ]),
+        ChangeDiff: (i) => diffs[i],
+      }, size);
+      const { page } = m;
+      await toStep4(m);
+      assert.equal(await button(page, '查看改动').count(), 2, 'only changes that write');
+      await page.locator('[data-act="diff"][data-index="0"]').click();
+      await page.locator('.diff-lines').waitFor();
+      assert.deepEqual(await page.locator('.diff-lines span').allInnerTexts(),
+        ['…（12 行没有改动）', '  # mine', '- model = "o3"', '+ model = "gpt-5"', '+ <b>not markup</b>']);
+      assert.equal(await page.locator('.d-add').count(), 2);
+      await page.locator('[data-act="diff"][data-index="1"]').click();
+      await page.getByText('写入后的内容').waitFor();
+      const text = await bodyText(page);
+      for (const t of ['原来的内容', '"chatgpt"', v.MASKED, '内容太长，只显示了一部分。']) assert.ok(text.includes(t), t);
+      await screenshot(page, `plan-${size.name}-4-diff`);
+      assert.equal(await page.locator('[data-act="diff"][data-index="0"]').getAttribute('aria-expanded'), 'true');
+      await page.locator('[data-act="diff"][data-index="0"]').click();
+      assert.equal(await page.locator('.diff-lines').count(), 0, 'folded again');
+      await page.locator('[data-act="diff"][data-index="0"]').click();
+      await page.locator('.diff-lines').waitFor();
+      assert.deepEqual(m.calls.filter(([n]) => n === 'ChangeDiff').map(([, a]) => a), [[0], [1]], 'asked once per change');
+      // A new plan asks again.
+      await button(page, '上一步').click();
+      await button(page, '下一步').click();
+      await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
+      assert.equal(await page.locator('.diff-box').count(), 0);
+      await m.context.close();
+    });
+  }
+});

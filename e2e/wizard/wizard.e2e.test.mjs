@@ -106,6 +106,15 @@ describe('window mode end to end', () => {
       const step4 = await page.locator('.panel').innerText();
       assert.ok(step4.includes(path.join(box.home, '.codex', 'config.toml')));
       assert.ok(step4.includes('原来的 ChatGPT 账号登录状态会被替换'));
+      // What each change will write, from the program itself, the key masked.
+      for (const el of await page.locator('[data-act="diff"]').all()) await el.click();
+      await page.locator('.diff-box pre').first().waitFor();
+      await page.waitForFunction(() => !document.querySelector('.diff-box[aria-busy]'));
+      const shown = await page.locator('.panel').innerText();
+      assert.ok(shown.includes(relays.get('openai').env.QUELTO_SETUP_DEFAULT_BASE_URL), 'the new base URL');
+      assert.ok(shown.includes('eyJ.old.login'), 'the replaced login, as it was');
+      assert.ok(shown.includes(MASKED), 'the key, masked');
+      await screenshot(page, 'real-900x680-4-diff');
       await write(page);
       const finish = await page.locator('.panel').innerText();
       assert.match(finish, /已写入 \d+ 项配置（原配置已备份）。/);

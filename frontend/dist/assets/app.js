@@ -55,6 +55,10 @@
   const root = document.getElementById('root');
   // Install-help sections the user opened; kept open across re-renders.
   const openHelp = new Set();
+  // "查看改动" of the plan on screen: the answers by change index, and which
+  // are unfolded. Both go with the plan.
+  let diffs = {};
+  const openDiffs = new Set();
 
   // ------------------------------------------------------------ helpers
 
@@ -190,6 +194,7 @@
     'back-clients': () => update({ step: 3, error: '' }),
     apply: apply,
     restore: restore,
+    diff: toggleDiff,
 
     'copy-diag': async () => {
       try {
@@ -276,8 +281,29 @@
       return;
     }
     Object.assign(state, { step: 4, error: '', notice: '', prepared: null, applied: null, runningApps: [] });
+    diffs = {};
+    openDiffs.clear();
     const view = await ask('Prepare', [state.picked.slice(), state.line, state.model], '正在生成配置…');
     update({ prepared: view });
+  }
+
+  // Unfolds or folds what one change will write; asks the program once.
+  async function toggleDiff(el) {
+    const i = Number(el.getAttribute('data-index'));
+    if (openDiffs.has(i)) {
+      openDiffs.delete(i);
+      update({});
+      return;
+    }
+    openDiffs.add(i);
+    const plan = state.prepared;
+    if (!diffs[i]) {
+      update({});
+      const view = await ask('ChangeDiff', [i]);
+      if (state.prepared !== plan) return;
+      diffs[i] = view || { ok: false, error: '没有拿到改动内容' };
+    }
+    update({});
   }
 
   async function apply() {
@@ -397,6 +423,7 @@
     const attrs = [`type="button"`, `class="${cls}"`, `data-act="${act}"`, `data-label="${esc(label)}"`];
     if (o.url) attrs.push(`data-url="${esc(o.url)}"`);
     if (o.text !== undefined) attrs.push(`data-text="${esc(o.text)}"`);
+    if (o.index !== undefined) attrs.push(`data-index="${o.index}"`, `aria-expanded="${o.expanded ? 'true' : 'false'}"`);
     if (o.disabled || (state.busy && !o.always)) attrs.push('disabled');
     // The button that started the running operation carries its busy text.
     if (o.spin && state.busy) {
@@ -684,13 +711,39 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
       + '应用运行时改配置，它退出时可能把旧设置写回去。');
   }
 
-  function changeItem(c) {
+  function diffBlock(i) {
+    if (!openDiffs.has(i)) return '';
+    const d = diffs[i];
+    if (!d) return '<div class="diff-box" aria-busy="true">正在读取改动…</div>';
+    if (!d.ok) return `<div class="diff-box">${alertBox('error', esc(d.error))}</div>`;
+    const pre = (text) => `<pre class="diff-text">${esc(text)}</pre>`;
+    let html = '';
+    const lines = list(d.lines);
+    if (lines.length) {
+      const marks = { '+': 'add', '-': 'del', '~': 'gap', ' ': 'same' };
+      html += `<pre class="diff-lines">${lines.map((l) => {
+        const sign = l.op === '~' ? '' : `${l.op === ' ' ? ' ' : l.op} `;
+        return `<span class="d-${marks[l.op] || 'same'}">${esc(sign + l.text)}</span>`;
+      }).join('')}</pre>`;
+    }
+    if (d.before) html += `<div class="diff-title">原来的内容</div>${pre(d.before)}`;
+    if (d.after) html += `<div class="diff-title">${d.before ? '写入后的内容' : '要写入的内容'}</div>${pre(d.after)}`;
+    if (d.cut) html += '<p class="hint">内容太长，只显示了一部分。</p>';
+    return `<div class="diff-box" id="diff-${i}">${html}</div>`;
+  }
+
+  function changeItem(c, i) {
     const neutral = c.mode === 'unchanged' || c.mode === 'skip';
     const notes = list(c.notes).map((n) => `<li>${esc(n)}</li>`).join('');
+    const open = openDiffs.has(i);
+    const toggle = writes(c)
+      ? button('diff', open ? '收起改动' : '查看改动', { link: true, index: i, expanded: open })
+      : '';
     return `<li class="change">
-  <div class="change-head"><strong>${esc(c.label)}</strong> <span class="tag ${neutral ? 'muted' : 'mode'}">${esc(c.modeText)}</span></div>
+  <div class="change-head"><strong>${esc(c.label)}</strong> <span class="tag ${neutral ? 'muted' : 'mode'}">${esc(c.modeText)}</span>${toggle ? ` <span class="change-toggle">${toggle}</span>` : ''}</div>
   <div class="change-path"><code>${esc(c.path)}</code></div>
   ${notes ? `<ul class="change-notes">${notes}</ul>` : ''}
+  ${diffBlock(i)}
 </li>`;
   }
 
@@ -874,6 +927,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     if (!el || el === document.body || !root.contains(el)) return null;
     if (el.id) return `#${el.id}`;
     const act = el.getAttribute('data-act');
+    if (act && el.hasAttribute('data-index')) return `[data-act="${act}"][data-index="${el.getAttribute('data-index')}"]`;
     if (act) return `[data-act="${act}"]${el.hasAttribute('data-url') ? `[data-url="${CSS.escape(el.getAttribute('data-url'))}"]` : ''}`;
     if (el.hasAttribute('data-line')) return `[data-line="${CSS.escape(el.getAttribute('data-line'))}"]`;
     return null;
