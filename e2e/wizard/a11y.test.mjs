@@ -15,7 +15,7 @@ after(async () => { await browser?.close(); });
 
 // The serious and critical findings on the page as it is, one line each.
 async function findings(page) {
-  await page.waitForFunction(() => !document.querySelector('[data-held]'));
+  await page.waitForFunction(() => !document.querySelector('[data-held], .holding'));
   if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: axePath });
   const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
     .filter((x) => x.impact === 'serious' || x.impact === 'critical')

@@ -18,7 +18,7 @@ const heading = (page) => page.locator('.panel h1').innerText();
 // Two clicks `gap` ms apart at the middle of the button as it is now, the
 // way a hurried double click lands on whatever appeared under the pointer.
 async function doubleClick(page, name, gap) {
-  await page.waitForFunction(() => !document.querySelector('[data-held]'));  // the first click is deliberate
+  await page.waitForFunction(() => !document.querySelector('[data-held], .holding'));  // the first click is deliberate
   await button(page, name).scrollIntoViewIfNeeded();
   const box = await button(page, name).boundingBox();
   const x = box.x + box.width / 2;
@@ -358,4 +358,70 @@ describe('查看改动', () => {
       await m.context.close();
     });
   }
+});
+
+describe('paths, detection, icon', () => {
+  test('a long path wraps only after a separator', async () => {
+    const long = '/home/u/.config/some-very-long-folder-name/another-long-name-with-hyphens/claude-code-settings-file.json';
+    const m = await open({ Prepare: () => v.prepared([v.change('codex', long)]) }, SIZES[1]);
+    const { page } = m;
+    await toStep4(m);
+    const breaks = await page.locator('.change-path code').evaluate((code) => {
+      // The character before each line break.
+      const text = code.textContent;
+      const walker = document.createTreeWalker(code, NodeFilter.SHOW_TEXT);
+      const tops = [];
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+        for (let i = 0; i < n.length; i++) {
+          const r = document.createRange();
+          r.setStart(n, i);
+          r.setEnd(n, i + 1);
+          tops.push(r.getBoundingClientRect().top);
+        }
+      }
+      const before = [];
+      for (let i = 1; i < tops.length; i++) if (tops[i] > tops[i - 1] + 2) before.push(text[i - 1]);
+      return { before, width: code.getBoundingClientRect().width, text };
+    });
+    assert.equal(breaks.text, long, 'the copied text is the path');
+    assert.ok(breaks.before.length >= 1, 'it does wrap at this width');
+    assert.deepEqual(breaks.before.filter((c) => c !== '/'), [], `breaks after ${breaks.before.join(' ')}`);
+    await screenshot(page, 'plan-760x560-4-long-path');
+    await m.context.close();
+  });
+
+  test('a failed detection says so and offers "重试" instead of "没有自动找到"', async () => {
+    let fail = true;
+    const m = await open({
+      Identify: () => v.anthropic(),
+      DetectClients: () => { if (fail) throw new Error('检测超时'); return v.detection(['claude']); },
+    });
+    const { page } = m;
+    await toStep2(m);
+    await button(page, '下一步').click();
+    await page.locator('.alert.warning', { hasText: '没能检测这台电脑上装了哪些客户端：检测超时' }).waitFor();
+    const text = await bodyText(page);
+    assert.ok(!text.includes('没有自动找到'));
+    assert.ok(text.includes('没能检测是否已安装'));
+    assert.equal(await page.locator('[data-pick]:checked').count(), 2, 'all clients picked, as with nothing installed');
+    await screenshot(page, 'plan-900x680-3-detect-failed');
+    fail = false;
+    await button(page, '重试').click();
+    await page.locator('.client-card', { hasText: 'Claude Code' }).getByText('已安装').waitFor();
+    assert.equal(await page.locator('.alert.warning', { hasText: '没能检测' }).count(), 0);
+    assert.equal(await button(page, '重试').count(), 0);
+    await m.context.close();
+  });
+
+  test('the page has the program icon as favicon', async () => {
+    const m = await open({});
+    const href = await m.page.locator('link[rel="icon"]').getAttribute('href');
+    assert.equal(href, 'assets/icon.ico');
+    const bytes = await m.page.evaluate(async (h) => {
+      const r = await fetch(h);
+      return r.ok ? new Uint8Array(await r.arrayBuffer()).slice(0, 4).join(',') : String(r.status);
+    }, href);
+    assert.equal(bytes, '0,0,1,0', 'an icon file');
+    await m.context.close();
+  });
 });

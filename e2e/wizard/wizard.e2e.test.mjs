@@ -299,6 +299,8 @@ describe('window mode end to end', () => {
       await button(page, '备份并写入').click();
       await page.locator('.alert.warning', { hasText: 'Claude 桌面版 正在运行。' }).waitFor({ timeout: 15000 });
       await button(page, '我已退出，继续').click();
+      // The plan and the warning stay while it checks; the button comes back when it is done.
+      await button(page, '我已退出，继续').waitFor({ timeout: 15000 });
       await page.locator('.alert.warning', { hasText: 'Claude 桌面版 正在运行。' }).waitFor();
       assert.ok(!box.exists('.quelto-setup/backups'), 'nothing written while it runs');
       running.kill('SIGKILL');

@@ -45,6 +45,8 @@
     toast: '',
     // A short note on the panel (for example why the wizard went back a step).
     notice: '',
+    // Why client detection failed, when it did.
+    detectError: '',
     init: null,
     identity: null,
     prepared: null,
@@ -68,6 +70,14 @@
       .replace(/</g, '&lt;')
       .replace(/>/g, '&gt;')
       .replace(/"/g, '&quot;');
+  }
+
+  // A path or URL as code that wraps only after a separator, never inside a
+  // name ("claude-code" stays whole); the copied text is unchanged.
+  function pathCode(text) {
+    const parts = String(text === null || text === undefined ? '' : text).split(/([\\/])/);
+    const html = parts.map((part, i) => (i % 2 ? `${esc(part)}<wbr>` : (part ? `<span class="seg">${esc(part)}</span>` : ''))).join('');
+    return `<code class="path">${html}</code>`;
   }
 
   // Views may send an empty list as null.
@@ -244,8 +254,16 @@
   }
 
   async function detectClients() {
-    Object.assign(state, { step: 3, error: '', notice: '' });
-    const clients = list(await ask('DetectClients', [], '正在检测本机已安装的客户端…'));
+    Object.assign(state, { step: 3, error: '', notice: '', detectError: '' });
+    let clients;
+    try {
+      clients = list(await ask('DetectClients', [], '正在检测本机已安装的客户端…'));
+    } catch (err) {
+      // Nothing is known about what is installed: say so, offer to try
+      // again, and still let the user pick (configuring needs no client).
+      update({ clients: [], picked: preselect([]), detectError: errorText(err) });
+      return;
+    }
     update({ clients: clients, picked: preselect(clients) });
   }
 
@@ -402,11 +420,17 @@
     const fresh = shownAt === now;
     const left = GUARD_MS - (now - shownAt);
     if (left <= 0) return fresh;
-    root.querySelectorAll('.panel button:not([disabled]), .panel input[type="checkbox"]:not([disabled]), .panel select:not([disabled])')
+    root.querySelectorAll('.panel button:not([disabled]), .panel select:not([disabled])')
       .forEach((el) => { el.disabled = true; el.setAttribute('data-held', ''); });
+    // Check boxes and line cards would turn grey when disabled: they only
+    // stop taking the pointer.
+    const panel = root.querySelector('.panel');
+    if (panel) panel.classList.add('holding');
     clearTimeout(guardTimer);
     guardTimer = setTimeout(() => {
       root.querySelectorAll('[data-held]').forEach((el) => { el.disabled = false; el.removeAttribute('data-held'); });
+      const held = root.querySelector('.panel.holding');
+      if (held) held.classList.remove('holding');
     }, left);
     return fresh;
   }
@@ -546,7 +570,7 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
       const line = lines.find((l) => l.key === view.selectedLine);
       if (!line) return '';
       let html = `<h2>线路</h2><div class="line-single"><div class="line-name">${esc(line.name)}</div>
-<div class="line-url"><code>${esc(line.url)}</code></div>`;
+<div class="line-url">${pathCode(line.url)}</div>`;
       if (view.lineNote) html += `<div class="line-note">${esc(view.lineNote)}</div>`;
       if (line.plus) html += `<div class="line-pricing plus">${esc(line.pricing)}</div>`;
       html += `<div class="line-latency">这台电脑实测响应 ${esc(line.latency)}</div></div>`;
@@ -561,7 +585,7 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
         : `<div class="line-down">这台电脑现在连不上，暂时不能选</div>`;
       return `<label class="${cls}">
   <div class="line-head">${radio}<span class="line-name">${esc(l.name)}</span></div>
-  <div class="line-url"><code>${esc(l.url)}</code></div>
+  <div class="line-url">${pathCode(l.url)}</div>
   <div class="line-pricing${l.plus ? ' plus' : ''}">${esc(l.pricing)}</div>
   <div class="line-remark">${esc(LINE_REMARKS[l.key] || '')}</div>
   ${status}
@@ -607,6 +631,7 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
   }
 
   function clientStatus(info) {
+    if (state.detectError) return '<span class="tag muted">没能检测是否已安装</span>';
     if (info && info.installed) {
       const kinds = list(info.kinds);
       if (kinds.length) return kinds.map((k) => `<span class="tag ok">已检测到 Codex ${esc(k)}</span>`).join(' ');
@@ -616,7 +641,7 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
   }
 
   function installHelp(info, name) {
-    if (info && info.installed) return '';
+    if ((info && info.installed) || state.detectError) return '';
     const tip = info && info.install_tip ? `<p>${esc(info.install_tip)}</p>` : '';
     const link = info && info.install_url
       ? button('open', '打开官方安装说明', { link: true, url: info.install_url, always: true }) : '';
@@ -657,13 +682,17 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const view = state.identity || {};
     const clients = list(view.clients);
     const nextDisabled = !state.picked.length;
-    const buttons = actionsRow(button('back-identify', '上一步'),
+    const retry = state.detectError ? button('to-clients', '重试') : '';
+    const buttons = actionsRow(button('back-identify', '上一步'), retry,
       button('prepare', '下一步', { primary: true, disabled: nextDisabled }));
+    const failed = state.detectError
+      ? alertBox('warning', esc(`没能检测这台电脑上装了哪些客户端：${state.detectError}。可以点「重试」再检测一次，也可以直接选择要配置的客户端继续。`))
+      : '';
     if (clients.length === 1) {
       const c = clients[0];
       const info = clientInfo(c.id);
       return heading('第 3 步：将为你配置 ' + c.name)
-        + `<p>这个 Key 是 ${esc(view.group)}，将为你配置 <strong>${esc(c.name)}</strong>。</p>`
+        + `<p>这个 Key 是 ${esc(view.group)}，将为你配置 <strong>${esc(c.name)}</strong>。</p>` + failed
         + `<div class="client-single"><div class="client-status">${clientStatus(info)}</div>${installHelp(info, c.name)}</div>`
         + modelSection() + pageError() + buttons;
     }
@@ -679,7 +708,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     }).join('');
     const how = clients.length === 2 ? '选一个或两个都选' : '选一个或多个';
     return heading('第 3 步：选择要配置的客户端')
-      + `<p>这个 Key 是 ${esc(view.group)}，可以配置下面这些客户端，${how}。</p>`
+      + `<p>这个 Key 是 ${esc(view.group)}，可以配置下面这些客户端，${how}。</p>` + failed
       + `<div class="client-cards">${cards}</div>`
       + modelSection()
       + (state.picked.length ? '' : alertBox('warning', '请至少选择一个。'))
@@ -741,7 +770,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
       : '';
     return `<li class="change">
   <div class="change-head"><strong>${esc(c.label)}</strong> <span class="tag ${neutral ? 'muted' : 'mode'}">${esc(c.modeText)}</span>${toggle ? ` <span class="change-toggle">${toggle}</span>` : ''}</div>
-  <div class="change-path"><code>${esc(c.path)}</code></div>
+  <div class="change-path">${pathCode(c.path)}</div>
   ${notes ? `<ul class="change-notes">${notes}</ul>` : ''}
   ${diffBlock(i)}
 </li>`;
@@ -780,7 +809,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     if (replan) primary = button('prepare', '重新生成配置', { primary: true, spin: true });
     else primary = button('apply', state.runningApps.length ? '我已退出，继续' : '备份并写入', { primary: true, spin: true });
     return heading('第 4 步：确认要修改的文件')
-      + `<p>只会改动和 quelto 有关的设置，其他内容保持原样。每个要改的文件都会先备份到 <code>${esc(p.backupRoot)}</code>，随时可以恢复。</p>`
+      + `<p>只会改动和 quelto 有关的设置，其他内容保持原样。每个要改的文件都会先备份到 ${pathCode(p.backupRoot)}，随时可以恢复。</p>`
       + items
       + codexBlock(p) + envWarningBox(p) + pageError() + runningWarning()
       + actionsRow(button('back-clients', '上一步'), primary);
@@ -833,7 +862,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     if (!missed.length) return '';
     const items = missed.map((c) => {
       const why = list(c.notes).join(' ') || '没有写入';
-      return `<li><strong>${esc(c.label)}</strong> <code>${esc(c.path)}</code>：${esc(why)}</li>`;
+      return `<li><strong>${esc(c.label)}</strong> ${pathCode(c.path)}：${esc(why)}</li>`;
     }).join('');
     return alertBox('warning', `<strong>下面这些没有配置好：</strong><ul class="missed">${items}</ul>`);
   }
@@ -855,7 +884,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
 
   function pathList(title, paths) {
     if (!paths.length) return '';
-    return `<h2>${esc(title)}</h2><ul class="paths">${paths.map((x) => `<li><code>${esc(x)}</code></li>`).join('')}</ul>`;
+    return `<h2>${esc(title)}</h2><ul class="paths">${paths.map((x) => `<li>${pathCode(x)}</li>`).join('')}</ul>`;
   }
 
   function finishButtons() {
@@ -891,7 +920,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const line = lineByKey(state.line);
     const rows = [];
     if (line) {
-      rows.push(['当前线路', `${esc(line.name)} <code>${esc(line.url)}</code>${line.plus ? ' ' + esc(line.pricing) : ''}`]);
+      rows.push(['当前线路', `${esc(line.name)} ${pathCode(line.url)}${line.plus ? ' ' + esc(line.pricing) : ''}`]);
     }
     rows.push(['连通性', esc(`已用这个 Key 从当前线路获取到 ${view.modelCount} 个模型`)]);
     if (p.model) rows.push(['默认模型', `<code>${esc(p.model)}</code>`]);
