@@ -472,7 +472,7 @@ describe('step 5 and restore', () => {
     assert.deepEqual(missed, [
       `Gemini CLI 设置 /home/u/.gemini/settings.json：${geminiSkip}`,
       'pi 设置 /home/u/.pi/agent/settings.json：文件是只读的， 没有改动',
-      'Antigravity 网关地址（用户环境变量） AGY_LLM_GATEWAY_URL：这台电脑上不能写入用户环境变量',
+      'Antigravity 网关地址（用户环境变量） AGY_LLM_GATEWAY_URL：这台电脑上不能写入用户环境变量 复制',
     ]);
     assert.ok(text.indexOf('下面这些没有配置好') < text.indexOf('怎么用'));
     const usage = await page.locator('.usage > li strong').allInnerTexts();

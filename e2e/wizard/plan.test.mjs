@@ -425,3 +425,35 @@ describe('paths, detection, icon', () => {
     await m.context.close();
   });
 });
+
+test('a variable this computer cannot store: its note has a "复制" button for the whole setting', async () => {
+  const note = '这台电脑上不能写入用户环境变量（只有 Windows 上可以），这次没有改动；需要时请自己设置 AGY_LLM_GATEWAY_API_KEY，点「复制」把完整的设置放到剪贴板。';
+  const m = await open({
+    Init: () => v.init({ userEnv: false }),
+    Identify: () => v.gemini(),
+    DetectClients: () => v.detection(['gemini'], true),
+    Prepare: () => v.prepared([
+      v.change('gemini', '/home/u/.gemini/.env'),
+      v.change('antigravity', 'HKCU\\Environment\\AGY_LLM_GATEWAY_API_KEY', { label: 'Antigravity API Key（用户环境变量）', mode: 'skip', modeText: '跳过', notes: [note] }),
+    ]),
+    CopyChangeValue: () => null,
+  });
+  const { page } = m;
+  await toStep3(m);
+  assert.deepEqual(await page.locator('[data-pick]:checked').evaluateAll((els) => els.map((e) => e.dataset.pick)), ['gemini']);
+  await page.getByLabel('Antigravity (agy)').check();
+  await button(page, '下一步').click();
+  await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
+  assert.ok(!(await bodyText(page)).includes('--home'));
+  await button(page, '复制').click();
+  await page.locator('.toast', { hasText: '已复制到剪贴板' }).waitFor();
+  assert.deepEqual(m.calls.filter(([n]) => n === 'CopyChangeValue').map(([, a]) => a), [[1]]);
+  await button(page, '备份并写入').click();
+  await page.getByRole('heading', { name: '部分配置完成' }).waitFor();
+  await page.locator('.missed').getByRole('button', { name: '复制' }).click();
+  await page.waitForFunction(() => true);
+  await page.locator('.toast').waitFor();
+  assert.equal(m.calls.filter(([n]) => n === 'CopyChangeValue').length, 2);
+  await screenshot(page, 'plan-900x680-5-copy-setting');
+  await m.context.close();
+});

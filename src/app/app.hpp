@@ -70,6 +70,10 @@ class App {
   RestoreView Restore();
   /// What the prepared change at `index` (plan order) will write.
   ChangeDiffView ChangeDiff(int index);
+  /// Puts "NAME=value" of the prepared variable at `index` on the clipboard,
+  /// the value in full: a variable this computer cannot store, for the user
+  /// to set by hand. Fails with "复制失败：" and the reason.
+  core::Status CopyChangeValue(int index);
 
   /// The diagnostics report, the key masked.
   std::string Diagnostics();

@@ -81,10 +81,10 @@ const std::set<std::string> kRestoreKeys = {"ok",   "error",       "when",      
 TEST_F(Operations, EveryOperationByItsName) {
   std::vector<std::string> names;
   for (const auto& [name, fn] : table) names.push_back(name);
-  EXPECT_THAT(names,
-              ::testing::UnorderedElementsAre("Init", "ReadClipboardKey", "OpenURL", "CopyText", "Identify",
-                                              "DetectClients", "RunningApps", "Prepare", "Apply", "HasBackup",
-                                              "Restore", "ChangeDiff", "Diagnostics", "CopyDiagnostics"));
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre("Init", "ReadClipboardKey", "OpenURL", "CopyText",
+                                                     "Identify", "DetectClients", "RunningApps", "Prepare",
+                                                     "Apply", "HasBackup", "Restore", "ChangeDiff",
+                                                     "CopyChangeValue", "Diagnostics", "CopyDiagnostics"));
 }
 
 TEST_F(Operations, FailuresStillCarryEveryKeyAndEmptyLists) {

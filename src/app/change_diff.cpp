@@ -1,6 +1,7 @@
 // ChangeDiff: what one prepared change will write, as the wizard shows it
 // under "查看改动". The key is masked as in the printed plan, and texts are
-// cut at the same lengths.
+// cut at the same lengths. CopyChangeValue: a variable's whole setting for
+// the clipboard.
 #include <algorithm>
 
 #include "api/key_text.hpp"
@@ -99,6 +100,24 @@ ChangeDiffView App::ChangeDiff(int index) {
       break;
   }
   return view;
+}
+
+core::Status App::CopyChangeValue(int index) {
+  std::string assignment;
+  {
+    std::lock_guard lock(mu_);
+    if (!prepared_ || index < 0 || static_cast<size_t>(index) >= prepared_->Changes.size()) {
+      return core::Fail("复制失败：没有这一项设置");
+    }
+    const apply::FileChange& c = prepared_->Changes[static_cast<size_t>(index)];
+    if (c.Kind != apply::ChangeKind::Env || !prepared_->Antigravity)
+      return core::Fail("复制失败：这一项不是环境变量");
+    for (const auto& kv : prepared_->Antigravity->Env) {
+      if (kv.Key == c.EnvName) assignment = kv.Key + "=" + kv.Value;
+    }
+    if (assignment.empty()) return core::Fail("复制失败：没有这一项设置");
+  }
+  return CopyText(assignment);
 }
 
 }  // namespace app

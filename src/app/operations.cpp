@@ -89,6 +89,11 @@ host::Operations Operations(std::shared_ptr<App> app) {
     if (a == nullptr || !a->is_number_integer()) return core::Fail("第 1 个参数应当是整数");
     return json(app->ChangeDiff(a->get<int>()));
   });
+  t.emplace("CopyChangeValue", [app](const json& args) -> core::Result<json> {
+    const json* a = argAt(args, 0);
+    if (a == nullptr || !a->is_number_integer()) return core::Fail("第 1 个参数应当是整数");
+    return statusJSON(app->CopyChangeValue(a->get<int>()));
+  });
   t.emplace("Diagnostics", [app](const json&) -> core::Result<json> { return json(app->Diagnostics()); });
   t.emplace("CopyDiagnostics",
             [app](const json&) -> core::Result<json> { return statusJSON(app->CopyDiagnostics()); });

@@ -206,6 +206,17 @@
     restore: restore,
     diff: toggleDiff,
 
+    // A variable this computer cannot store: its whole setting, for the
+    // user to set by hand (the program fills in the key).
+    'copy-change': async (el) => {
+      try {
+        await call('CopyChangeValue', Number(el.getAttribute('data-index')));
+        showToast('已复制到剪贴板');
+      } catch (err) {
+        showToast(errorText(err));
+      }
+    },
+
     'copy-diag': async () => {
       try {
         await call('CopyDiagnostics');
@@ -447,7 +458,8 @@
     const attrs = [`type="button"`, `class="${cls}"`, `data-act="${act}"`, `data-label="${esc(label)}"`];
     if (o.url) attrs.push(`data-url="${esc(o.url)}"`);
     if (o.text !== undefined) attrs.push(`data-text="${esc(o.text)}"`);
-    if (o.index !== undefined) attrs.push(`data-index="${o.index}"`, `aria-expanded="${o.expanded ? 'true' : 'false'}"`);
+    if (o.index !== undefined) attrs.push(`data-index="${o.index}"`);
+    if (o.expanded !== undefined) attrs.push(`aria-expanded="${o.expanded ? 'true' : 'false'}"`);
     if (o.disabled || (state.busy && !o.always)) attrs.push('disabled');
     // The button that started the running operation carries its busy text.
     if (o.spin && state.busy) {
@@ -761,6 +773,12 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     return `<div class="diff-box" id="diff-${i}">${html}</div>`;
   }
 
+  // A skipped variable the user may set by hand gets a copy button.
+  function copyButton(c, i) {
+    if (c.client !== 'antigravity' || c.mode !== 'skip') return '';
+    return ' ' + button('copy-change', '复制', { link: true, index: i, always: true });
+  }
+
   function changeItem(c, i) {
     const neutral = c.mode === 'unchanged' || c.mode === 'skip';
     const notes = list(c.notes).map((n) => `<li>${esc(n)}</li>`).join('');
@@ -771,7 +789,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     return `<li class="change">
   <div class="change-head"><strong>${esc(c.label)}</strong> <span class="tag ${neutral ? 'muted' : 'mode'}">${esc(c.modeText)}</span>${toggle ? ` <span class="change-toggle">${toggle}</span>` : ''}</div>
   <div class="change-path">${pathCode(c.path)}</div>
-  ${notes ? `<ul class="change-notes">${notes}</ul>` : ''}
+  ${notes ? `<ul class="change-notes">${notes}</ul>` : ''}${copyButton(c, i) ? `<div class="change-copy">${copyButton(c, i)}</div>` : ''}
   ${diffBlock(i)}
 </li>`;
   }
@@ -858,11 +876,11 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     };
   }
 
-  function missedBox(missed) {
+  function missedBox(missed, all) {
     if (!missed.length) return '';
     const items = missed.map((c) => {
       const why = list(c.notes).join(' ') || '没有写入';
-      return `<li><strong>${esc(c.label)}</strong> ${pathCode(c.path)}：${esc(why)}</li>`;
+      return `<li><strong>${esc(c.label)}</strong> ${pathCode(c.path)}：${esc(why)}${copyButton(c, all.indexOf(c))}</li>`;
     }).join('');
     return alertBox('warning', `<strong>下面这些没有配置好：</strong><ul class="missed">${items}</ul>`);
   }
@@ -938,7 +956,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
 
     return heading(title)
       + `<p class="lead">已写入 ${esc(o.count)} 项配置（原配置已备份）。</p>`
-      + missedBox(o.missed)
+      + missedBox(o.missed, list(p.changes))
       + facts(rows)
       + codexBlock(p) + envWarningBox(p)
       + reopenBox
