@@ -112,7 +112,8 @@ describe('window mode end to end', () => {
       await page.waitForFunction(() => !document.querySelector('.diff-box[aria-busy]'));
       const shown = await page.locator('.panel').innerText();
       assert.ok(shown.includes(relays.get('openai').env.QUELTO_SETUP_DEFAULT_BASE_URL), 'the new base URL');
-      assert.ok(shown.includes('eyJ.old.login'), 'the replaced login, as it was');
+      assert.ok(shown.includes('"auth_mode": "chatgpt"'), 'the replaced login, as it was');
+      assert.ok(!shown.includes('eyJ.old.login'), 'its token masked');
       assert.ok(shown.includes(MASKED), 'the key, masked');
       await screenshot(page, 'real-900x680-4-diff');
       await write(page);

@@ -34,7 +34,8 @@ TEST(AppChangeDiff, EachModeShowsWhatItWritesTheKeyMasked) {
   std::string mine = "# mine\nmodel = \"o3\"\n";
   for (int i = 0; i < 30; ++i) mine += "# note " + std::to_string(i) + "\n";
   f.sys.home.Write(".codex/config.toml", mine);
-  f.sys.home.Write(".codex/auth.json", "{\"auth_mode\": \"chatgpt\"}\n");
+  f.sys.home.Write(".codex/auth.json",
+                   "{\"auth_mode\": \"chatgpt\", \"id_token\": \"eyJhbGciOi.old.login.token\"}\n");
   EXPECT_EQ(f.A().ChangeDiff(0).error, "请先生成配置");
   ASSERT_TRUE(f.A().Identify(kKey).ok);
   PrepareView plan = f.A().Prepare({"codex"}, "default", "");
@@ -56,6 +57,7 @@ TEST(AppChangeDiff, EachModeShowsWhatItWritesTheKeyMasked) {
   ASSERT_TRUE(auth.ok) << auth.error;
   EXPECT_EQ(auth.mode, "replace");
   EXPECT_THAT(auth.before, HasSubstr("chatgpt"));
+  EXPECT_THAT(auth.before, Not(HasSubstr("old.login"))) << "the replaced login's token is masked too";
   EXPECT_THAT(auth.after, HasSubstr(api::MaskKey(kKey)));
   EXPECT_THAT(auth.after, Not(HasSubstr(kKey)));
 

@@ -1,12 +1,14 @@
 // ChangeDiff: what one prepared change will write, as the wizard shows it
-// under "查看改动". The key is masked as in the printed plan, and texts are
-// cut at the same lengths. CopyChangeValue: a variable's whole setting for
+// under "查看改动". The key is masked as in the printed plan (and whatever
+// else looks like a secret, MaskSecrets), and texts are cut at the same
+// lengths. CopyChangeValue: a variable's whole setting for
 // the clipboard.
 #include <algorithm>
 
 #include "api/key_text.hpp"
 #include "app/app.hpp"
 #include "app/line_diff.hpp"
+#include "app/mask_secrets.hpp"
 #include "core/text.hpp"
 
 namespace app {
@@ -30,9 +32,9 @@ std::string cutAt(std::string text, size_t cut) {
 // first, on a head long enough to hold every form of a key that begins
 // before the cut, so no part of a key shows in clear.
 std::string maskedText(const core::Bytes& bytes, std::string_view key, size_t shown, bool& cut) {
-  if (bytes.size() <= shown) return api::Scrub(bytes.str(), key);
+  if (bytes.size() <= shown) return MaskSecretLines(api::Scrub(bytes.str(), key));
   cut = true;
-  std::string head = cutAt(api::Scrub(bytes.prefix(shown + 6 * key.size() + 8), key), shown);
+  std::string head = cutAt(MaskSecretLines(api::Scrub(bytes.prefix(shown + 6 * key.size() + 8), key)), shown);
   return head + "\n…（共 " + std::to_string(bytes.size()) + " 字节，省略）\n";
 }
 
@@ -50,7 +52,7 @@ std::vector<DiffLineView> diffLines(const std::string& before, const std::string
       out.push_back({"~", core::Sprintf("…（%d 行没有改动）", static_cast<int>(l.count))});
       continue;
     }
-    std::string text = api::Scrub(l.text, key);
+    std::string text = MaskSecrets(api::Scrub(l.text, key));
     if (text.size() > kLineShown) {
       cut = true;
       text = cutAt(std::move(text), kLineShown) + "…";
@@ -82,8 +84,8 @@ ChangeDiffView App::ChangeDiff(int index) {
   if (!c.Writes()) return view;
   const size_t shown = c.Label == "Codex 模型目录" ? kCatalogShown : kTextShown;
   if (c.Kind == apply::ChangeKind::Env) {
-    if (c.Existed) view.before = api::Scrub(c.EnvName + "=" + c.Before.str(), key_);
-    view.after = api::Scrub(c.EnvName + "=" + c.After.str(), key_);
+    if (c.Existed) view.before = MaskSecrets(api::Scrub(c.EnvName + "=" + c.Before.str(), key_));
+    view.after = MaskSecrets(api::Scrub(c.EnvName + "=" + c.After.str(), key_));
     return view;
   }
   switch (c.Mode) {
