@@ -32,6 +32,23 @@ core::Context App::context() {
   return ctx_;
 }
 
+core::Context App::beginNetworkWork() {
+  core::Context ctx = context().WithCancel();
+  std::lock_guard lock(runningMu_);
+  running_ = ctx;
+  return ctx;
+}
+
+void App::endNetworkWork() {
+  std::lock_guard lock(runningMu_);
+  running_.reset();
+}
+
+void App::cancelNetworkWork() {
+  std::lock_guard lock(runningMu_);
+  if (running_) running_->Cancel();
+}
+
 detect::Env App::detectEnv() const {
   detect::Env e = caps_.detection;
   e.Home = env_.Home;

@@ -92,6 +92,12 @@ class App {
   LineView lineView(const setup::LineOption& o) const;
   void prepareGemini(PrepareView& view);
   void prepareCodexCheck(PrepareView& view);
+  // The context of the network work of the Identify or Prepare that holds
+  // the lock. A new Identify begins a new pass (the page was reloaded, or
+  // went on without the answer): it cancels that work instead of waiting.
+  core::Context beginNetworkWork();
+  void endNetworkWork();
+  void cancelNetworkWork();
   // Forgets the prepared plan and the last write: files were put back, so
   // the plan no longer describes them.
   void endPlan();
@@ -102,6 +108,9 @@ class App {
   // while the first calls already run.
   std::mutex ctxMu_;
   core::Context ctx_ = core::Context::Background();
+  // Guards running_ only: a new Identify reaches it without the main lock.
+  std::mutex runningMu_;
+  std::optional<core::Context> running_;
 
   apply::Env env_;
   std::optional<core::Error> envErr_;

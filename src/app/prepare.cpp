@@ -46,7 +46,8 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
   choice.Onboarding = true;
   choice.GeminiModel = model;
   choice.GeminiModels = identity_->GeminiModels;
-  auto prepared = setup::Prepare(context(), &client_, env_, choice);
+  auto prepared = setup::Prepare(beginNetworkWork(), &client_, env_, choice);
+  endNetworkWork();
   if (!prepared) {
     view.error = api::Scrub(prepared.error().Message(), key_);
     step({"生成配置", false, view.error, ""});
