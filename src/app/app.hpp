@@ -10,7 +10,9 @@
 // Threads: the host runs each call on a thread of its own. Identify,
 // RunningApps, Prepare, Apply, Restore and Diagnostics (so CopyDiagnostics)
 // hold the lock for their whole run, network, process listing and file
-// writing included. DetectClients detects without the lock and takes it only
+// writing included; a new Identify first cancels the network work of a
+// running Identify or Prepare (an abandoned page's), so it does not wait for
+// its download. DetectClients detects without the lock and takes it only
 // to read the platform and to store its list. Init, ReadClipboardKey,
 // OpenURL, CopyText and HasBackup take no lock: they read only what NewApp
 // set. See capabilities.hpp for building one for real.
