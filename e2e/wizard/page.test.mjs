@@ -555,7 +555,8 @@ describe('step 5 and restore', () => {
     // From the side bar on step 1 only a toast shows the result, so an alert names the saved files.
     await page.locator('.side').getByRole('button', { name: '恢复原配置' }).click();
     await page.locator('.toast', { hasText: '已恢复原配置' }).waitFor();
-    assert.deepEqual(dialogs, [['confirm', '确定把配置恢复成本程序修改之前的样子吗？'], ['alert', `${kept}\n<b>x</b>`]]);
+    // Nothing written in this pass: the question says it goes back to an earlier write.
+    assert.deepEqual(dialogs, [['confirm', '确定把配置恢复成本程序修改之前的样子吗？\n\n这次还没有写入任何文件，恢复的是更早一次写入之前的配置。'], ['alert', `${kept}\n<b>x</b>`]]);
     // On the finish page the result box lists them, as text.
     await toStep5(m);
     dialogs.length = 0;

@@ -360,7 +360,12 @@
   }
 
   async function restore() {
-    if (!window.confirm('确定把配置恢复成本程序修改之前的样子吗？')) return;
+    // Restoring goes back one write: say so when it is not this pass's.
+    let question = '确定把配置恢复成本程序修改之前的样子吗？';
+    if (!(state.applied && list(state.applied.written).length)) {
+      question += '\n\n这次还没有写入任何文件，恢复的是更早一次写入之前的配置。';
+    }
+    if (!window.confirm(question)) return;
     const view = await ask('Restore', [], '正在恢复…');
     refreshBackup();
     if (list(view && view.runningApps).length) {
