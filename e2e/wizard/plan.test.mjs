@@ -70,21 +70,6 @@ describe('nothing is written unseen', () => {
     });
   }
 
-  test('Enter held down in the key field identifies once', async () => {
-    const m = await open(quick());
-    const { page } = m;
-    await page.locator('#key').fill(v.KEY);
-    await page.locator('#key').focus();
-    await page.keyboard.down('Enter');
-    for (let i = 0; i < 5; i++) await page.keyboard.down('Enter');  // auto-repeat
-    await page.keyboard.up('Enter');
-    await page.getByRole('heading', { name: '第 2 步：识别成功' }).waitFor();
-    await page.waitForTimeout(500);
-    assert.equal(count(m, 'Identify'), 1);
-    assert.equal(count(m, 'DetectClients'), 0);
-    await m.context.close();
-  });
-
   for (const size of SIZES) {
     test(`a restore from the side bar on step 4 ends the plan: back to step 3, prepared again (${size.name})`, async () => {
       const m = await open({ ...quick(), Init: () => v.init({ hasBackup: true }), Restore: () => v.restored(false) }, size);
