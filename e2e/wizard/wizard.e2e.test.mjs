@@ -189,6 +189,36 @@ describe('window mode end to end', () => {
     }
   });
 
+  test('a read-only pi settings.json: the finish page names it with its reason and does not claim "配置完成"', async () => {
+    const s = await session('gemini', {
+      setup: (box) => {
+        box.write('.pi/agent/settings.json', '{\n  "theme": "dark"\n}\n');
+        fs.chmodSync(box.file('.pi/agent/settings.json'), 0o444);
+      },
+    });
+    const { page, box } = s;
+    try {
+      await identify(page);
+      await next(page, '第 3 步：选择要配置的客户端');
+      await page.getByLabel('Gemini CLI').check();
+      await page.getByLabel('pi', { exact: true }).check();
+      await next(page, '第 4 步：确认要修改的文件');
+      await button(page, '备份并写入').click();
+      await page.getByRole('heading', { name: '部分配置完成' }).waitFor({ timeout: 15000 });
+      const missed = await page.locator('.missed li').allInnerTexts();
+      assert.equal(missed.length, 1, missed.join('\n'));
+      assert.ok(missed[0].includes(path.join(box.home, '.pi', 'agent', 'settings.json')), missed[0]);
+      assert.ok(missed[0].includes('文件是只读的'), missed[0]);
+      assert.equal(box.read('.pi/agent/settings.json'), '{\n  "theme": "dark"\n}\n');
+      const finish = await page.locator('.panel').innerText();
+      assert.ok(!finish.includes('agy'), 'Antigravity was not written: never asked to reopen it');
+      await shots(SIZES[0])(page, '5-finish-read-only');
+      await s.assertKeyHidden();
+    } finally {
+      await s.close();
+    }
+  });
+
   test('a write that fails shows the view\'s error and changes nothing on disk', async () => {
     // pi's folder is a link to nowhere: planning finds no pi files, and
     // writing them fails after Gemini CLI's files were written.
