@@ -328,7 +328,12 @@
     const plan = state.prepared;
     if (!diffs[i]) {
       update({});
-      const view = await ask('ChangeDiff', [i]);
+      let view;
+      try {
+        view = await ask('ChangeDiff', [i]);
+      } catch (err) {
+        view = { ok: false, error: errorText(err) };
+      }
       if (state.prepared !== plan) return;
       diffs[i] = view || { ok: false, error: '没有拿到改动内容' };
     }
@@ -410,10 +415,10 @@
 
   // ------------------------------------------------------------ press guard
 
-  // A click (or key press) acts only on a panel that was on screen when the
-  // press began and has been for GUARD_MS: until then the panel's controls
-  // are disabled, so the second click of a double click, or a press begun on
-  // the panel before, does nothing.
+  // A click (or key press) acts only on a panel that has been on screen for
+  // GUARD_MS, and a pointer click only when its press began on it: until then
+  // the panel's controls are disabled, so the second click of a double click,
+  // or a press begun on the panel before, does nothing.
   let shownSig = '';
   let shownAt = 0;
   let pressAt = -1;
@@ -1055,15 +1060,14 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const el = event.target.closest('[data-act]');
     if (!el || !root.contains(el) || el.disabled) return;
     event.preventDefault();
-    if (el.closest('.panel') && pressBeganBeforePanel()) return;
+    // Only a pointer click has a press to date (detail > 0); a click sent
+    // by a key or a screen reader is held back by the disabled controls alone.
+    if (el.closest('.panel') && event.detail > 0 && pressBeganBeforePanel()) return;
     perform(el.getAttribute('data-act'), el);
   });
 
-  // When each press began (pointer or key), for the press guard.
+  // When the last pointer press began, for the press guard.
   document.addEventListener('pointerdown', () => { pressAt = performance.now(); }, true);
-  document.addEventListener('keydown', (event) => {
-    if (!event.repeat) pressAt = performance.now();
-  }, true);
 
   // The user typed a key: a late clipboard key from Init must not replace it.
   let keyTouched = false;
