@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program icon and writes res/quelto-setup.ico.
+"""Draws the program icon and writes res/quelto-setup.ico, and its small
+sizes as the wizard page's favicon, frontend/dist/assets/icon.ico.
 
 The drawing: a rounded square in a blue gradient holding a white ring with a
 short tail (a "Q", for quelto) and a small green dot, the "connected" light.
@@ -76,18 +77,25 @@ def dib(size, rows):
     return header + bytes(pixels) + mask
 
 
-def main():
-    images = [dib(s, render(s)) for s in SIZES]
+def ico(sizes, images):
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
-    for s, img in zip(SIZES, images):
+    for s, img in zip(sizes, images):
         dim = 0 if s == 256 else s
         out += struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(img), offset)
         offset += len(img)
-    out += b"".join(images)
-    path = os.path.join(os.path.dirname(__file__), "..", "res", "quelto-setup.ico")
-    with open(path, "wb") as f:
-        f.write(out)
+    return out + b"".join(images)
+
+
+FAVICON_SIZES = (16, 32, 48)
+
+
+def main():
+    images = {s: dib(s, render(s)) for s in SIZES}
+    root = os.path.join(os.path.dirname(__file__), "..")
+    for rel, sizes in (("res/quelto-setup.ico", SIZES), ("frontend/dist/assets/icon.ico", FAVICON_SIZES)):
+        with open(os.path.join(root, rel), "wb") as f:
+            f.write(ico(sizes, [images[s] for s in sizes]))
 
 
 if __name__ == "__main__":

@@ -4,63 +4,14 @@
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, screenshot, SIZES } from './lib/browser.mjs';
-import { openMock } from './lib/mock.mjs';
 import * as v from './lib/views.mjs';
+import { openWizard, bodyText, button, toStep2, toStep3, toStep4, toStep5 } from './lib/wizard.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
-// Handlers of a whole OpenAI pass; a test replaces what it needs.
-function handlers(over = {}) {
-  return {
-    Init: () => v.init(),
-    ReadClipboardKey: () => '',
-    OpenURL: () => null,
-    CopyText: () => null,
-    CopyDiagnostics: () => null,
-    Identify: () => v.openai(),
-    DetectClients: () => v.detection(['codex']),
-    Prepare: () => v.prepared([v.change('codex', '/home/u/.codex/config.toml', { mode: 'merge', modeText: '合并修改' })]),
-    RunningApps: () => [],
-    Apply: () => v.applied(['/home/u/.codex/config.toml']),
-    Restore: () => v.restored(false),
-    ...over,
-  };
-}
-
-async function open(over, size) {
-  return openMock(browser, handlers(over), size);
-}
-
-const bodyText = (page) => page.locator('body').innerText();
-const button = (page, name) => page.getByRole('button', { name, exact: true });
-
-async function toStep2(m, key = v.KEY) {
-  await m.page.locator('#key').fill(key);
-  await button(m.page, '下一步').click();
-  await m.page.getByRole('heading', { name: /第 2 步：识别(成功|结果)?$/ }).waitFor();
-  await m.page.locator('.busy').waitFor({ state: 'detached' });
-}
-
-async function toStep3(m, key) {
-  await toStep2(m, key);
-  await button(m.page, '下一步').click();
-  await m.page.locator('.panel h1', { hasText: '第 3 步' }).waitFor();
-  await m.page.locator('.busy').waitFor({ state: 'detached' });
-}
-
-async function toStep4(m, key) {
-  await toStep3(m, key);
-  await button(m.page, '下一步').click();
-  await m.page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
-}
-
-async function toStep5(m, key) {
-  await toStep4(m, key);
-  await button(m.page, '备份并写入').click();
-  await m.page.getByRole('heading', { name: '配置完成' }).waitFor();
-}
+const open = (over, size) => openWizard(browser, over, size);
 
 describe('step 1', () => {
   test('starts with the key field focused, the side bar, and the clipboard key from Init', async () => {
@@ -214,7 +165,7 @@ describe('step 2', () => {
     assert.ok(await button(page, '下一步').isDisabled());
     assert.equal(await page.locator('.alert.warning').count(), 0);
     await page.locator('.line-card', { hasText: '国内专线' }).click();
-    assert.ok(await button(page, '下一步').isEnabled());
+    await page.locator('[data-act="to-clients"]:not([disabled])').waitFor();
     await page.locator('.alert.warning', { hasText: '国内专线倍率更高' }).waitFor();
     await m.context.close();
 
@@ -429,7 +380,7 @@ describe('step 4', () => {
       Identify: () => v.anthropic(),
       DetectClients: () => v.detection(['desktop']),
       RunningApps: () => running,
-      Apply: () => v.applied(['/home/u/.config/Claude/claude_desktop_config.json']),
+      Prepare: () => v.prepared([v.change('desktop', '/home/u/.config/Claude/claude_desktop_config.json')]),
     });
     const { page } = m;
     await toStep4(m);
@@ -445,7 +396,7 @@ describe('step 4', () => {
     running = [];
     await button(page, '我已退出，继续').click();
     await page.getByRole('heading', { name: '配置完成' }).waitFor();
-    assert.deepEqual(m.names().slice(-2), ['RunningApps', 'Apply']);
+    assert.deepEqual(m.names().filter((n) => n !== 'HasBackup').slice(-2), ['RunningApps', 'Apply']);
     await m.context.close();
   });
 
@@ -472,7 +423,7 @@ describe('step 4', () => {
         n += 1;
         if (n === 1) return { ok: false, error: '线路不可用', changes: null };
         if (n === 2) throw new Error('配置助手已经退出，请重新打开本程序');
-        return v.prepared([]);
+        return v.prepared([v.change('codex', '/home/u/.codex/config.toml')]);
       },
     });
     const { page } = m;
@@ -489,34 +440,50 @@ describe('step 4', () => {
 });
 
 describe('step 5 and restore', () => {
-  test('the finish page: count, facts, reopen reminder, usage notes, warnings', async () => {
+  test('the finish page: count, facts, reopen reminder, usage notes only for written clients, skipped files named', async () => {
+    const geminiSkip = 'settings.json 不是合法 JSON，为保护你原有的设置（如 MCP 服务器）不做修改。settings.json 没有改动；第一次打开 Gemini CLI 时如果让你选登录方式，选 Use Gemini API Key';
     const m = await open({
+      Init: () => v.init({ userEnv: false }),
       Identify: () => v.gemini(),
       DetectClients: () => v.detection(['codex', 'gemini', 'pi'], true),
       Prepare: () => v.prepared([
-        v.change('gemini', '/home/u/.gemini/.env'),
-        v.change('gemini', '/home/u/.gemini/settings.json', { mode: 'skip', modeText: '跳过' }),
-        v.change('pi', '/home/u/.pi/agent/settings.json', { mode: 'skip', modeText: '跳过', notes: ['settings.json 不是合法 JSON，', '没有改动'] }),
-        v.change('pi', '/home/u/.pi/agent/models.json'),
+        v.change('gemini', '/home/u/.gemini/.env', { label: 'Gemini CLI 配置' }),
+        v.change('gemini', '/home/u/.gemini/settings.json', { label: 'Gemini CLI 设置', mode: 'skip', modeText: '跳过', notes: [geminiSkip] }),
+        v.change('pi', '/home/u/.pi/agent/settings.json', { label: 'pi 设置', mode: 'skip', modeText: '跳过', notes: ['文件是只读的，', '没有改动'] }),
+        v.change('pi', '/home/u/.pi/agent/models.json', { label: 'pi 模型' }),
+        v.change('antigravity', 'AGY_LLM_GATEWAY_URL', { label: 'Antigravity 网关地址（用户环境变量）', mode: 'skip', modeText: '跳过', notes: ['这台电脑上不能写入用户环境变量'] }),
       ], { model: 'gemini-3-pro-preview' }),
-      Apply: () => v.applied(['/home/u/.gemini/.env', '/home/u/.pi/agent/models.json']),
     });
     const { page } = m;
-    await toStep5(m);
+    await toStep3(m);
+    await page.getByLabel('Antigravity (agy)').check();
+    await button(page, '下一步').click();
+    await button(page, '备份并写入').click();
+    await page.getByRole('heading', { name: '部分配置完成' }).waitFor();
     const text = await bodyText(page);
     for (const s of [
       '已写入 2 项配置（原配置已备份）。',
       '当前线路', '默认线路', '已用这个 Key 从当前线路获取到 5 个模型', 'gemini-3-pro-preview',
       '请把已经打开的 Gemini CLI、pi 关掉再重新打开，新配置才会生效；终端窗口也要重新打开。',
-      'settings.json 没有改动；第一次打开 Gemini CLI 时如果让你选登录方式，选 Use Gemini API Key',
-      'settings.json 不是合法 JSON， 没有改动',
       'Trust folder',
     ]) assert.ok(text.includes(s), s);
+    // Every file not written, with its file and reason, above the usage notes.
+    const missed = await page.locator('.missed li').allInnerTexts();
+    assert.deepEqual(missed, [
+      `Gemini CLI 设置 /home/u/.gemini/settings.json：${geminiSkip}`,
+      'pi 设置 /home/u/.pi/agent/settings.json：文件是只读的， 没有改动',
+      'Antigravity 网关地址（用户环境变量） AGY_LLM_GATEWAY_URL：这台电脑上不能写入用户环境变量 复制',
+    ]);
+    assert.ok(text.indexOf('下面这些没有配置好') < text.indexOf('怎么用'));
+    const usage = await page.locator('.usage > li strong').allInnerTexts();
+    assert.deepEqual(usage, ['Gemini CLI', 'pi'], 'no usage note for Antigravity, which was not written');
+    assert.ok(!text.includes('agy'), 'never asks to reopen agy');
     assert.equal(await page.locator('.steps li.done').count(), 4);
     assert.ok(!(await page.locator('.side').innerText()).includes('恢复原配置'), 'no side-bar restore on step 5');
     await page.getByRole('button', { name: '查看 Gemini CLI 使用说明' }).click();
     await page.waitForTimeout(50);
     assert.deepEqual(m.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a), [['https://quelto.com/models/gemini']]);
+    await screenshot(page, 'mock-900x680-5-finish-partly');
     await m.context.close();
   });
 
@@ -588,7 +555,8 @@ describe('step 5 and restore', () => {
     // From the side bar on step 1 only a toast shows the result, so an alert names the saved files.
     await page.locator('.side').getByRole('button', { name: '恢复原配置' }).click();
     await page.locator('.toast', { hasText: '已恢复原配置' }).waitFor();
-    assert.deepEqual(dialogs, [['confirm', '确定把配置恢复成本程序修改之前的样子吗？'], ['alert', `${kept}\n<b>x</b>`]]);
+    // Nothing written in this pass: the question says it goes back to an earlier write.
+    assert.deepEqual(dialogs, [['confirm', '确定把配置恢复成本程序修改之前的样子吗？\n\n这次还没有写入任何文件，恢复的是更早一次写入之前的配置。'], ['alert', `${kept}\n<b>x</b>`]]);
     // On the finish page the result box lists them, as text.
     await toStep5(m);
     dialogs.length = 0;

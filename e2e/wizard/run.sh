@@ -5,7 +5,7 @@
 # Screenshots go to build/wizard-screens/.
 set -euo pipefail
 cd "$(dirname "$0")"
-[ -d node_modules/playwright-core ] || PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+{ [ -d node_modules/playwright-core ] && [ -d node_modules/axe-core ]; } || PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 export no_proxy=127.0.0.1,localhost NO_PROXY=127.0.0.1,localhost
 if [ $# -eq 0 ]; then set -- *.test.mjs; fi
 exec node --test --test-concurrency=2 "$@"

@@ -106,6 +106,16 @@ describe('window mode end to end', () => {
       const step4 = await page.locator('.panel').innerText();
       assert.ok(step4.includes(path.join(box.home, '.codex', 'config.toml')));
       assert.ok(step4.includes('原来的 ChatGPT 账号登录状态会被替换'));
+      // What each change will write, from the program itself, the key masked.
+      for (const el of await page.locator('[data-act="diff"]').all()) await el.click();
+      await page.locator('.diff-box pre').first().waitFor();
+      await page.waitForFunction(() => !document.querySelector('.diff-box[aria-busy]'));
+      const shown = await page.locator('.panel').innerText();
+      assert.ok(shown.includes(relays.get('openai').env.QUELTO_SETUP_DEFAULT_BASE_URL), 'the new base URL');
+      assert.ok(shown.includes('"auth_mode": "chatgpt"'), 'the replaced login, as it was');
+      assert.ok(!shown.includes('eyJ.old.login'), 'its token masked');
+      assert.ok(shown.includes(MASKED), 'the key, masked');
+      await screenshot(page, 'real-900x680-4-diff');
       await write(page);
       const finish = await page.locator('.panel').innerText();
       assert.match(finish, /已写入 \d+ 项配置（原配置已备份）。/);
@@ -157,11 +167,12 @@ describe('window mode end to end', () => {
       await identify(page);
       await next(page, '第 3 步：选择要配置的客户端');
       const checked = await page.locator('[data-pick]:checked').evaluateAll((els) => els.map((e) => e.dataset.pick));
-      assert.deepEqual(checked, ['gemini', 'antigravity']);
+      // No user variables on Linux: Antigravity is not ticked, and its card says why.
+      assert.deepEqual(checked, ['gemini']);
+      assert.ok((await page.locator('.client-card', { hasText: 'Antigravity' }).innerText()).includes('这台电脑上不能写入用户环境变量'));
       const options = await page.locator('#model option').allInnerTexts();
       assert.ok(options.some((o) => o.endsWith('（推荐）')), options.join(','));
       assert.ok((await page.locator('.client-card', { hasText: 'Codex' }).first().innerText()).includes('恢复原配置'));
-      assert.ok((await page.locator('.client-card', { hasText: 'Antigravity' }).innerText()).includes('Windows 用户环境变量'));
       // Antigravity cannot be written on Linux (no user variables); Gemini CLI alone.
       await page.getByLabel('Antigravity (agy)').uncheck();
       await page.locator('#model').selectOption('gemini-2.5-pro');
@@ -172,6 +183,36 @@ describe('window mode end to end', () => {
       await write(page);
       assert.ok(box.read('.gemini/.env').includes('GEMINI_MODEL=gemini-2.5-pro'));
       assert.ok((await page.locator('.panel').innerText()).includes('Trust folder'));
+      await s.assertKeyHidden();
+    } finally {
+      await s.close();
+    }
+  });
+
+  test('a read-only pi settings.json: the finish page names it with its reason and does not claim "配置完成"', async () => {
+    const s = await session('gemini', {
+      setup: (box) => {
+        box.write('.pi/agent/settings.json', '{\n  "theme": "dark"\n}\n');
+        fs.chmodSync(box.file('.pi/agent/settings.json'), 0o444);
+      },
+    });
+    const { page, box } = s;
+    try {
+      await identify(page);
+      await next(page, '第 3 步：选择要配置的客户端');
+      await page.getByLabel('Gemini CLI').check();
+      await page.getByLabel('pi', { exact: true }).check();
+      await next(page, '第 4 步：确认要修改的文件');
+      await button(page, '备份并写入').click();
+      await page.getByRole('heading', { name: '部分配置完成' }).waitFor({ timeout: 15000 });
+      const missed = await page.locator('.missed li').allInnerTexts();
+      assert.equal(missed.length, 1, missed.join('\n'));
+      assert.ok(missed[0].includes(path.join(box.home, '.pi', 'agent', 'settings.json')), missed[0]);
+      assert.ok(missed[0].includes('文件是只读的'), missed[0]);
+      assert.equal(box.read('.pi/agent/settings.json'), '{\n  "theme": "dark"\n}\n');
+      const finish = await page.locator('.panel').innerText();
+      assert.ok(!finish.includes('agy'), 'Antigravity was not written: never asked to reopen it');
+      await shots(SIZES[0])(page, '5-finish-read-only');
       await s.assertKeyHidden();
     } finally {
       await s.close();
@@ -256,7 +297,7 @@ describe('window mode end to end', () => {
       assert.ok((await down.innerText()).includes('这台电脑现在连不上，暂时不能选'));
       assert.ok(await down.locator('input').isDisabled());
       assert.ok(await s.page.locator('.line-card', { hasText: '国内专线' }).locator('input').isChecked());
-      assert.ok(await button(s.page, '下一步').isEnabled());
+      await s.page.locator('[data-act="to-clients"]:not([disabled])').waitFor();
     } finally {
       await s.close();
     }
@@ -289,6 +330,8 @@ describe('window mode end to end', () => {
       await button(page, '备份并写入').click();
       await page.locator('.alert.warning', { hasText: 'Claude 桌面版 正在运行。' }).waitFor({ timeout: 15000 });
       await button(page, '我已退出，继续').click();
+      // The plan and the warning stay while it checks; the button comes back when it is done.
+      await button(page, '我已退出，继续').waitFor({ timeout: 15000 });
       await page.locator('.alert.warning', { hasText: 'Claude 桌面版 正在运行。' }).waitFor();
       assert.ok(!box.exists('.quelto-setup/backups'), 'nothing written while it runs');
       running.kill('SIGKILL');
@@ -297,6 +340,36 @@ describe('window mode end to end', () => {
       await page.getByRole('heading', { name: '配置完成' }).waitFor({ timeout: 15000 });
     } finally {
       running.kill('SIGKILL');
+      await s.close();
+    }
+  });
+
+  test('a restore from the side bar on step 4 ends the plan; the new plan writes, and the link follows the backups', async () => {
+    const s = await session('openai');
+    const { page, box } = s;
+    page.on('dialog', (d) => d.accept());
+    try {
+      box.write('.codex/config.toml', '# mine\nmodel = "o3"\n');
+      await identify(page);
+      await next(page, '第 3 步');
+      await next(page, '第 4 步');
+      await write(page);
+      await button(page, '配置另一个 Key').click();
+      // The write of this run made a backup: the side bar offers it at once.
+      await page.locator('.side').getByRole('button', { name: '恢复原配置' }).waitFor();
+      await identify(page);
+      await next(page, '第 3 步');
+      await next(page, '第 4 步');
+      await page.locator('.side').getByRole('button', { name: '恢复原配置' }).click();
+      await page.locator('.alert.info', { hasText: '刚才生成的配置作废了' }).waitFor({ timeout: 15000 });
+      assert.equal(box.read('.codex/config.toml'), '# mine\nmodel = "o3"\n');
+      assert.equal(await page.locator('.side').getByRole('button', { name: '恢复原配置' }).count(), 0, 'no backup left');
+      await next(page, '第 4 步：确认要修改的文件');
+      assert.ok((await page.locator('.panel').innerText()).includes('合并修改'), 'planned against the restored file');
+      await write(page);
+      assert.match(await page.locator('.panel').innerText(), /已写入 [1-9]\d* 项配置/);
+      assert.ok(box.read('.codex/config.toml').includes('# mine'));
+    } finally {
       await s.close();
     }
   });

@@ -32,6 +32,23 @@ core::Context App::context() {
   return ctx_;
 }
 
+core::Context App::beginNetworkWork() {
+  core::Context ctx = context().WithCancel();
+  std::lock_guard lock(runningMu_);
+  running_ = ctx;
+  return ctx;
+}
+
+void App::endNetworkWork() {
+  std::lock_guard lock(runningMu_);
+  running_.reset();
+}
+
+void App::cancelNetworkWork() {
+  std::lock_guard lock(runningMu_);
+  if (running_) running_->Cancel();
+}
+
 detect::Env App::detectEnv() const {
   detect::Env e = caps_.detection;
   e.Home = env_.Home;
@@ -55,6 +72,7 @@ InitInfo App::Init() {
   if (envErr_) info.homeError = "无法确定用户目录：" + envErr_->Message();
   info.clipboardKey = ReadClipboardKey();
   info.hasBackup = HasBackup();
+  info.userEnv = !envErr_ && env_.UserEnv != nullptr;
   info.update = version::Check(context(), caps_.updateHTTP, caps_.updateURL, core::GetSettings().version);
   return info;
 }

@@ -10,7 +10,9 @@
 // Threads: the host runs each call on a thread of its own. Identify,
 // RunningApps, Prepare, Apply, Restore and Diagnostics (so CopyDiagnostics)
 // hold the lock for their whole run, network, process listing and file
-// writing included. DetectClients detects without the lock and takes it only
+// writing included; a new Identify first cancels the network work of a
+// running Identify or Prepare (an abandoned page's), so it does not wait for
+// its download. DetectClients detects without the lock and takes it only
 // to read the platform and to store its list. Init, ReadClipboardKey,
 // OpenURL, CopyText and HasBackup take no lock: they read only what NewApp
 // set. See capabilities.hpp for building one for real.
@@ -68,6 +70,12 @@ class App {
   ApplyView Apply();
   bool HasBackup();
   RestoreView Restore();
+  /// What the prepared change at `index` (plan order) will write.
+  ChangeDiffView ChangeDiff(int index);
+  /// Puts "NAME=value" of the prepared variable at `index` on the clipboard,
+  /// the value in full: a variable this computer cannot store, for the user
+  /// to set by hand. Fails with "复制失败：" and the reason.
+  core::Status CopyChangeValue(int index);
 
   /// The diagnostics report, the key masked.
   std::string Diagnostics();
@@ -86,6 +94,15 @@ class App {
   LineView lineView(const setup::LineOption& o) const;
   void prepareEnvConflicts(PrepareView& view);
   void prepareCodexCheck(PrepareView& view);
+  // The context of the network work of the Identify or Prepare that holds
+  // the lock. A new Identify begins a new pass (the page was reloaded, or
+  // went on without the answer): it cancels that work instead of waiting.
+  core::Context beginNetworkWork();
+  void endNetworkWork();
+  void cancelNetworkWork();
+  // Forgets the prepared plan and the last write: files were put back, so
+  // the plan no longer describes them.
+  void endPlan();
 
   Capabilities caps_;
 
@@ -93,6 +110,9 @@ class App {
   // while the first calls already run.
   std::mutex ctxMu_;
   core::Context ctx_ = core::Context::Background();
+  // Guards running_ only: a new Identify reaches it without the main lock.
+  std::mutex runningMu_;
+  std::optional<core::Context> running_;
 
   apply::Env env_;
   std::optional<core::Error> envErr_;
@@ -108,6 +128,9 @@ class App {
   std::vector<detect::EnvConflict> conflicts_;
   detect::CodexVersionCheckResult codexVerCheck_;
   std::optional<apply::Result> result_;
+  // The prepared plan has been written; writing it again would find its own
+  // files "changed after planning".
+  bool planWritten_ = false;
   std::vector<diag::Step> steps_;
 };
 

@@ -27,6 +27,7 @@ TEST(AppInit, AnswersWithoutIdentification) {
   EXPECT_EQ(info.clipboardKey, kKey);
   EXPECT_FALSE(info.hasBackup);
   EXPECT_EQ(info.homeError, "");
+  EXPECT_TRUE(info.userEnv) << "the fixture has a store";
   EXPECT_FALSE(info.update.Available);
   EXPECT_THAT(f.relay.Requests(), IsEmpty()) << "no update address: no request";
 }
@@ -44,6 +45,7 @@ TEST(AppInit, ReportsAnUnknownHomeAndAnUpdate) {
   InitInfo info = f.A().Init();
   EXPECT_EQ(info.homeError, "无法确定用户目录：没有 HOME");
   EXPECT_FALSE(info.hasBackup);
+  EXPECT_FALSE(info.userEnv);
   EXPECT_TRUE(info.update.Available);
   EXPECT_EQ(info.update.Latest, "v0.2.0");
   EXPECT_EQ(info.update.DownloadURL, "https://x/dl");

@@ -66,6 +66,31 @@ TEST(AppLock, DetectionRunsWhileIdentifyWaitsForTheService) {
   EXPECT_EQ(detect.get().size(), 3u);
 }
 
+// A new pass (the page was reloaded while a plan was being made) does not
+// wait for the abandoned call's download: the new Identify cancels it.
+TEST(AppLock, ANewIdentifyCancelsTheNetworkWorkItWouldWaitFor) {
+  Fixture f;
+  f.Start("openai");
+  App& a = f.A();
+  ASSERT_TRUE(a.Identify(kKey).ok);
+  f.relay.Set("default", fakerelay::Endpoint::Catalog, hang());
+  auto prepare = std::async(std::launch::async, [&] { return a.Prepare({"codex"}, "default", ""); });
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& r : f.relay.Requests()) {
+      if (r.query.find("client_version") != std::string::npos) return true;
+    }
+    return false;
+  }));
+  auto again = std::async(std::launch::async, [&] { return a.Identify(kKey); });
+  const bool answered = again.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!answered) f.relay.Stop();
+  ASSERT_TRUE(answered) << "the new Identify waited for the abandoned download";
+  EXPECT_TRUE(again.get().ok);
+  PrepareView abandoned = prepare.get();
+  EXPECT_FALSE(abandoned.ok);
+  EXPECT_EQ(a.Apply().error, "请先生成配置") << "nothing of the abandoned plan is left";
+}
+
 TEST(AppLock, DiagnosticsWaitsForARunningPrepare) {
   Fixture f;
   f.Start("openai");

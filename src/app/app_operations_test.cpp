@@ -75,16 +75,16 @@ const std::set<std::string> kPrepareKeys = {"ok",
                                             "codexDesktopUpgradeHint",
                                             "codexStoreURL"};
 const std::set<std::string> kApplyKeys = {"ok", "error", "backupDir", "written", "runningApps"};
-const std::set<std::string> kRestoreKeys = {"ok",      "error", "when",        "restored",
-                                            "removed", "more",  "runningApps", "keptEdits"};
+const std::set<std::string> kRestoreKeys = {"ok",   "error",       "when",      "restored",   "removed",
+                                            "more", "runningApps", "keptEdits", "notRestored"};
 
 TEST_F(Operations, EveryOperationByItsName) {
   std::vector<std::string> names;
   for (const auto& [name, fn] : table) names.push_back(name);
-  EXPECT_THAT(names,
-              ::testing::UnorderedElementsAre("Init", "ReadClipboardKey", "OpenURL", "CopyText", "Identify",
-                                              "DetectClients", "RunningApps", "Prepare", "Apply", "HasBackup",
-                                              "Restore", "Diagnostics", "CopyDiagnostics"));
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre("Init", "ReadClipboardKey", "OpenURL", "CopyText",
+                                                     "Identify", "DetectClients", "RunningApps", "Prepare",
+                                                     "Apply", "HasBackup", "Restore", "ChangeDiff",
+                                                     "CopyChangeValue", "Diagnostics", "CopyDiagnostics"));
 }
 
 TEST_F(Operations, FailuresStillCarryEveryKeyAndEmptyLists) {
@@ -114,7 +114,7 @@ TEST_F(Operations, AWholePassInJSON) {
   f.clipboard = kKey;
   json init = ok("Init");
   EXPECT_EQ(keysOf(init), (std::set<std::string>{"version", "keysPageURL", "clipboardKey", "hasBackup",
-                                                 "homeError", "update"}));
+                                                 "homeError", "update", "userEnv"}));
   EXPECT_EQ(init["clipboardKey"], kKey);
   EXPECT_EQ(keysOf(init["update"]), (std::set<std::string>{"available", "latest", "download_url", "notes"}));
   EXPECT_EQ(ok("ReadClipboardKey"), kKey);

@@ -157,8 +157,15 @@ TEST(AppPrepare, SkipRowsWithoutAStore) {
     EXPECT_EQ(c.modeText, "跳过");
     ASSERT_FALSE(c.notes.empty());
     EXPECT_THAT(c.notes[0], HasSubstr("需要时请自己设置 " + c.path.substr(c.path.find('\\') + 1)));
+    EXPECT_THAT(c.notes[0], ::testing::Not(HasSubstr("--home"))) << "no command-line wording";
     for (const auto& n : c.notes) EXPECT_EQ(n.find(kKey), std::string::npos) << n;
   }
+  // The copy button puts the whole setting, the key included, on the clipboard.
+  ASSERT_TRUE(f.A().CopyChangeValue(1).has_value());
+  EXPECT_EQ(f.clipboard, "AGY_LLM_GATEWAY_API_KEY=" + std::string(kKey));
+  ASSERT_TRUE(f.A().CopyChangeValue(0).has_value());
+  EXPECT_EQ(f.clipboard.rfind("AGY_LLM_GATEWAY_URL=http://127.0.0.1:", 0), 0u) << f.clipboard;
+  EXPECT_FALSE(f.A().CopyChangeValue(2).has_value());
   EXPECT_THAT(f.A().RunningApps(), IsEmpty());
   ApplyView a = f.A().Apply();
   ASSERT_TRUE(a.ok) << a.error;

@@ -17,6 +17,10 @@ ApplyView App::Apply() {
     view.error = "请先生成配置";
     return view;
   }
+  if (planWritten_) {
+    view.error = "这份配置已经写入过了，没有再写一次；要重新写入，请重新生成配置";
+    return view;
+  }
   if (auto names = runningApps(preparedPaths()); !names.empty()) {
     view.error = runningMessage(names);
     view.runningApps = std::move(names);
@@ -30,6 +34,7 @@ ApplyView App::Apply() {
     return view;
   }
   result_ = std::move(*result);
+  planWritten_ = true;
   view.ok = true;
   view.backupDir = result_->BackupDir;
   for (const auto& c : result_->Written) view.written.push_back(c.Path);
@@ -47,7 +52,8 @@ RestoreView App::Restore() {
     step({"恢复原配置", false, view.error, ""});
     return view;
   }
-  if (auto latest = apply::LatestBackup(env_); latest && *latest) {
+  auto latest = apply::LatestBackup(env_);
+  if (latest && *latest) {
     std::vector<std::string> paths;
     for (const auto& e : (*latest)->Manifest.Entries) paths.push_back(e.Path);
     if (auto names = runningApps(paths); !names.empty()) {
@@ -56,9 +62,15 @@ RestoreView App::Restore() {
       return view;
     }
   }
-  auto backup = apply::Restore(env_);
+  apply::RestoreProgress progress;
+  auto backup = apply::Restore(env_, &progress);
+  // Whatever was put back, the plan was made against the files as they were.
+  if (latest && *latest) endPlan();
   if (!backup) {
     view.error = backup.error().Message();
+    // Part way: say what was put back and what was not.
+    for (const auto& e : progress.Undone) (e.Existed ? view.restored : view.removed).push_back(e.Path);
+    for (const auto& e : progress.Left) view.notRestored.push_back(e.Path);
     step({"恢复原配置", false, view.error, ""});
     return view;
   }
@@ -72,6 +84,12 @@ RestoreView App::Restore() {
   view.more = after && after->has_value();
   step({"恢复原配置", true, "备份时间 " + view.when, ""});
   return view;
+}
+
+void App::endPlan() {
+  prepared_.reset();
+  result_.reset();
+  planWritten_ = false;
 }
 
 }  // namespace app

@@ -61,6 +61,7 @@ LineView App::lineView(const setup::LineOption& o) const {
 
 IdentifyView App::Identify(const std::string& rawKey) {
   const std::string key = api::NormalizeKey(rawKey);
+  cancelNetworkWork();
   std::lock_guard lock(mu_);
   key_ = key;
   identity_.reset();
@@ -69,6 +70,7 @@ IdentifyView App::Identify(const std::string& rawKey) {
   conflicts_.clear();
   codexVerCheck_ = {};
   result_.reset();
+  planWritten_ = false;
   steps_.clear();
 
   IdentifyView view;
@@ -83,7 +85,8 @@ IdentifyView App::Identify(const std::string& rawKey) {
   }
 
   setup::Lines lines = caps_.lines ? caps_.lines() : setup::DefaultLines();
-  setup::IdentifyOutcome outcome = setup::Identify(context(), client_, key, lines);
+  setup::IdentifyOutcome outcome = setup::Identify(beginNetworkWork(), client_, key, lines);
+  endNetworkWork();
   if (outcome.identity) {
     // A service's error message may quote the key: every text shown or
     // logged here is masked.

@@ -84,6 +84,16 @@ host::Operations Operations(std::shared_ptr<App> app) {
   t.emplace("Apply", [app](const json&) -> core::Result<json> { return json(app->Apply()); });
   t.emplace("HasBackup", [app](const json&) -> core::Result<json> { return json(app->HasBackup()); });
   t.emplace("Restore", [app](const json&) -> core::Result<json> { return json(app->Restore()); });
+  t.emplace("ChangeDiff", [app](const json& args) -> core::Result<json> {
+    const json* a = argAt(args, 0);
+    if (a == nullptr || !a->is_number_integer()) return core::Fail("第 1 个参数应当是整数");
+    return json(app->ChangeDiff(a->get<int>()));
+  });
+  t.emplace("CopyChangeValue", [app](const json& args) -> core::Result<json> {
+    const json* a = argAt(args, 0);
+    if (a == nullptr || !a->is_number_integer()) return core::Fail("第 1 个参数应当是整数");
+    return statusJSON(app->CopyChangeValue(a->get<int>()));
+  });
   t.emplace("Diagnostics", [app](const json&) -> core::Result<json> { return json(app->Diagnostics()); });
   t.emplace("CopyDiagnostics",
             [app](const json&) -> core::Result<json> { return statusJSON(app->CopyDiagnostics()); });

@@ -31,6 +31,7 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
   }
   line_ = *picked;
   prepared_.reset();
+  planWritten_ = false;
   conflicts_.clear();
   codexVerCheck_ = {};
   step({"选择线路", true,
@@ -46,7 +47,8 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
   choice.Onboarding = true;
   choice.GeminiModel = model;
   choice.GeminiModels = identity_->GeminiModels;
-  auto prepared = setup::Prepare(context(), &client_, env_, choice);
+  auto prepared = setup::Prepare(beginNetworkWork(), &client_, env_, choice);
+  endNetworkWork();
   if (!prepared) {
     view.error = api::Scrub(prepared.error().Message(), key_);
     step({"生成配置", false, view.error, ""});
@@ -75,6 +77,13 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
     // A note may quote a value the user must set by hand.
     std::vector<std::string> notes;
     for (const auto& n : c.Notes) notes.push_back(api::Scrub(n, key_));
+    // A variable that cannot be stored here: the wizard's own words, and the
+    // whole setting (the key included) from its copy button, not a masked
+    // value that could not be used.
+    if (c.Kind == apply::ChangeKind::Env && c.Mode == apply::Mode::Skip && !notes.empty()) {
+      notes[0] = "这台电脑上不能写入用户环境变量（只有 Windows 上可以），这次没有改动；需要时请自己设置 " +
+                 c.EnvName + "，点「复制」把完整的设置放到剪贴板。";
+    }
     view.changes.push_back({c.Path, c.Label, c.Client, mode, modeText(mode), std::move(notes)});
   }
   return view;

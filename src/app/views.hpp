@@ -19,6 +19,8 @@ struct InitInfo {
   bool hasBackup = false;
   std::string homeError;
   version::Update update;
+  /// User environment variables can be written here (a store exists).
+  bool userEnv = false;
 };
 
 struct LineView {
@@ -107,6 +109,31 @@ struct RestoreView {
   /// Files changed after the write that restoring saved aside first, one
   /// sentence each naming the file and where its changed version went.
   std::vector<std::string> keptEdits;
+  /// After a restore that failed part way: the paths left as they were.
+  std::vector<std::string> notRestored;
+};
+
+/// One line of a change's diff: op " " (unchanged), "-", "+", or "~" (a gap
+/// or a cut, its text saying what was left out).
+struct DiffLineView {
+  std::string op;
+  std::string text;
+};
+
+/// What one planned change will write, for "查看改动": a line diff for a
+/// merge, the new text for a created file or variable, the old and new
+/// text for a replace or rewrite. The key is masked, long texts are cut.
+struct ChangeDiffView {
+  bool ok = false;
+  std::string error;
+  std::string path;
+  std::string label;
+  std::string mode;
+  std::vector<DiffLineView> lines;
+  std::string before;
+  std::string after;
+  /// Something was left out because it was too long.
+  bool cut = false;
 };
 
 void to_json(nlohmann::json& j, const InitInfo& v);
@@ -118,5 +145,7 @@ void to_json(nlohmann::json& j, const ChangeView& v);
 void to_json(nlohmann::json& j, const PrepareView& v);
 void to_json(nlohmann::json& j, const ApplyView& v);
 void to_json(nlohmann::json& j, const RestoreView& v);
+void to_json(nlohmann::json& j, const DiffLineView& v);
+void to_json(nlohmann::json& j, const ChangeDiffView& v);
 
 }  // namespace app

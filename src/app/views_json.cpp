@@ -6,7 +6,8 @@ namespace app {
 
 void to_json(nlohmann::json& j, const InitInfo& v) {
   j = {{"version", v.version},     {"keysPageURL", v.keysPageURL}, {"clipboardKey", v.clipboardKey},
-       {"hasBackup", v.hasBackup}, {"homeError", v.homeError},     {"update", v.update}};
+       {"hasBackup", v.hasBackup}, {"homeError", v.homeError},     {"update", v.update},
+       {"userEnv", v.userEnv}};
 }
 
 void to_json(nlohmann::json& j, const LineView& v) {
@@ -78,7 +79,17 @@ void to_json(nlohmann::json& j, const RestoreView& v) {
        {"removed", v.removed},
        {"more", v.more},
        {"runningApps", v.runningApps},
-       {"keptEdits", v.keptEdits}};
+       {"keptEdits", v.keptEdits},
+       {"notRestored", v.notRestored}};
+}
+
+void to_json(nlohmann::json& j, const DiffLineView& v) {
+  j = {{"op", v.op}, {"text", v.text}};
+}
+
+void to_json(nlohmann::json& j, const ChangeDiffView& v) {
+  j = {{"ok", v.ok},       {"error", v.error},   {"path", v.path},   {"label", v.label}, {"mode", v.mode},
+       {"lines", v.lines}, {"before", v.before}, {"after", v.after}, {"cut", v.cut}};
 }
 
 }  // namespace app

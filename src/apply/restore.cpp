@@ -142,8 +142,9 @@ core::Status checkEntries(const Env& env, const Backup& backup) {
 }  // namespace
 
 core::Status restoreEntries(const Env& env, const std::string& dir, const std::vector<ManifestEntry>& entries,
-                            std::vector<KeptEdit>* kept) {
+                            std::vector<KeptEdit>* kept, RestoreProgress* progress) {
   std::vector<std::string> problems;
+  std::vector<bool> left(entries.size(), false);
   bool touchedVariable = false;
   for (size_t i = entries.size(); i-- > 0;) {
     const ManifestEntry& e = entries[i];
@@ -151,7 +152,14 @@ core::Status restoreEntries(const Env& env, const std::string& dir, const std::v
     std::string problem = e.Kind == ChangeKind::Env
                               ? restoreVariable(env, dir, position, e, touchedVariable, kept)
                               : restoreFile(env.FileWrites(), dir, position, e, kept);
-    if (!problem.empty()) problems.push_back(std::move(problem));
+    if (!problem.empty()) {
+      problems.push_back(std::move(problem));
+      left[i] = true;
+    }
+  }
+  if (progress) {
+    for (size_t i = 0; i < entries.size(); ++i)
+      (left[i] ? progress->Left : progress->Undone).push_back(entries[i]);
   }
   if (touchedVariable && env.UserEnv) (void)env.UserEnv->Broadcast();
   if (!problems.empty()) return core::Fail(core::Join(problems, "；"));
@@ -163,17 +171,19 @@ core::Status markRestored(const platform::FileWrites& fs, const std::string& dir
   return writeManifest(fs, dir, manifest);
 }
 
-core::Result<Backup> Restore(const Env& env) {
-  // A run killed while writing a manifest leaves its temporary file in its
-  // backup folder, which is then never offered: cleared first.
-  removeLeftoverTemps(env.FileWrites(), backupManifestPaths(env));
+core::Result<Backup> Restore(const Env& env, RestoreProgress* progress) {
   auto latest = LatestBackup(env);
   if (!latest) return core::Fail(latest.error());
-  if (!latest->has_value()) return core::Fail("没有可以恢复的备份");
+  const std::vector<std::string> manifests = backupManifestPaths(env);
+  if (!latest->has_value() && manifests.empty()) return core::Fail("没有可以恢复的备份");
   // Another copy may be restoring this very backup: the newest one is read
   // again once the lock is held.
   auto lock = LockForWriting(env);
   if (!lock) return core::Fail(lock.error());
+  // A run killed while writing a manifest leaves its temporary file in its
+  // backup folder, which is then never offered: cleared under the lock, so
+  // that another copy's files in the making are never taken for leftovers.
+  removeLeftoverTemps(env.FileWrites(), manifests);
   latest = LatestBackup(env);
   if (!latest) return core::Fail(latest.error());
   if (!latest->has_value()) return core::Fail("没有可以恢复的备份");
@@ -186,7 +196,8 @@ core::Result<Backup> Restore(const Env& env) {
   }
   removeLeftoverTemps(env.FileWrites(), places);
 
-  if (auto undone = restoreEntries(env, backup.Dir, backup.Manifest.Entries, &backup.KeptEdits); !undone) {
+  if (auto undone = restoreEntries(env, backup.Dir, backup.Manifest.Entries, &backup.KeptEdits, progress);
+      !undone) {
     return core::Fail(core::Error::Wrap("恢复失败：", undone.error(), "（备份在 " + backup.Dir + "）"));
   }
   if (auto marked = markRestored(env.FileWrites(), backup.Dir, backup.Manifest); !marked) {

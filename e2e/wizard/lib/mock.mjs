@@ -8,7 +8,7 @@ import { repoRoot } from './browser.mjs';
 
 export const ORIGIN = 'http://wizard.test';
 const dist = path.join(repoRoot, 'frontend', 'dist');
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8' };
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8', '.ico': 'image/x-icon' };
 
 const bridgeScript = `
 window.app = new Proxy({}, {

@@ -80,6 +80,11 @@ export function applied(paths) {
   return { ok: true, error: '', backupDir: '/home/u/.quelto-setup/backups/20250301-140509', written: paths, runningApps: null };
 }
 
+// The paths Apply writes for a prepared view: those not unchanged or skipped.
+export function writtenPaths(view) {
+  return ((view && view.changes) || []).filter((c) => c.mode !== 'unchanged' && c.mode !== 'skip').map((c) => c.path);
+}
+
 export function restored(more) {
   return { ok: true, error: '', when: '2025-03-01 14:05:09', restored: ['/home/u/.codex/config.toml'], removed: null, more, runningApps: null, keptEdits: null };
 }

@@ -12,6 +12,9 @@
   const ANTIGRAVITY_HELP_URL = 'https://quelto.com/models/antigravity';
   const KEY_PREFIX = 'sk-';
   const TOAST_MS = 2500;
+  // How long the controls of a newly shown panel ignore presses: the second
+  // click of a double click must not land on what appeared under it.
+  const GUARD_MS = 400;
 
   const STEP_NAMES = ['粘贴 Key', '识别', '检查客户端', '写入配置', '完成'];
   const LINE_REMARKS = {
@@ -40,6 +43,10 @@
     model: '',
     runningApps: [],
     toast: '',
+    // A short note on the panel (for example why the wizard went back a step).
+    notice: '',
+    // Why client detection failed, when it did.
+    detectError: '',
     init: null,
     identity: null,
     prepared: null,
@@ -50,6 +57,10 @@
   const root = document.getElementById('root');
   // Install-help sections the user opened; kept open across re-renders.
   const openHelp = new Set();
+  // "查看改动" of the plan on screen: the answers by change index, and which
+  // are unfolded. Both go with the plan.
+  let diffs = {};
+  const openDiffs = new Set();
 
   // ------------------------------------------------------------ helpers
 
@@ -59,6 +70,14 @@
       .replace(/</g, '&lt;')
       .replace(/>/g, '&gt;')
       .replace(/"/g, '&quot;');
+  }
+
+  // A path or URL as code that wraps only after a separator, never inside a
+  // name ("claude-code" stays whole); the copied text is unchanged.
+  function pathCode(text) {
+    const parts = String(text === null || text === undefined ? '' : text).split(/([\\/])/);
+    const html = parts.map((part, i) => (i % 2 ? `${esc(part)}<wbr>` : (part ? `<span class="seg">${esc(part)}</span>` : ''))).join('');
+    return `<code class="path">${html}</code>`;
   }
 
   // Views may send an empty list as null.
@@ -90,6 +109,36 @@
     render();
   }
 
+  // A pass is one key's way through the wizard: it begins with "下一步" on
+  // step 1 and with "配置另一个 Key". Every call of the wizard's operations
+  // goes through ask(), belongs to the pass it was made in and shows its busy
+  // text while it runs; an answer (or failure) that arrives for an older pass
+  // never settles, so nothing of it reaches the page.
+  let pass = 0;
+  function newPass() {
+    pass += 1;
+    state.busy = '';
+  }
+
+  function ask(name, args, busy) {
+    const mine = pass;
+    if (busy) update({ busy: busy });
+    const settle = (fn) => (value) => {
+      if (mine !== pass) return new Promise(() => {});
+      if (busy) state.busy = '';
+      return fn(value);
+    };
+    return call(name, ...(args || [])).then(settle((v) => v), settle((err) => { throw err; }));
+  }
+
+  // The side bar's restore link follows the disk after every write and restore.
+  async function refreshBackup() {
+    try {
+      const has = await call('HasBackup');
+      update({ init: Object.assign({}, state.init || {}, { hasBackup: !!has }) });
+    } catch (_) { /* keeps what it showed */ }
+  }
+
   let toastSeq = 0;
   function showToast(text) {
     const seq = ++toastSeq;
@@ -116,6 +165,11 @@
     return !!(line && line.available);
   }
 
+  // Init says whether user variables can be written here (only Windows).
+  function userEnvWritable() {
+    return !state.init || state.init.userEnv !== false;
+  }
+
   function isGemini() {
     return !!(state.identity && state.identity.platform === 'gemini');
   }
@@ -127,7 +181,10 @@
 
     paste: async () => {
       const key = await call('ReadClipboardKey');
-      if (key) update({ key: key, error: '' });
+      if (key) {
+        keyTouched = true;
+        update({ key: key, error: '' });
+      }
       else showToast('剪贴板里没有找到 Key，请到网站复制后再点');
     },
 
@@ -147,6 +204,18 @@
     'back-clients': () => update({ step: 3, error: '' }),
     apply: apply,
     restore: restore,
+    diff: toggleDiff,
+
+    // A variable this computer cannot store: its whole setting, for the
+    // user to set by hand (the program fills in the key).
+    'copy-change': async (el) => {
+      try {
+        await call('CopyChangeValue', Number(el.getAttribute('data-index')));
+        showToast('已复制到剪贴板');
+      } catch (err) {
+        showToast(errorText(err));
+      }
+    },
 
     'copy-diag': async () => {
       try {
@@ -167,18 +236,13 @@
       }
     },
 
-    restart: () => update({
-      step: 1,
-      identity: null,
-      prepared: null,
-      applied: null,
-      restoreResult: null,
-      line: '',
-      model: '',
-      error: '',
-      picked: [],
-      runningApps: [],
-    }),
+    restart: () => {
+      newPass();
+      update({
+        step: 1, identity: null, prepared: null, applied: null, restoreResult: null,
+        line: '', model: '', error: '', notice: '', picked: [], runningApps: [],
+      });
+    },
   };
 
   async function identify() {
@@ -187,30 +251,41 @@
       update({ step: 1, error: '请先粘贴 Key' });
       return;
     }
-    update({
-      step: 2, busy: '正在检查 Key 和两条线路…', error: '',
-      identity: null, line: '', model: '',
+    newPass();
+    Object.assign(state, {
+      step: 2, error: '', notice: '', identity: null, line: '', model: '',
+      prepared: null, applied: null, restoreResult: null, runningApps: [],
     });
-    const view = await call('Identify', key);
+    const view = await ask('Identify', [key], '正在检查 Key 和两条线路…');
     update({
       identity: view,
       line: (view && view.selectedLine) || '',
       model: (view && view.geminiDefault) || '',
-      busy: '',
     });
   }
 
   async function detectClients() {
-    update({ step: 3, busy: '正在检测本机已安装的客户端…', error: '' });
-    const clients = list(await call('DetectClients'));
-    update({ clients: clients, picked: preselect(clients), busy: '' });
+    Object.assign(state, { step: 3, error: '', notice: '', detectError: '' });
+    let clients;
+    try {
+      clients = list(await ask('DetectClients', [], '正在检测本机已安装的客户端…'));
+    } catch (err) {
+      // Nothing is known about what is installed: say so, offer to try
+      // again, and still let the user pick (configuring needs no client).
+      update({ clients: [], picked: preselect([]), detectError: errorText(err) });
+      return;
+    }
+    update({ clients: clients, picked: preselect(clients) });
   }
 
   // Which clients start ticked: the only one; else what is installed (for a
   // Gemini key never Codex, whose present setup it would replace).
   function preselect(clients) {
-    const ids = supportedIds();
+    let ids = supportedIds();
     if (ids.length === 1) return ids.slice();
+    // Antigravity is configured through user variables: never ticked where
+    // they cannot be written.
+    if (!userEnvWritable()) ids = ids.filter((id) => id !== 'antigravity');
     const installed = (id) => clients.some((c) => c && c.id === id && c.installed);
     if (isGemini()) {
       let picked = ids.filter((id) => id !== 'codex' && installed(id));
@@ -234,42 +309,88 @@
       showToast('请至少选择一个');
       return;
     }
-    update({ step: 4, busy: '正在生成配置…', error: '', prepared: null, runningApps: [] });
-    const view = await call('Prepare', state.picked.slice(), state.line, state.model);
-    update({ prepared: view, busy: '' });
+    Object.assign(state, { step: 4, error: '', notice: '', prepared: null, applied: null, runningApps: [] });
+    diffs = {};
+    openDiffs.clear();
+    const view = await ask('Prepare', [state.picked.slice(), state.line, state.model], '正在生成配置…');
+    update({ prepared: view });
+  }
+
+  // Unfolds or folds what one change will write; asks the program once.
+  async function toggleDiff(el) {
+    const i = Number(el.getAttribute('data-index'));
+    if (openDiffs.has(i)) {
+      openDiffs.delete(i);
+      update({});
+      return;
+    }
+    openDiffs.add(i);
+    const plan = state.prepared;
+    if (!diffs[i]) {
+      update({});
+      let view;
+      try {
+        view = await ask('ChangeDiff', [i]);
+      } catch (err) {
+        view = { ok: false, error: errorText(err) };
+      }
+      if (state.prepared !== plan) return;
+      diffs[i] = view || { ok: false, error: '没有拿到改动内容' };
+    }
+    update({});
   }
 
   async function apply() {
-    update({ busy: '正在检查…', error: '' });
-    const running = list(await call('RunningApps'));
+    state.error = '';
+    const running = list(await ask('RunningApps', [], '正在检查…'));
     if (running.length) {
-      update({ busy: '', runningApps: running });
+      update({ runningApps: running });
       return;
     }
-    update({ busy: '正在备份并写入…', runningApps: [] });
-    const view = await call('Apply');
+    state.runningApps = [];
+    const view = await ask('Apply', [], '正在备份并写入…');
     if (!view || !view.ok) {
       const blocking = list(view && view.runningApps);
       update({
-        busy: '',
         runningApps: blocking,
         error: blocking.length ? '' : ((view && view.error) || ''),
         applied: view,
       });
       return;
     }
-    update({ applied: view, step: 5, busy: '' });
+    const patch = { applied: view, restoreResult: null, step: 5 };
+    if (list(view.written).length) patch.init = Object.assign({}, state.init || {}, { hasBackup: true });
+    update(patch);
+    refreshBackup();
   }
 
   async function restore() {
-    if (!window.confirm('确定把配置恢复成本程序修改之前的样子吗？')) return;
-    update({ busy: '正在恢复…' });
-    const view = await call('Restore');
-    update({ busy: '', restoreResult: view });
+    // Restoring goes back one write: say so when it is not this pass's.
+    let question = '确定把配置恢复成本程序修改之前的样子吗？';
+    if (!(state.applied && list(state.applied.written).length)) {
+      question += '\n\n这次还没有写入任何文件，恢复的是更早一次写入之前的配置。';
+    }
+    if (!window.confirm(question)) return;
+    const view = await ask('Restore', [], '正在恢复…');
+    refreshBackup();
     if (list(view && view.runningApps).length) {
+      update({});
       window.alert(view.error);
       return;
     }
+    // Files were put back (perhaps only some): the plan on screen no longer
+    // describes them and must be made again before anything is written.
+    const touched = !!(view && (view.ok || list(view.restored).length || list(view.removed).length
+      || String(view.error || '').startsWith('恢复失败')));
+    if (touched) {
+      const patch = { prepared: null, applied: null, runningApps: [], restoreResult: view };
+      if (state.step === 4) {
+        Object.assign(patch, { step: 3, error: '', notice: '已恢复原配置，刚才生成的配置作废了；要写入，请再点「下一步」重新生成。' });
+      }
+      if (state.step !== 5 && !(view && view.ok)) patch.error = view.error;
+      Object.assign(state, patch);
+    }
+    update({});
     if (view && view.ok) {
       update({ init: Object.assign({}, state.init || {}, { hasBackup: !!view.more }) });
       showToast('已恢复原配置');
@@ -292,20 +413,84 @@
     }
   }
 
+  // ------------------------------------------------------------ press guard
+
+  // A click (or key press) acts only on a panel that has been on screen for
+  // GUARD_MS, and a pointer click only when its press began on it: until then
+  // the panel's controls are disabled, so the second click of a double click,
+  // or a press begun on the panel before, does nothing.
+  let shownSig = '';
+  let shownAt = 0;
+  let pressAt = -1;
+  let guardTimer = 0;
+
+  function panelSignature() {
+    const h = root.querySelector('.panel h1');
+    // A busy text on the button does not make a new panel.
+    const primary = Array.from(root.querySelectorAll('.panel .btn.primary')).map((b) => b.getAttribute('data-act') + ':' + b.getAttribute('data-label'));
+    return `${state.step}|${h ? h.textContent : ''}|${primary.join(',')}`;
+  }
+
+  function holdPanel() {
+    const sig = panelSignature();
+    const now = performance.now();
+    if (sig !== shownSig) {
+      shownSig = sig;
+      shownAt = now;
+    }
+    const fresh = shownAt === now;
+    const left = GUARD_MS - (now - shownAt);
+    if (left <= 0) return fresh;
+    root.querySelectorAll('.panel button:not([disabled]), .panel select:not([disabled])')
+      .forEach((el) => { el.disabled = true; el.setAttribute('data-held', ''); });
+    // Check boxes and line cards would turn grey when disabled: they only
+    // stop taking the pointer.
+    const panel = root.querySelector('.panel');
+    if (panel) panel.classList.add('holding');
+    clearTimeout(guardTimer);
+    guardTimer = setTimeout(() => {
+      root.querySelectorAll('[data-held]').forEach((el) => { el.disabled = false; el.removeAttribute('data-held'); });
+      const held = root.querySelector('.panel.holding');
+      if (held) held.classList.remove('holding');
+    }, left);
+    return fresh;
+  }
+
+  function pressBeganBeforePanel() {
+    return pressAt < shownAt;
+  }
+
   // ------------------------------------------------------------ rendering
 
   function button(act, label, opts) {
     const o = opts || {};
     const cls = o.primary ? 'btn primary' : (o.link ? 'btn-link' : 'btn');
-    const attrs = [`type="button"`, `class="${cls}"`, `data-act="${act}"`];
+    const attrs = [`type="button"`, `class="${cls}"`, `data-act="${act}"`, `data-label="${esc(label)}"`];
     if (o.url) attrs.push(`data-url="${esc(o.url)}"`);
     if (o.text !== undefined) attrs.push(`data-text="${esc(o.text)}"`);
+    if (o.index !== undefined) attrs.push(`data-index="${o.index}"`);
+    if (o.expanded !== undefined) attrs.push(`aria-expanded="${o.expanded ? 'true' : 'false'}"`);
     if (o.disabled || (state.busy && !o.always)) attrs.push('disabled');
+    // The button that started the running operation carries its busy text.
+    if (o.spin && state.busy) {
+      attrs.push('aria-busy="true"');
+      return `<button ${attrs.join(' ')}><span class="spinner" aria-hidden="true"></span>${esc(state.busy)}</button>`;
+    }
     return `<button ${attrs.join(' ')}>${esc(label)}</button>`;
   }
 
+  // Warnings of the last render: one that is new is announced like an error
+  // (an inserted role="alert" is read out; the panel is rebuilt on every
+  // change, so a live region inside it would always be new).
+  let lastWarnings = new Set();
+  let warnings = new Set();
   function alertBox(kind, html) {
-    const role = kind === 'error' ? ' role="alert"' : '';
+    let role = '';
+    if (kind === 'error') role = ' role="alert"';
+    if (kind === 'warning') {
+      warnings.add(html);
+      role = lastWarnings.has(html) ? ' role="status"' : ' role="alert"';
+    }
     return `<div class="alert ${kind}"${role}>${html}</div>`;
   }
 
@@ -315,7 +500,8 @@
   }
 
   function pageError() {
-    return state.error ? alertBox('error', esc(state.error)) : '';
+    return (state.notice ? alertBox('info', esc(state.notice)) : '')
+      + (state.error ? alertBox('error', esc(state.error)) : '');
   }
 
   function actionsRow(...buttons) {
@@ -406,7 +592,7 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
       const line = lines.find((l) => l.key === view.selectedLine);
       if (!line) return '';
       let html = `<h2>线路</h2><div class="line-single"><div class="line-name">${esc(line.name)}</div>
-<div class="line-url"><code>${esc(line.url)}</code></div>`;
+<div class="line-url">${pathCode(line.url)}</div>`;
       if (view.lineNote) html += `<div class="line-note">${esc(view.lineNote)}</div>`;
       if (line.plus) html += `<div class="line-pricing plus">${esc(line.pricing)}</div>`;
       html += `<div class="line-latency">这台电脑实测响应 ${esc(line.latency)}</div></div>`;
@@ -421,7 +607,7 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
         : `<div class="line-down">这台电脑现在连不上，暂时不能选</div>`;
       return `<label class="${cls}">
   <div class="line-head">${radio}<span class="line-name">${esc(l.name)}</span></div>
-  <div class="line-url"><code>${esc(l.url)}</code></div>
+  <div class="line-url">${pathCode(l.url)}</div>
   <div class="line-pricing${l.plus ? ' plus' : ''}">${esc(l.pricing)}</div>
   <div class="line-remark">${esc(LINE_REMARKS[l.key] || '')}</div>
   ${status}
@@ -467,6 +653,7 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
   }
 
   function clientStatus(info) {
+    if (state.detectError) return '<span class="tag muted">没能检测是否已安装</span>';
     if (info && info.installed) {
       const kinds = list(info.kinds);
       if (kinds.length) return kinds.map((k) => `<span class="tag ok">已检测到 Codex ${esc(k)}</span>`).join(' ');
@@ -476,7 +663,7 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
   }
 
   function installHelp(info, name) {
-    if (info && info.installed) return '';
+    if ((info && info.installed) || state.detectError) return '';
     const tip = info && info.install_tip ? `<p>${esc(info.install_tip)}</p>` : '';
     const link = info && info.install_url
       ? button('open', '打开官方安装说明', { link: true, url: info.install_url, always: true }) : '';
@@ -500,6 +687,9 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
   }
 
   function clientNote(id) {
+    if (id === 'antigravity' && !userEnvWritable()) {
+      return '<p class="note warn-note">这台电脑上不能写入用户环境变量（只有 Windows 上可以），所以这里配置不了 Antigravity：选上也只会列出要设置的内容，不会写入。</p>';
+    }
     if (id === 'antigravity') {
       return '<p class="note">终端版 agy 和桌面端共用这份设置：写入 Windows 用户环境变量，地址是不带 <code>/v1</code> 的根地址。对话里用 <code>/effort</code> 切换思考强度。</p>';
     }
@@ -514,13 +704,17 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const view = state.identity || {};
     const clients = list(view.clients);
     const nextDisabled = !state.picked.length;
-    const buttons = actionsRow(button('back-identify', '上一步'),
+    const retry = state.detectError ? button('to-clients', '重试') : '';
+    const buttons = actionsRow(button('back-identify', '上一步'), retry,
       button('prepare', '下一步', { primary: true, disabled: nextDisabled }));
+    const failed = state.detectError
+      ? alertBox('warning', esc(`没能检测这台电脑上装了哪些客户端：${state.detectError}。可以点「重试」再检测一次，也可以直接选择要配置的客户端继续。`))
+      : '';
     if (clients.length === 1) {
       const c = clients[0];
       const info = clientInfo(c.id);
       return heading('第 3 步：将为你配置 ' + c.name)
-        + `<p>这个 Key 是 ${esc(view.group)}，将为你配置 <strong>${esc(c.name)}</strong>。</p>`
+        + `<p>这个 Key 是 ${esc(view.group)}，将为你配置 <strong>${esc(c.name)}</strong>。</p>` + failed
         + `<div class="client-single"><div class="client-status">${clientStatus(info)}</div>${installHelp(info, c.name)}</div>`
         + modelSection() + pageError() + buttons;
     }
@@ -536,7 +730,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     }).join('');
     const how = clients.length === 2 ? '选一个或两个都选' : '选一个或多个';
     return heading('第 3 步：选择要配置的客户端')
-      + `<p>这个 Key 是 ${esc(view.group)}，可以配置下面这些客户端，${how}。</p>`
+      + `<p>这个 Key 是 ${esc(view.group)}，可以配置下面这些客户端，${how}。</p>` + failed
       + `<div class="client-cards">${cards}</div>`
       + modelSection()
       + (state.picked.length ? '' : alertBox('warning', '请至少选择一个。'))
@@ -568,9 +762,55 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
       + '应用运行时改配置，它退出时可能把旧设置写回去。');
   }
 
+  function diffBlock(i) {
+    if (!openDiffs.has(i)) return '';
+    const d = diffs[i];
+    if (!d) return '<div class="diff-box" aria-busy="true">正在读取改动…</div>';
+    if (!d.ok) return `<div class="diff-box">${alertBox('error', esc(d.error))}</div>`;
+    const pre = (text) => `<pre class="diff-text">${esc(text)}</pre>`;
+    let html = '';
+    const lines = list(d.lines);
+    if (lines.length) {
+      const marks = { '+': 'add', '-': 'del', '~': 'gap', ' ': 'same' };
+      html += `<pre class="diff-lines">${lines.map((l) => {
+        const sign = l.op === '~' ? '' : `${l.op === ' ' ? ' ' : l.op} `;
+        return `<span class="d-${marks[l.op] || 'same'}">${esc(sign + l.text)}</span>`;
+      }).join('')}</pre>`;
+    }
+    if (d.before) html += `<div class="diff-title">原来的内容</div>${pre(d.before)}`;
+    if (d.after) html += `<div class="diff-title">${d.before ? '写入后的内容' : '要写入的内容'}</div>${pre(d.after)}`;
+    if (d.cut) html += '<p class="hint">内容太长，只显示了一部分。</p>';
+    return `<div class="diff-box" id="diff-${i}">${html}</div>`;
+  }
+
+  // A skipped variable the user may set by hand gets a copy button.
+  function copyButton(c, i) {
+    if (c.client !== 'antigravity' || c.mode !== 'skip') return '';
+    return ' ' + button('copy-change', '复制', { link: true, index: i, always: true });
+  }
+
+  function changeItem(c, i) {
+    const neutral = c.mode === 'unchanged' || c.mode === 'skip';
+    const notes = list(c.notes).map((n) => `<li>${esc(n)}</li>`).join('');
+    const open = openDiffs.has(i);
+    const toggle = writes(c)
+      ? button('diff', open ? '收起改动' : '查看改动', { link: true, index: i, expanded: open })
+      : '';
+    return `<li class="change">
+  <div class="change-head"><strong>${esc(c.label)}</strong> <span class="tag ${neutral ? 'muted' : 'mode'}">${esc(c.modeText)}</span>${toggle ? ` <span class="change-toggle">${toggle}</span>` : ''}</div>
+  <div class="change-path">${pathCode(c.path)}</div>
+  ${notes ? `<ul class="change-notes">${notes}</ul>` : ''}${copyButton(c, i) ? `<div class="change-copy">${copyButton(c, i)}</div>` : ''}
+  ${diffBlock(i)}
+</li>`;
+  }
+
+  function writes(c) {
+    return c.mode !== 'unchanged' && c.mode !== 'skip';
+  }
+
   function renderStep4() {
     const p = state.prepared;
-    if (!p || (state.busy && !state.applied)) {
+    if (!p) {
       let html = heading('第 4 步：写入配置') + busyBox();
       // The call itself failed (no view): its text, and a way on.
       if (!state.busy && state.error) {
@@ -582,21 +822,25 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
       return heading('第 4 步：写入配置') + alertBox('error', esc(p.error)) + pageError()
         + actionsRow(button('back-clients', '上一步'), button('prepare', '重试', { primary: true }));
     }
-    const changes = list(p.changes).map((c) => {
-      const neutral = c.mode === 'unchanged' || c.mode === 'skip';
-      const notes = list(c.notes).map((n) => `<li>${esc(n)}</li>`).join('');
-      return `<li class="change">
-  <div class="change-head"><strong>${esc(c.label)}</strong> <span class="tag ${neutral ? 'muted' : 'mode'}">${esc(c.modeText)}</span></div>
-  <div class="change-path"><code>${esc(c.path)}</code></div>
-  ${notes ? `<ul class="change-notes">${notes}</ul>` : ''}
-</li>`;
-    }).join('');
-    const primary = state.runningApps.length ? '我已退出，继续' : '备份并写入';
+    const changes = list(p.changes);
+    const items = `<ul class="changes">${changes.map(changeItem).join('')}</ul>`;
+    // Nothing would be written: no backup, no write, nothing to confirm.
+    if (!changes.some(writes)) {
+      return heading('第 4 步：没有需要改动的文件')
+        + alertBox('info', '没有需要改动的文件：所选客户端的配置已经是最新的，或者这次不能改（原因写在下面各项里）。不会备份，也不会写入任何文件。')
+        + items + codexBlock(p) + envWarningBox(p) + pageError()
+        + actionsRow(button('back-clients', '上一步'));
+    }
+    // A plan refused because its files changed (or already written) is made again.
+    const replan = state.error.includes('重新生成配置');
+    let primary;
+    if (replan) primary = button('prepare', '重新生成配置', { primary: true, spin: true });
+    else primary = button('apply', state.runningApps.length ? '我已退出，继续' : '备份并写入', { primary: true, spin: true });
     return heading('第 4 步：确认要修改的文件')
-      + `<p>只会改动和 quelto 有关的设置，其他内容保持原样。每个要改的文件都会先备份到 <code>${esc(p.backupRoot)}</code>，随时可以恢复。</p>`
-      + `<ul class="changes">${changes}</ul>`
-      + codexBlock(p) + envWarningBox(p) + pageError() + runningWarning() + busyBox()
-      + actionsRow(button('back-clients', '上一步'), button('apply', primary, { primary: true }));
+      + `<p>只会改动和 quelto 有关的设置，其他内容保持原样。每个要改的文件都会先备份到 ${pathCode(p.backupRoot)}，随时可以恢复。</p>`
+      + items
+      + codexBlock(p) + envWarningBox(p) + pageError() + runningWarning()
+      + actionsRow(button('back-clients', '上一步'), primary);
   }
 
   function usageNote(id, p) {
@@ -626,16 +870,34 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     }
   }
 
-  function finishWarnings(p) {
+  // What the write did for the picked clients: the changes that left a
+  // client (partly) unconfigured, the clients it configured (something
+  // written, or already up to date) and those whose files it wrote.
+  function outcome(p, a) {
+    const written = new Set(list(a.written));
     const changes = list(p.changes);
+    const ids = REOPEN_NAMES.map(([id]) => id);
+    const own = (id) => changes.filter((c) => c.client === id);
+    return {
+      missed: changes.filter((c) => c.mode === 'skip' || (writes(c) && !written.has(c.path))),
+      configured: ids.filter((id) => own(id).some((c) => written.has(c.path) || c.mode === 'unchanged')),
+      touched: ids.filter((id) => own(id).some((c) => written.has(c.path))),
+      count: written.size,
+    };
+  }
+
+  function missedBox(missed, all) {
+    if (!missed.length) return '';
+    const items = missed.map((c) => {
+      const why = list(c.notes).join(' ') || '没有写入';
+      return `<li><strong>${esc(c.label)}</strong> ${pathCode(c.path)}：${esc(why)}${copyButton(c, all.indexOf(c))}</li>`;
+    }).join('');
+    return alertBox('warning', `<strong>下面这些没有配置好：</strong><ul class="missed">${items}</ul>`);
+  }
+
+  function finishWarnings(p, touched) {
+    const changes = list(p.changes).filter((c) => touched.includes(c.client) && writes(c));
     const out = [];
-    if (changes.some((c) => c.client === 'gemini' && c.mode === 'skip')) {
-      out.push('settings.json 没有改动；第一次打开 Gemini CLI 时如果让你选登录方式，选 Use Gemini API Key');
-    }
-    changes.filter((c) => c.client === 'pi' && c.mode === 'skip').forEach((c) => {
-      const text = list(c.notes).join(' ');
-      if (text) out.push(text);
-    });
     // Only a Codex file that was there before can have been replaced: a
     // created one had no previous configuration to restore.
     const replacedCodex = changes.some((c) => c.client === 'codex' && (c.mode === 'merge' || c.mode === 'replace'));
@@ -648,53 +910,71 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     return out.map((w) => alertBox('warning', esc(w))).join('');
   }
 
-  function restoreResultBox() {
-    const r = state.restoreResult;
-    if (!r) return '';
+  function pathList(title, paths) {
+    if (!paths.length) return '';
+    return `<h2>${esc(title)}</h2><ul class="paths">${paths.map((x) => `<li>${pathCode(x)}</li>`).join('')}</ul>`;
+  }
+
+  function finishButtons() {
+    const restore = state.init && state.init.hasBackup ? button('restore', '恢复原配置') : '';
+    return actionsRow(restore, button('copy-diag', '复制诊断信息', { always: true }),
+      button('restart', '配置另一个 Key', { primary: true }));
+  }
+
+  // The finish page after a restore: what was put back, not the write.
+  function renderRestored(r) {
+    const kept = list(r.keptEdits).map((k) => alertBox('warning', esc(k))).join('');
+    let html;
     if (r.ok) {
-      // Files edited after our write were saved aside before restoring over
-      // them; say where each one went.
-      const kept = list(r.keptEdits).map((k) => alertBox('warning', esc(k))).join('');
-      return alertBox('success', esc(`已恢复到 ${r.when} 之前的配置。`) + (r.more ? esc('还有更早的备份，可以再点一次继续恢复。') : ''))
-        + kept;
+      html = heading('已恢复原配置')
+        + alertBox('success', esc(`已恢复到 ${r.when} 之前的配置。`) + (r.more ? esc('还有更早的备份，可以再点一次继续恢复。') : ''));
+    } else {
+      html = heading('恢复没有全部完成')
+        + alertBox('error', esc(r.error))
+        + '<p>没放回去的文件保持现在的样子；处理好上面说的问题（比如关掉正在用这些文件的程序）后，再点「恢复原配置」，同一份备份会再恢复一次。</p>';
     }
-    return alertBox('error', esc(r.error));
+    return html
+      + pathList('已放回原样的文件', list(r.restored))
+      + pathList('已删除的文件（本程序新建的）', list(r.removed))
+      + pathList('没有放回去的文件（保持现在的样子）', list(r.notRestored))
+      + kept + pageError() + busyBox() + finishButtons();
   }
 
   function renderStep5() {
+    if (state.restoreResult) return renderRestored(state.restoreResult);
     const p = state.prepared || {};
     const a = state.applied || {};
     const view = state.identity || {};
     const line = lineByKey(state.line);
     const rows = [];
     if (line) {
-      rows.push(['当前线路', `${esc(line.name)} <code>${esc(line.url)}</code>${line.plus ? ' ' + esc(line.pricing) : ''}`]);
+      rows.push(['当前线路', `${esc(line.name)} ${pathCode(line.url)}${line.plus ? ' ' + esc(line.pricing) : ''}`]);
     }
     rows.push(['连通性', esc(`已用这个 Key 从当前线路获取到 ${view.modelCount} 个模型`)]);
     if (p.model) rows.push(['默认模型', `<code>${esc(p.model)}</code>`]);
 
-    const changed = new Set(list(p.changes).map((c) => c.client));
-    const reopen = REOPEN_NAMES.filter(([id]) => changed.has(id));
+    const o = outcome(p, a);
+    const reopen = REOPEN_NAMES.filter(([id]) => o.touched.includes(id));
     const desktopish = reopen.some(([id]) => id === 'codex' || id === 'desktop' || id === 'antigravity');
     const reopenBox = reopen.length
       ? alertBox('info', `请把已经打开的 ${esc(reopen.map(([, n]) => n).join('、'))} 关掉再重新打开，新配置才会生效；${
         desktopish ? '终端窗口也要重新打开；桌面版要连右下角托盘图标一起退出' : '终端窗口也要重新打开'}。`)
       : '';
-    const configured = REOPEN_NAMES.map(([id]) => id).filter((id) => state.picked.includes(id));
-    const notes = configured.map((id) => `<li>${usageNote(id, p)}</li>`).join('');
+    const notes = o.configured.map((id) => `<li>${usageNote(id, p)}</li>`).join('');
+    let title = '配置完成';
+    if (o.missed.length) title = o.configured.length ? '部分配置完成' : '没有配置好';
 
-    return heading('配置完成')
-      + `<p class="lead">已写入 ${esc(list(a.written).length)} 项配置（原配置已备份）。</p>`
+    return heading(title)
+      + `<p class="lead">已写入 ${esc(o.count)} 项配置（原配置已备份）。</p>`
+      + missedBox(o.missed, list(p.changes))
       + facts(rows)
       + codexBlock(p) + envWarningBox(p)
       + reopenBox
       + (notes ? `<h2>怎么用</h2><ul class="usage">${notes}</ul>` : '')
-      + finishWarnings(p)
-      + restoreResultBox()
+      + finishWarnings(p, o.touched)
       + pageError()
       + busyBox()
-      + actionsRow(button('restore', '恢复原配置'), button('copy-diag', '复制诊断信息', { always: true }),
-        button('restart', '配置另一个 Key', { primary: true }));
+      + finishButtons();
   }
 
   const STEPS = [renderStep1, renderStep2, renderStep3, renderStep4, renderStep5];
@@ -704,16 +984,20 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     if (!el || el === document.body || !root.contains(el)) return null;
     if (el.id) return `#${el.id}`;
     const act = el.getAttribute('data-act');
+    if (act && el.hasAttribute('data-index')) return `[data-act="${act}"][data-index="${el.getAttribute('data-index')}"]`;
     if (act) return `[data-act="${act}"]${el.hasAttribute('data-url') ? `[data-url="${CSS.escape(el.getAttribute('data-url'))}"]` : ''}`;
     if (el.hasAttribute('data-line')) return `[data-line="${CSS.escape(el.getAttribute('data-line'))}"]`;
     return null;
   }
 
   let renderedStep = 0;
+  let shownAlerts = '';
   function render() {
     const active = document.activeElement;
     const keyHadFocus = active && active.id === 'key';
     const signature = keyHadFocus ? null : focusSignature(active);
+    const oldMain = root.querySelector('.main');
+    const scrolled = oldMain ? oldMain.scrollTop : 0;
 
     root.innerHTML = renderSide()
       + `<main class="main"><div class="content">${renderTop()}<section class="panel step-${state.step}">${STEPS[state.step - 1]()}</section></div></main>`
@@ -721,24 +1005,53 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
 
     const keyField = document.getElementById('key');
     if (keyField) keyField.value = state.key;
+    const newPanel = holdPanel();
+    const main = root.querySelector('.main');
+    // The same panel again (a busy state, a toast): it stays where the user
+    // scrolled it.
+    if (!newPanel && main) main.scrollTop = scrolled;
 
     const stepChanged = renderedStep !== state.step;
     renderedStep = state.step;
-    if (keyField && (keyHadFocus || stepChanged)) {
+    placeFocus(keyField, keyHadFocus, stepChanged || newPanel, signature);
+    showNewAlerts(stepChanged || newPanel);
+    lastWarnings = warnings;
+    warnings = new Set();
+  }
+
+  // Focus goes to the key field on step 1, to the heading of a new panel,
+  // else back to the control that had it; never to the page body, so Enter
+  // and Tab go on from the panel.
+  function placeFocus(keyField, keyHadFocus, fresh, signature) {
+    if (keyField && (keyHadFocus || fresh)) {
       keyField.focus();
       const end = keyField.value.length;
       try { keyField.setSelectionRange(end, end); } catch (_) { /* not a text field */ }
       return;
     }
-    if (stepChanged) {
+    if (!fresh && signature) {
+      const again = root.querySelector(signature);
+      if (again && !again.disabled) {
+        again.focus({ preventScroll: true });
+        return;
+      }
+    }
+    if (fresh || !signature || document.activeElement === document.body || !root.contains(document.activeElement)) {
       const h = root.querySelector('.panel h1');
       if (h) h.focus({ preventScroll: true });
-      return;
     }
-    if (signature) {
-      const again = root.querySelector(signature);
-      if (again && !again.disabled) again.focus({ preventScroll: true });
-    }
+  }
+
+  // An error or warning that appears on the panel on screen (after an
+  // action) is scrolled into view; a new panel starts at its top.
+  function showNewAlerts(fresh) {
+    const alerts = Array.from(root.querySelectorAll('.panel .alert.error, .panel .alert.warning'));
+    const sig = alerts.map((a) => a.textContent).join('\n');
+    if (sig === shownAlerts) return;
+    const before = shownAlerts;
+    shownAlerts = sig;
+    const first = alerts.find((a) => !before.includes(a.textContent));
+    if (!fresh && first && first.scrollIntoView) first.scrollIntoView({ block: 'nearest' });
   }
 
   // ------------------------------------------------------------ events
@@ -747,17 +1060,28 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const el = event.target.closest('[data-act]');
     if (!el || !root.contains(el) || el.disabled) return;
     event.preventDefault();
+    // Only a pointer click has a press to date (detail > 0); a click sent
+    // by a key or a screen reader is held back by the disabled controls alone.
+    if (el.closest('.panel') && event.detail > 0 && pressBeganBeforePanel()) return;
     perform(el.getAttribute('data-act'), el);
   });
 
+  // When the last pointer press began, for the press guard.
+  document.addEventListener('pointerdown', () => { pressAt = performance.now(); }, true);
+
+  // The user typed a key: a late clipboard key from Init must not replace it.
+  let keyTouched = false;
   root.addEventListener('input', (event) => {
-    if (event.target.id === 'key') state.key = event.target.value;
+    if (event.target.id === 'key') {
+      keyTouched = true;
+      state.key = event.target.value;
+    }
   });
 
   root.addEventListener('keydown', (event) => {
     if (event.target.id === 'key' && event.key === 'Enter' && !event.isComposing) {
       event.preventDefault();
-      if (!state.busy) perform('identify');
+      if (!state.busy && !event.repeat && state.step === 1) perform('identify');
     }
   });
 
@@ -781,7 +1105,10 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     try {
       const info = await call('Init');
       const patch = { init: info || {} };
-      if (info && info.clipboardKey) patch.key = info.clipboardKey;
+      // Only onto an untouched field of a wizard that has not moved on.
+      if (info && info.clipboardKey && !keyTouched && !state.key && pass === 0 && state.step === 1) {
+        patch.key = info.clipboardKey;
+      }
       update(patch);
     } catch (err) {
       update({ error: errorText(err) });
