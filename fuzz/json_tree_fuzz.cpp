@@ -30,8 +30,7 @@ namespace {
 void checkStringForms(const merge::JsonNode& n) {
   if (const merge::JsonObject* o = n.obj()) {
     for (const merge::JsonMember& m : *o) {
-      check(m.key == merge::marshalNoEscape(merge::unquoteJSON(m.key)) ||
-            core::HasLoneSurrogateEscape(m.key));
+      check(m.key == merge::jsonLiteral(merge::unquoteJSON(m.key)) || core::HasLoneSurrogateEscape(m.key));
       checkStringForms(m.val);
     }
   } else if (const merge::JsonArray* a = n.arr()) {

@@ -60,7 +60,7 @@ std::optional<std::string> byCode(std::string_view code, std::string_view msg) {
     std::string_view text;  // empty: the invalid-key message
     bool hint;
   };
-  static constexpr std::array<Rule, 11> rules{{
+  static constexpr std::array<Rule, 11> kRules{{
       {"ACCESS_DENIED", "当前网络 IP 不在这个 Key 的允许列表里。", true},
       {"USER_INACTIVE", "账户已被停用，请联系客服。", false},
       {"USER_NOT_FOUND", "", false},
@@ -73,7 +73,7 @@ std::optional<std::string> byCode(std::string_view code, std::string_view msg) {
       {"API_KEY_QUOTA_EXHAUSTED", "这个 Key 的额度已用完。请到网站调高该 Key 的额度，或新建一个 Key。", true},
       {"INVALID_AUTH_RATE_LIMITED", "Key 输错次数太多，请等几分钟再试。", false},
   }};
-  for (const Rule& r : rules) {
+  for (const Rule& r : kRules) {
     if (r.code != code) continue;
     if (r.text.empty()) return InvalidKeyMessage();
     return r.hint ? withHint(std::string(r.text), msg) : std::string(r.text);

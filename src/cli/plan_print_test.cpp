@@ -111,7 +111,7 @@ TEST(PrintPlan, MasksTheKeyInEveryFormTheWritersUse) {
     auto unquoted = [](std::string s) { return s.substr(1, s.size() - 2); };
     std::string dotenv = merge::DotenvValue(key);
     if (dotenv != key) dotenv = unquoted(dotenv);
-    const std::string forms[] = {key, unquoted(gen::jsonString(key)), unquoted(merge::marshalNoEscape(key)),
+    const std::string forms[] = {key, unquoted(gen::jsonString(key)), unquoted(merge::jsonLiteral(key)),
                                  gen::EscapeTomlBasicString(key), dotenv};
 
     std::string masked, shown;

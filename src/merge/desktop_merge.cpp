@@ -54,7 +54,7 @@ core::Result<std::string> MergeDesktopMeta(std::string_view text, std::string_vi
   if (root->get("entries") == nullptr) root->set("entries", newArray(arena));
   JsonArray* entries = root->get("entries")->arr();
   if (entries == nullptr) return core::Fail("_meta.json 的 entries 不是数组");
-  const std::string idForm = marshalNoEscape(id);
+  const std::string idForm = jsonLiteral(id);
   JsonObject* entry = nullptr;
   for (JsonNode& e : *entries) {
     JsonObject* o = e.obj();

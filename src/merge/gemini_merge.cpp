@@ -10,7 +10,7 @@ core::Result<ChangedText> MergeGeminiSettings(std::string_view text) {
   if (!file) return core::Fail(file.error());
   auto auth = childObject(file->root(), {"security", "auth"});
   if (!auth) return core::Fail(auth.error());
-  const std::string want = marshalNoEscape("gemini-api-key");
+  const std::string want = jsonLiteral("gemini-api-key");
   const JsonNode* selected = (*auth)->get("selectedType");
   if (selected != nullptr && writerForm(selected->raw()) == want)
     return ChangedText{std::string(text), false};

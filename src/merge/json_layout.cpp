@@ -104,9 +104,9 @@ __attribute__((target("avx2"))) size_t nextSpecialAvx2(const char* p, size_t pos
 }
 #endif
 
-using nextSpecialFn = size_t (*)(const char*, size_t, size_t);
+using NextSpecialFn = size_t (*)(const char*, size_t, size_t);
 
-nextSpecialFn pickNextSpecial() {
+NextSpecialFn pickNextSpecial() {
 #if defined(QUELTO_LAYOUT_AVX2)
   if (__builtin_cpu_supports("avx2")) return nextSpecialAvx2;
 #endif
@@ -434,7 +434,7 @@ class LayoutScan {
   std::string_view unit_;
   std::string lines_;
   std::vector<std::string_view> keys_;
-  nextSpecialFn nextSpecial_;
+  NextSpecialFn nextSpecial_;
   ScanAhead* ahead_;
 };
 

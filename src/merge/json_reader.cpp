@@ -55,23 +55,23 @@ core::Error JsonReader::expected(const char* what) {
 std::string_view JsonReader::stringForm(const JsonToken& t, bool name) {
   if (t.plain) return t.text;
   if (t.utf8 && (!name || core::HasLoneSurrogateEscape(t.text))) return t.text;
-  return arena_.copy(marshalNoEscape(unquoteJSON(t.text)));
+  return arena_.copy(jsonLiteral(unquoteJSON(t.text)));
 }
 
 core::Result<JsonNode> JsonReader::value(size_t depth) {
   auto t = tok_.next();
   if (!t) return core::Fail(t.error());
   switch (t->kind) {
-    case jsonTokenKind::End:
+    case JsonTokenKind::End:
       return core::Fail(tok_.unexpectedEnd());
-    case jsonTokenKind::Delim:
+    case JsonTokenKind::Delim:
       if (t->delim == '[') return array(depth + 1);
       if (t->delim == '{') return object(depth + 1);
       return core::Fail(core::Sprintf("JSON 结构异常：%c", t->delim));
-    case jsonTokenKind::String:
+    case JsonTokenKind::String:
       return JsonNode::scalar(stringForm(*t, false));
-    case jsonTokenKind::Number:
-    case jsonTokenKind::Literal:
+    case JsonTokenKind::Number:
+    case JsonTokenKind::Literal:
       break;
   }
   return JsonNode::scalar(t->text);
@@ -147,8 +147,8 @@ core::Result<JsonNode> JsonReader::object(size_t depth) {
   while (true) {
     auto k = tok_.next();
     if (!k) return core::Fail(k.error());
-    if (k->kind == jsonTokenKind::End) return core::Fail(tok_.unexpectedEnd());
-    if (k->kind != jsonTokenKind::String) return core::Fail("JSON 键不是字符串");
+    if (k->kind == JsonTokenKind::End) return core::Fail(tok_.unexpectedEnd());
+    if (k->kind != JsonTokenKind::String) return core::Fail("JSON 键不是字符串");
     std::string_view key = stringForm(*k, true);
     if (tok_.peek() != ':') return core::Fail(expected("“:”"));
     tok_.skip();

@@ -19,15 +19,16 @@ inline void appendStringForm(std::string& out, std::string_view s) {
   core::AppendJsonString(out, s, core::JsonEscaping::Minimal);
 }
 
-/// The compact JSON text of a string (its string form).
-inline std::string marshalNoEscape(std::string_view s) {
+/// The JSON literal of a string, in the writer's minimal escaping (quotes
+/// included).
+inline std::string jsonLiteral(std::string_view s) {
   return core::JsonString(s, core::JsonEscaping::Minimal);
 }
-inline std::string marshalNoEscape(const char* s) {
-  return marshalNoEscape(std::string_view(s));
+inline std::string jsonLiteral(const char* s) {
+  return jsonLiteral(std::string_view(s));
 }
-/// The compact JSON text of a boolean: `true` or `false`.
-inline std::string marshalNoEscape(bool b) {
+/// The JSON literal of a boolean: `true` or `false`.
+inline std::string jsonLiteral(bool b) {
   return b ? "true" : "false";
 }
 
@@ -36,7 +37,7 @@ inline std::string marshalNoEscape(bool b) {
 /// they are.
 inline std::string writerForm(std::string_view raw) {
   if (raw.empty() || raw.front() != '"') return std::string(raw);
-  return marshalNoEscape(core::DecodeJsonString(raw).value_or(std::string()));
+  return jsonLiteral(core::DecodeJsonString(raw).value_or(std::string()));
 }
 
 /// Decodes a lexically valid JSON string literal (quotes included) to UTF-8.

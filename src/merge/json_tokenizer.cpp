@@ -148,7 +148,7 @@ core::Result<JsonToken> JsonTokenizer::next() {
     case ':':
     case ',':
       ++pos_;
-      return JsonToken{jsonTokenKind::Delim, c, false, false, s_.substr(pos_ - 1, 1)};
+      return JsonToken{JsonTokenKind::Delim, c, false, false, s_.substr(pos_ - 1, 1)};
     case '"':
       return scanString();
     case 't':
@@ -203,7 +203,7 @@ core::Result<JsonToken> JsonTokenizer::scanString() {
   const bool utf8 = !high || core::ValidUtf8(body);
   if (plain && high) plain = utf8 && !hasLineSeparator(body);
   ++pos_;
-  return JsonToken{jsonTokenKind::String, 0, plain, utf8, s_.substr(start, pos_ - start)};
+  return JsonToken{JsonTokenKind::String, 0, plain, utf8, s_.substr(start, pos_ - start)};
 }
 
 core::Result<JsonToken> JsonTokenizer::scanNumber() {
@@ -233,14 +233,14 @@ core::Result<JsonToken> JsonTokenizer::scanNumber() {
     if (pos_ < n && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
     if (!digits()) return core::Fail(bad());
   }
-  return JsonToken{jsonTokenKind::Number, 0, false, false, s_.substr(start, pos_ - start)};
+  return JsonToken{JsonTokenKind::Number, 0, false, false, s_.substr(start, pos_ - start)};
 }
 
 core::Result<JsonToken> JsonTokenizer::scanLiteral() {
   for (std::string_view word : {"true", "false", "null"}) {
     if (s_.substr(pos_, word.size()) == word) {
       pos_ += word.size();
-      return JsonToken{jsonTokenKind::Literal, 0, false, false, s_.substr(pos_ - word.size(), word.size())};
+      return JsonToken{JsonTokenKind::Literal, 0, false, false, s_.substr(pos_ - word.size(), word.size())};
     }
     if (word.starts_with(s_.substr(pos_)) && word[0] == s_[pos_]) return core::Fail(unexpectedEnd());
   }

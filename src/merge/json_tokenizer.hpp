@@ -13,7 +13,7 @@
 
 namespace merge {
 
-enum class jsonTokenKind : unsigned char {
+enum class JsonTokenKind : unsigned char {
   End,      ///< no more tokens: only white space was left
   Delim,    ///< one of { } [ ] : ,
   String,   ///< text: the literal, quotes included
@@ -22,7 +22,7 @@ enum class jsonTokenKind : unsigned char {
 };
 
 struct JsonToken {
-  jsonTokenKind kind = jsonTokenKind::End;
+  JsonTokenKind kind = JsonTokenKind::End;
   char delim = 0;
   /// For a String: the literal is already in the writer's string form.
   bool plain = false;

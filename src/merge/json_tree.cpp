@@ -74,7 +74,7 @@ const JsonMember* JsonObject::findForm(std::string_view form) const {
 JsonMember* JsonObject::find(std::string_view name) {
   // Names are kept in the string form, which is one-to-one with the decoded
   // text, so comparing forms compares names.
-  return const_cast<JsonMember*>(findForm(marshalNoEscape(name)));
+  return const_cast<JsonMember*>(findForm(jsonLiteral(name)));
 }
 
 JsonNode* JsonObject::get(std::string_view name) {
@@ -83,12 +83,12 @@ JsonNode* JsonObject::get(std::string_view name) {
 }
 
 const JsonNode* JsonObject::get(std::string_view name) const {
-  const JsonMember* m = findForm(marshalNoEscape(name));
+  const JsonMember* m = findForm(jsonLiteral(name));
   return m ? &m->val : nullptr;
 }
 
 void JsonObject::set(std::string_view name, JsonNode value) {
-  std::string form = marshalNoEscape(name);
+  std::string form = jsonLiteral(name);
   if (const JsonMember* m = findForm(form)) {
     const_cast<JsonMember*>(m)->val = value;
     return;
@@ -137,7 +137,7 @@ JsonNode newArray(JsonArena& arena) {
 }
 
 JsonNode stringNode(JsonArena& arena, std::string_view s) {
-  return JsonNode::scalar(arena.copy(marshalNoEscape(s)));
+  return JsonNode::scalar(arena.copy(jsonLiteral(s)));
 }
 
 JsonNode boolNode(bool b) {

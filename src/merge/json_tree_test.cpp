@@ -248,13 +248,13 @@ TEST(JsonTree, NodeWriteLaysOutAtTheGivenDepth) {
 }
 
 TEST(JsonString, MarshalNoEscapeWritesTheStringForm) {
-  EXPECT_EQ(marshalNoEscape("a<b>&c"), "\"a<b>&c\"");
-  EXPECT_EQ(marshalNoEscape(std::string_view("\x01\x1f\x7f", 3)), "\"\\u0001\\u001f\x7f\"");
-  EXPECT_EQ(marshalNoEscape("\xE2\x80\xA8\xE2\x80\xA9"), "\"\\u2028\\u2029\"");
-  EXPECT_EQ(marshalNoEscape("\xC3"), "\"\xEF\xBF\xBD\"");
-  EXPECT_EQ(marshalNoEscape(true), "true");
-  EXPECT_EQ(marshalNoEscape(false), "false");
-  EXPECT_EQ(unquoteJSON(marshalNoEscape("x\"\\\n\x02")), "x\"\\\n\x02");
+  EXPECT_EQ(jsonLiteral("a<b>&c"), "\"a<b>&c\"");
+  EXPECT_EQ(jsonLiteral(std::string_view("\x01\x1f\x7f", 3)), "\"\\u0001\\u001f\x7f\"");
+  EXPECT_EQ(jsonLiteral("\xE2\x80\xA8\xE2\x80\xA9"), "\"\\u2028\\u2029\"");
+  EXPECT_EQ(jsonLiteral("\xC3"), "\"\xEF\xBF\xBD\"");
+  EXPECT_EQ(jsonLiteral(true), "true");
+  EXPECT_EQ(jsonLiteral(false), "false");
+  EXPECT_EQ(unquoteJSON(jsonLiteral("x\"\\\n\x02")), "x\"\\\n\x02");
 }
 
 }  // namespace

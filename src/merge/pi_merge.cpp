@@ -5,9 +5,9 @@
 
 namespace merge {
 
-std::string marshalNoEscape(const gen::PiModel& m) {
-  std::string out = "{\"id\":" + marshalNoEscape(m.ID) + ",\"name\":" + marshalNoEscape(m.Name) +
-                    ",\"reasoning\":" + marshalNoEscape(m.Reasoning) + ",\"input\":[";
+std::string jsonLiteral(const gen::PiModel& m) {
+  std::string out = "{\"id\":" + jsonLiteral(m.ID) + ",\"name\":" + jsonLiteral(m.Name) +
+                    ",\"reasoning\":" + jsonLiteral(m.Reasoning) + ",\"input\":[";
   for (size_t i = 0; i < m.Input.size(); ++i) {
     if (i > 0) out += ',';
     appendStringForm(out, m.Input[i]);
@@ -17,13 +17,13 @@ std::string marshalNoEscape(const gen::PiModel& m) {
   return out;
 }
 
-std::string marshalNoEscape(const gen::PiProvider& p) {
-  std::string out = "{\"name\":" + marshalNoEscape(p.Name) + ",\"baseUrl\":" + marshalNoEscape(p.BaseURL) +
-                    ",\"api\":" + marshalNoEscape(p.API) + ",\"apiKey\":" + marshalNoEscape(p.APIKey) +
+std::string jsonLiteral(const gen::PiProvider& p) {
+  std::string out = "{\"name\":" + jsonLiteral(p.Name) + ",\"baseUrl\":" + jsonLiteral(p.BaseURL) +
+                    ",\"api\":" + jsonLiteral(p.API) + ",\"apiKey\":" + jsonLiteral(p.APIKey) +
                     ",\"models\":[";
   for (size_t i = 0; i < p.Models.size(); ++i) {
     if (i > 0) out += ',';
-    out += marshalNoEscape(p.Models[i]);
+    out += jsonLiteral(p.Models[i]);
   }
   out += "]}";
   return out;
@@ -31,7 +31,7 @@ std::string marshalNoEscape(const gen::PiProvider& p) {
 
 core::Result<JsonNode> nodeFrom(JsonDoc& doc, const gen::PiProvider& p) {
   // The tree refers to its text, so the text is kept in the document's arena.
-  return parseJSON(doc, doc.arena().copy(marshalNoEscape(p)));
+  return parseJSON(doc, doc.arena().copy(jsonLiteral(p)));
 }
 
 core::Result<NotedText> MergePiModels(std::string_view text, std::string_view name, std::string_view baseURL,
@@ -80,12 +80,12 @@ core::Result<PiSettingsMerge> MergePiSettings(std::string_view text, std::string
   if (!file) return core::Fail(file.error());
   JsonObject* root = file->root();
   JsonArena& arena = file->doc.arena();
-  const std::string ours = marshalNoEscape(kPiProviderName);
+  const std::string ours = jsonLiteral(kPiProviderName);
   if (const JsonNode* provider = root->get("defaultProvider")) {
     if (writerForm(provider->raw()) != ours)
       return settingsMerge(std::string(text), false, providerLabel(provider->raw()));
     const JsonNode* current = root->get("defaultModel");
-    if (current != nullptr && writerForm(current->raw()) == marshalNoEscape(model)) {
+    if (current != nullptr && writerForm(current->raw()) == jsonLiteral(model)) {
       return settingsMerge(std::string(text), false, "");
     }
   }

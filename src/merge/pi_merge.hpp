@@ -35,8 +35,8 @@ core::Result<PiSettingsMerge> MergePiSettings(std::string_view text, std::string
 
 /// The compact JSON of the records, members in declaration order, strings in
 /// the writer's string form.
-std::string marshalNoEscape(const gen::PiModel& m);
-std::string marshalNoEscape(const gen::PiProvider& p);
+std::string jsonLiteral(const gen::PiModel& m);
+std::string jsonLiteral(const gen::PiProvider& p);
 
 /// The provider record as a tree in `doc`, keeping its member order.
 core::Result<JsonNode> nodeFrom(JsonDoc& doc, const gen::PiProvider& p);

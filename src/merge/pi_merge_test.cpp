@@ -131,11 +131,10 @@ TEST(MergePiSettings, SetsOurDefaultUnlessAnotherProviderIsChosen) {
 
 TEST(PiRecord, MarshalsMembersInDeclarationOrder) {
   gen::PiProvider p{"n\"", "u", "a", "k", {model("m")}};
-  EXPECT_EQ(marshalNoEscape(p),
+  EXPECT_EQ(jsonLiteral(p),
             R"({"name":"n\"","baseUrl":"u","api":"a","apiKey":"k","models":[{"id":"m","name":"m",)"
             R"("reasoning":true,"input":["text","image"],"contextWindow":1000000,"maxTokens":65536}]})");
-  EXPECT_EQ(marshalNoEscape(gen::PiProvider{}),
-            R"({"name":"","baseUrl":"","api":"","apiKey":"","models":[]})");
+  EXPECT_EQ(jsonLiteral(gen::PiProvider{}), R"({"name":"","baseUrl":"","api":"","apiKey":"","models":[]})");
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ core::Result<int> parseLines(const std::vector<std::string>& lines, int first, s
     s.start = i;
     s.end = i + 1;
     if (t.empty() || t[0] == '#') {
-      s.kind = stmtBlank;
+      s.kind = StmtBlank;
     } else if (t[0] == '[') {
-      s.kind = stmtHeader;
+      s.kind = StmtHeader;
       s.isArray = startsWith(t, "[[");
       auto path = parseKeyPath(t.substr(s.isArray ? 2 : 1));
       if (!path) return core::Fail(lineError(i));
@@ -48,7 +48,7 @@ core::Result<int> parseLines(const std::vector<std::string>& lines, int first, s
       s.table = joinPath(path->parts);
       owner = s.isArray ? "[[" + s.table + "]]" : s.table;
     } else {
-      s.kind = stmtKV;
+      s.kind = StmtKV;
       auto path = parseKeyPath(t);
       if (!path) return core::Fail(lineError(i));
       std::string_view rest = core::TrimSpace(path->rest);
@@ -99,7 +99,7 @@ core::Status TomlDoc::replaceLines(int from, int to, const std::vector<std::stri
   int parseStart = first < stmts_.size() ? stmts_[first].start : from;
   std::string owner;
   for (size_t k = first; k-- > 0;) {
-    if (stmts_[k].kind != stmtHeader) continue;
+    if (stmts_[k].kind != StmtHeader) continue;
     owner = stmts_[k].isArray ? "[[" + stmts_[k].table + "]]" : stmts_[k].table;
     break;
   }
@@ -115,7 +115,7 @@ core::Status TomlDoc::replaceLines(int from, int to, const std::vector<std::stri
   auto resyncs = [&](int line) {
     if (line < tailStart) return false;
     while (old < stmts_.size() && stmts_[old].start < line - delta) ++old;
-    return old < stmts_.size() && stmts_[old].start == line - delta && stmts_[old].kind == stmtHeader;
+    return old < stmts_.size() && stmts_[old].start == line - delta && stmts_[old].kind == StmtHeader;
   };
   std::vector<Stmt> fresh;
   auto stop = parseLines(lines_, parseStart, std::move(owner), fresh, resyncs);
@@ -173,7 +173,7 @@ core::Status TomlDoc::replaceTable(std::string_view table, const std::vector<std
 std::vector<TomlDoc::PlacedKV> TomlDoc::placedKVs() const {
   std::vector<PlacedKV> out;
   for (const auto& s : stmts_) {
-    if (s.kind != stmtKV || startsWith(s.owner, "[[")) continue;
+    if (s.kind != StmtKV || startsWith(s.owner, "[[")) continue;
     out.push_back({&s, s.owner.empty() ? s.key : s.owner + "." + s.key});
   }
   return out;
@@ -276,14 +276,14 @@ core::Status TomlDoc::appendTable(std::string_view table, const std::vector<std:
 
 const Stmt* TomlDoc::findKV(std::string_view owner, std::string_view key) const {
   for (const auto& s : stmts_) {
-    if (s.kind == stmtKV && s.owner == owner && s.key == key) return &s;
+    if (s.kind == StmtKV && s.owner == owner && s.key == key) return &s;
   }
   return nullptr;
 }
 
 const Stmt* TomlDoc::findHeader(std::string_view table) const {
   for (const auto& s : stmts_) {
-    if (s.kind == stmtHeader && !s.isArray && s.table == table) return &s;
+    if (s.kind == StmtHeader && !s.isArray && s.table == table) return &s;
   }
   return nullptr;
 }
@@ -291,8 +291,8 @@ const Stmt* TomlDoc::findHeader(std::string_view table) const {
 int TomlDoc::rootInsertPoint() const {
   int point = -1;
   for (const auto& s : stmts_) {
-    if (s.kind == stmtHeader) return point >= 0 ? point : s.start;
-    if (s.kind == stmtKV) point = s.end;
+    if (s.kind == StmtHeader) return point >= 0 ? point : s.start;
+    if (s.kind == StmtKV) point = s.end;
   }
   return point >= 0 ? point : static_cast<int>(lines_.size());
 }
@@ -301,8 +301,8 @@ int TomlDoc::sectionKVEnd(const Stmt& header) const {
   int end = header.end;
   for (const auto& s : stmts_) {
     if (s.start < header.end) continue;
-    if (s.kind == stmtHeader) break;
-    if (s.kind == stmtKV) end = s.end;
+    if (s.kind == StmtHeader) break;
+    if (s.kind == StmtKV) end = s.end;
   }
   return end;
 }

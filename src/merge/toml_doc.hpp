@@ -21,14 +21,14 @@ namespace merge {
 /// classify. Every structure error of the editor wraps it; compare with Error::Is.
 const core::Error& ErrTomlStructure();
 
-enum stmtKind : int {
-  stmtBlank = 0,   ///< a blank line or a comment line
-  stmtHeader = 1,  ///< a table header, [a.b] or [[a.b]]
-  stmtKV = 2,      ///< a key/value, possibly over several lines
+enum StmtKind : int {
+  StmtBlank = 0,   ///< a blank line or a comment line
+  StmtHeader = 1,  ///< a table header, [a.b] or [[a.b]]
+  StmtKV = 2,      ///< a key/value, possibly over several lines
 };
 
 struct Stmt {
-  stmtKind kind = stmtBlank;
+  StmtKind kind = StmtBlank;
   int start = 0;  ///< index of its first line
   int end = 0;    ///< index one past its last line
   /// Headers: the table's key path, unquoted parts joined with "." (a part

@@ -104,11 +104,11 @@ TEST(TomlDocParse, GroupsLinesIntoStatements) {
       "name = 1\n");
   const auto& s = doc.stmts();
   ASSERT_EQ(s.size(), 8u);
-  EXPECT_EQ(s[0].kind, stmtBlank);
-  EXPECT_EQ(s[1].kind, stmtKV);
+  EXPECT_EQ(s[0].kind, StmtBlank);
+  EXPECT_EQ(s[1].kind, StmtKV);
   EXPECT_EQ(s[1].key, "model");
   EXPECT_EQ(s[1].owner, "");
-  EXPECT_EQ(s[3].kind, stmtHeader);
+  EXPECT_EQ(s[3].kind, StmtHeader);
   EXPECT_EQ(s[3].table, "model_providers.OpenAI");
   EXPECT_EQ(s[4].owner, "model_providers.OpenAI");
   EXPECT_EQ(s[5].key, "list");

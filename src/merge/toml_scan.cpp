@@ -51,51 +51,51 @@ bool readKeyPart(std::string_view s, size_t& i, std::string& part) {
   return true;
 }
 
-enum class strState { none, basic, literal, mlBasic, mlLiteral };
+enum class StrState { None, Basic, Literal, MlBasic, MlLiteral };
 
 bool startsAt(std::string_view s, size_t i, std::string_view what) {
   return s.substr(i, what.size()) == what;
 }
 
 // Scans one line's worth of value text, updating the string state and depth.
-void scanLine(std::string_view s, strState& state, int& depth) {
+void scanLine(std::string_view s, StrState& state, int& depth) {
   size_t i = 0;
   while (i < s.size()) {
     char c = s[i];
     switch (state) {
-      case strState::none:
+      case StrState::None:
         if (startsAt(s, i, "\"\"\"")) {
-          state = strState::mlBasic;
+          state = StrState::MlBasic;
           i += 3;
           continue;
         }
         if (startsAt(s, i, "'''")) {
-          state = strState::mlLiteral;
+          state = StrState::MlLiteral;
           i += 3;
           continue;
         }
-        if (c == '"') state = strState::basic;
-        if (c == '\'') state = strState::literal;
+        if (c == '"') state = StrState::Basic;
+        if (c == '\'') state = StrState::Literal;
         if (c == '[' || c == '{') ++depth;
         if (c == ']' || c == '}') --depth;
         if (c == '#') return;
         ++i;
         break;
-      case strState::basic:
+      case StrState::Basic:
         if (c == '\\') {
           i += 2;
           continue;
         }
-        if (c == '"') state = strState::none;
+        if (c == '"') state = StrState::None;
         ++i;
         break;
-      case strState::literal:
-        if (c == '\'') state = strState::none;
+      case StrState::Literal:
+        if (c == '\'') state = StrState::None;
         ++i;
         break;
-      case strState::mlBasic:
-      case strState::mlLiteral: {
-        bool basic = state == strState::mlBasic;
+      case StrState::MlBasic:
+      case StrState::MlLiteral: {
+        bool basic = state == StrState::MlBasic;
         if (basic && c == '\\') {
           i += 2;
           continue;
@@ -104,7 +104,7 @@ void scanLine(std::string_view s, strState& state, int& depth) {
         if (c == q && startsAt(s, i, basic ? "\"\"\"" : "'''")) {
           i += 3;
           while (i < s.size() && s[i] == q) ++i;  // up to two quotes may end the content
-          state = strState::none;
+          state = StrState::None;
           continue;
         }
         ++i;
@@ -135,15 +135,15 @@ core::Result<KeyPath> parseKeyPath(std::string_view text) {
 }
 
 core::Result<int> scanValueEnd(const std::vector<std::string>& lines, int start, std::string_view value) {
-  strState state = strState::none;
+  StrState state = StrState::None;
   int depth = 0;
   for (int n = start; n < static_cast<int>(lines.size()); ++n) {
     scanLine(n == start ? value : std::string_view(lines[n]), state, depth);
-    if (state == strState::basic || state == strState::literal) {
+    if (state == StrState::Basic || state == StrState::Literal) {
       return core::Fail(
           core::Error::Wrap("", ErrTomlStructure(), core::Sprintf(": 第 %d 行字符串没有闭合", n + 1)));
     }
-    if (state == strState::none && depth <= 0) return n + 1;
+    if (state == StrState::None && depth <= 0) return n + 1;
   }
   return core::Fail(
       core::Error::Wrap("", ErrTomlStructure(), core::Sprintf(": 第 %d 行开始的值没有结束", start + 1)));

@@ -24,9 +24,9 @@ std::string serverLineKey(std::string_view lineKey) {
 
 namespace {
 
-using lineIndex = std::map<std::string, api::AccessLine, std::less<>>;
+using LineIndex = std::map<std::string, api::AccessLine, std::less<>>;
 
-LineOption optionFor(const api::Line& line, const api::LineProbe& probe, const lineIndex* index) {
+LineOption optionFor(const api::Line& line, const api::LineProbe& probe, const LineIndex* index) {
   LineOption o;
   o.Line = line;
   o.Probe = probe;
@@ -54,14 +54,14 @@ LineOption optionFor(const api::Line& line, const api::LineProbe& probe, const l
 
 std::vector<LineOption> buildLineOptions(const std::optional<api::Usage>& usage, const Lines& lines,
                                          const std::array<api::LineProbe, 2>& probes) {
-  lineIndex index;
+  LineIndex index;
   bool indexed = usage && !usage->AccessLines.empty();
   if (indexed) {
     for (const api::AccessLine& entry : usage->AccessLines) {
       index.insert_or_assign(std::string(core::TrimSpace(entry.Key)), entry);
     }
   }
-  const lineIndex* idx = indexed ? &index : nullptr;
+  const LineIndex* idx = indexed ? &index : nullptr;
   return {optionFor(lines.Default, probes[0], idx), optionFor(lines.CN, probes[1], idx)};
 }
 

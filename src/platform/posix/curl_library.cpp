@@ -34,24 +34,21 @@ Loaded load() {
   }
   CurlLibrary& l = out.lib;
   std::string& e = out.error;
-  bool ok = resolve(h, "curl_global_init", l.global_init, e) &&
-            resolve(h, "curl_easy_init", l.easy_init, e) &&
-            resolve(h, "curl_easy_cleanup", l.easy_cleanup, e) &&
-            resolve(h, "curl_easy_setopt", l.easy_setopt, e) &&
-            resolve(h, "curl_easy_getinfo", l.easy_getinfo, e) &&
-            resolve(h, "curl_easy_strerror", l.easy_strerror, e) &&
-            resolve(h, "curl_multi_init", l.multi_init, e) &&
-            resolve(h, "curl_multi_cleanup", l.multi_cleanup, e) &&
-            resolve(h, "curl_multi_add_handle", l.multi_add_handle, e) &&
-            resolve(h, "curl_multi_remove_handle", l.multi_remove_handle, e) &&
-            resolve(h, "curl_multi_perform", l.multi_perform, e) &&
-            resolve(h, "curl_multi_poll", l.multi_poll, e) &&
-            resolve(h, "curl_multi_info_read", l.multi_info_read, e) &&
-            resolve(h, "curl_multi_strerror", l.multi_strerror, e) &&
-            resolve(h, "curl_slist_append", l.slist_append, e) &&
-            resolve(h, "curl_slist_free_all", l.slist_free_all, e);
+  bool ok =
+      resolve(h, "curl_global_init", l.globalInit, e) && resolve(h, "curl_easy_init", l.easyInit, e) &&
+      resolve(h, "curl_easy_cleanup", l.easyCleanup, e) && resolve(h, "curl_easy_setopt", l.easySetopt, e) &&
+      resolve(h, "curl_easy_getinfo", l.easyGetinfo, e) &&
+      resolve(h, "curl_easy_strerror", l.easyStrerror, e) && resolve(h, "curl_multi_init", l.multiInit, e) &&
+      resolve(h, "curl_multi_cleanup", l.multiCleanup, e) &&
+      resolve(h, "curl_multi_add_handle", l.multiAddHandle, e) &&
+      resolve(h, "curl_multi_remove_handle", l.multiRemoveHandle, e) &&
+      resolve(h, "curl_multi_perform", l.multiPerform, e) && resolve(h, "curl_multi_poll", l.multiPoll, e) &&
+      resolve(h, "curl_multi_info_read", l.multiInfoRead, e) &&
+      resolve(h, "curl_multi_strerror", l.multiStrerror, e) &&
+      resolve(h, "curl_slist_append", l.slistAppend, e) &&
+      resolve(h, "curl_slist_free_all", l.slistFreeAll, e);
   // The library stays loaded for the rest of the run.
-  if (ok && l.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) out.error = "libcurl 初始化失败";
+  if (ok && l.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) out.error = "libcurl 初始化失败";
   return out;
 }
 

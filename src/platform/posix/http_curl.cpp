@@ -41,7 +41,7 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
     // doubling up to it.
     t->reserved = true;
     curl_off_t announced = -1;
-    if (t->curl->easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+    if (t->curl->easyGetinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
         announced > 0) {
       t->body.reserve(std::min<std::size_t>(static_cast<std::size_t>(announced), t->maxBody));
     }
@@ -59,15 +59,15 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
 
 struct EasyDeleter {
   const CurlLibrary* curl;
-  void operator()(CURL* h) const { curl->easy_cleanup(h); }
+  void operator()(CURL* h) const { curl->easyCleanup(h); }
 };
 struct MultiDeleter {
   const CurlLibrary* curl;
-  void operator()(CURLM* m) const { curl->multi_cleanup(m); }
+  void operator()(CURLM* m) const { curl->multiCleanup(m); }
 };
 struct SlistDeleter {
   const CurlLibrary* curl;
-  void operator()(curl_slist* l) const { curl->slist_free_all(l); }
+  void operator()(curl_slist* l) const { curl->slistFreeAll(l); }
 };
 
 class CurlTransport final : public HttpTransport {
@@ -121,14 +121,14 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
   auto loaded = loadCurl();
   if (!loaded) return core::Fail(failure(req, loaded.error().Message()));
   const CurlLibrary& curl = **loaded;
-  std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init(), EasyDeleter{&curl});
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl.multi_init(), MultiDeleter{&curl});
+  std::unique_ptr<CURL, EasyDeleter> easy(curl.easyInit(), EasyDeleter{&curl});
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl.multiInit(), MultiDeleter{&curl});
   if (!easy || !multi) return core::Fail(failure(req, "curl initialisation failed"));
 
   std::unique_ptr<curl_slist, SlistDeleter> headers(nullptr, SlistDeleter{&curl});
   for (const HttpHeader& h : req.headers) {
     std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
-    curl_slist* next = curl.slist_append(headers.get(), line.c_str());
+    curl_slist* next = curl.slistAppend(headers.get(), line.c_str());
     if (next == nullptr) return core::Fail(failure(req, "out of memory"));
     (void)headers.release();
     headers.reset(next);
@@ -152,25 +152,25 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
   t.maxBody = req.maxBody;
   char errbuf[CURL_ERROR_SIZE] = {};
   CURL* h = easy.get();
-  curl.easy_setopt(h, CURLOPT_URL, req.url.c_str());
-  curl.easy_setopt(h, CURLOPT_CUSTOMREQUEST, req.method == "GET" ? nullptr : req.method.c_str());
-  curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, onWrite);
-  curl.easy_setopt(h, CURLOPT_WRITEDATA, &t);
-  curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-  if (bound.count() > 0) curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(bound.count()));
-  curl.multi_add_handle(multi.get(), h);
+  curl.easySetopt(h, CURLOPT_URL, req.url.c_str());
+  curl.easySetopt(h, CURLOPT_CUSTOMREQUEST, req.method == "GET" ? nullptr : req.method.c_str());
+  curl.easySetopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easySetopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easySetopt(h, CURLOPT_WRITEFUNCTION, onWrite);
+  curl.easySetopt(h, CURLOPT_WRITEDATA, &t);
+  curl.easySetopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  if (bound.count() > 0) curl.easySetopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(bound.count()));
+  curl.multiAddHandle(multi.get(), h);
 
   std::optional<core::Error> stopped;
   int running = 1;
   while (true) {
-    CURLMcode mc = curl.multi_perform(multi.get(), &running);
+    CURLMcode mc = curl.multiPerform(multi.get(), &running);
     if (mc != CURLM_OK) {
-      curl.multi_remove_handle(multi.get(), h);
-      return core::Fail(failure(req, curl.multi_strerror(mc)));
+      curl.multiRemoveHandle(multi.get(), h);
+      return core::Fail(failure(req, curl.multiStrerror(mc)));
     }
     if (running == 0) break;
     if (auto err = ctx.Err()) {
@@ -179,16 +179,16 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
     }
     milliseconds wait = kPollInterval;
     if (auto left = ctx.Remaining()) wait = std::min(wait, std::chrono::ceil<milliseconds>(*left));
-    curl.multi_poll(multi.get(), nullptr, 0, static_cast<int>(std::max(wait, milliseconds(1)).count()),
-                    nullptr);
+    curl.multiPoll(multi.get(), nullptr, 0, static_cast<int>(std::max(wait, milliseconds(1)).count()),
+                   nullptr);
   }
 
   CURLcode rc = CURLE_OK;
   int pending = 0;
-  while (CURLMsg* msg = curl.multi_info_read(multi.get(), &pending)) {
+  while (CURLMsg* msg = curl.multiInfoRead(multi.get(), &pending)) {
     if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) rc = msg->data.result;
   }
-  curl.multi_remove_handle(multi.get(), h);
+  curl.multiRemoveHandle(multi.get(), h);
   if (stopped) return core::Fail(contextFailure(req, *stopped));
 
   if (rc == CURLE_WRITE_ERROR && t.truncated) rc = CURLE_OK;
@@ -199,25 +199,25 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
                               core::ErrorKind::Timeout));
   }
   if (rc != CURLE_OK) {
-    std::string detail = curl.easy_strerror(rc);
+    std::string detail = curl.easyStrerror(rc);
     if (errbuf[0] != '\0') detail += core::Sprintf(" (%s)", errbuf);
     const std::string message =
         core::Sprintf("%s %s: %s", req.method.c_str(), req.url.c_str(), detail.c_str());
     long connectCode = 0;
-    curl.easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    curl.easyGetinfo(h, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     if (connectCode == 407) {
       return core::Fail(core::Error::WithDetail(message, HttpFailure{HttpFailure::Reason::ProxyLogin}));
     }
     if (rc == CURLE_PEER_FAILED_VERIFICATION) {
       long verifyResult = 0;
-      curl.easy_getinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+      curl.easyGetinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
       return core::Fail(core::Error::WithDetail(
           message, HttpFailure{HttpFailure::Reason::Certificate, certificateProblem(verifyResult)}));
     }
     return core::Fail(failure(req, detail));
   }
   long status = 0;
-  curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
   HttpResponse resp;
   resp.status = static_cast<int>(status);
   resp.body = std::move(t.body);
