@@ -63,5 +63,28 @@ TEST(AppMasking, AnErrorPageQuotingTheKeyNeverShowsIt) {
   }
 }
 
+// A service that echoes the key in what an identification shows: the plan
+// name, the line names and the Gemini model names.
+TEST(AppMasking, AServiceEchoingTheKeyInItsAnswersNeverShowsIt) {
+  Fixture f;
+  const std::string key = testing::kKey;
+  const std::vector<std::string> models = {"gemini-2.5-pro", "gemini-" + key};
+  f.relay.Set("default", fakerelay::Endpoint::Models, fakerelay::Models(models));
+  f.relay.Set("cn", fakerelay::Endpoint::Models, fakerelay::Models(models));
+  fakerelay::UsageSpec u;
+  u.remaining = 2;
+  u.platform = "gemini";
+  u.planName = "Pro for " + key;
+  u.accessLines = {{{"global", "line " + key, 1.0, 0}, {"cn", "cn " + key, 1.2, 0}}};
+  f.relay.Set("default", fakerelay::Endpoint::Usage, fakerelay::Usage(u));
+  f.Start();
+  IdentifyView v = f.A().Identify(key);
+  ASSERT_TRUE(v.ok) << v.error;
+  const std::string view = nlohmann::json(v).dump();
+  EXPECT_NE(v.balance.find("Pro for"), std::string::npos) << view;
+  EXPECT_FALSE(showsHiddenBytes(view, key)) << view;
+  EXPECT_FALSE(showsHiddenBytes(f.A().Diagnostics(), key));
+}
+
 }  // namespace
 }  // namespace app

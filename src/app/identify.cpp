@@ -43,6 +43,25 @@ std::string identifyDetail(const setup::Identity& id) {
                        basis.c_str(), core::Join(lines, "；").c_str(), id.Selected.c_str());
 }
 
+// The texts of an identification that the service supplied (plan name,
+// line names, warnings, model names): a hostile or broken service may echo
+// the key in any of them.
+void maskServiceTexts(IdentifyView& view, const std::string& key) {
+  auto mask = [&](std::string& text) { text = api::Scrub(text, key); };
+  for (LineView& l : view.lines) {
+    mask(l.name);
+    mask(l.url);
+    mask(l.pricing);
+    mask(l.tip);
+  }
+  mask(view.lineNote);
+  mask(view.balance);
+  mask(view.unsupportedReason);
+  for (std::string& w : view.warnings) mask(w);
+  for (std::string& m : view.geminiModels) mask(m);
+  mask(view.geminiDefault);
+}
+
 }  // namespace
 
 LineView App::lineView(const setup::LineOption& o) const {
@@ -123,6 +142,7 @@ IdentifyView App::Identify(const std::string& rawKey) {
   view.groupText =
       id.Clients.empty() ? std::string("暂不支持一键配置") : view.group + " → " + core::Join(names, " / ");
   view.balance = balanceOf(id.Usage);
+  maskServiceTexts(view, key);
 
   step({"识别", !id.Clients.empty(), identifyDetail(id), ""});
   if (id.Clients.empty()) {
