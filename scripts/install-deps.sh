@@ -81,3 +81,11 @@ if [ ! -f "$readers/node_modules/.package-lock.json" ] ||
    [ "$readers/package-lock.json" -nt "$readers/node_modules/.package-lock.json" ]; then
   (cd "$readers" && npm ci --no-audit --no-fund --loglevel=error)
 fi
+
+# prettier, the formatter scripts/check-format.sh runs over the page and the
+# JavaScript suites, exactly as its lock file says.
+pageformat="$here/scripts/page-format"
+if [ ! -f "$pageformat/node_modules/.package-lock.json" ] ||
+   [ "$pageformat/package-lock.json" -nt "$pageformat/node_modules/.package-lock.json" ]; then
+  (cd "$pageformat" && npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -8,8 +8,12 @@ import * as v from './lib/views.mjs';
 import { openWizard, bodyText, button, toStep2, toStep3, toStep4, toStep5 } from './lib/wizard.mjs';
 
 let browser;
-before(async () => { browser = await launch(); });
-after(async () => { await browser?.close(); });
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
 
 const open = (over, size) => openWizard(browser, over, size);
 
@@ -27,7 +31,16 @@ describe('step 1', () => {
     assert.equal(await page.locator('#key').getAttribute('autocomplete'), 'off');
     assert.equal(await page.locator('#key').getAttribute('spellcheck'), 'false');
     const side = await page.locator('.side').innerText();
-    for (const s of ['quelto', '配置助手', '粘贴 Key', '识别', '检查客户端', '写入配置', '完成', '复制诊断信息']) {
+    for (const s of [
+      'quelto',
+      '配置助手',
+      '粘贴 Key',
+      '识别',
+      '检查客户端',
+      '写入配置',
+      '完成',
+      '复制诊断信息',
+    ]) {
       assert.ok(side.includes(s), s);
     }
     assert.ok(!side.includes('恢复原配置'), 'no backup: no restore link');
@@ -42,8 +55,15 @@ describe('step 1', () => {
 
   test('shows and hides the key, keeps focus and caret while Init re-renders', async () => {
     let release;
-    const gate = new Promise((r) => { release = r; });
-    const m = await open({ Init: async () => { await gate; return v.init({ hasBackup: true }); } });
+    const gate = new Promise((r) => {
+      release = r;
+    });
+    const m = await open({
+      Init: async () => {
+        await gate;
+        return v.init({ hasBackup: true });
+      },
+    });
     const { page } = m;
     await page.locator('#key').click();
     await page.keyboard.type('sk-abc');
@@ -81,7 +101,10 @@ describe('step 1', () => {
 
   test('paste fills the field or says the clipboard has no key; the key page opens from Init or the fallback', async () => {
     let clip = '';
-    const m = await open({ ReadClipboardKey: () => clip, Init: () => v.init({ keysPageURL: 'https://example.test/keys' }) });
+    const m = await open({
+      ReadClipboardKey: () => clip,
+      Init: () => v.init({ keysPageURL: 'https://example.test/keys' }),
+    });
     const { page } = m;
     await page.locator('.version').waitFor();
     await button(page, '从剪贴板粘贴').click();
@@ -92,32 +115,51 @@ describe('step 1', () => {
     await button(page, '打开 quelto 密钥页面').click();
     await page.waitForFunction(() => true);
     await m.context.close();
-    assert.deepEqual(m.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a), [['https://example.test/keys']]);
+    assert.deepEqual(
+      m.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a),
+      [['https://example.test/keys']],
+    );
 
     const late = await open({ Init: () => new Promise(() => {}) });
     await button(late.page, '打开 quelto 密钥页面').click();
     await late.page.waitForTimeout(100);
-    assert.deepEqual(late.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a), [['https://quelto.com/keys']]);
+    assert.deepEqual(
+      late.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a),
+      [['https://quelto.com/keys']],
+    );
     await late.context.close();
   });
 
   test('a failing Init shows its text; the home error and the update banner come from Init', async () => {
-    const failing = await open({ Init: () => { throw new Error('初始化失败：测试'); } });
+    const failing = await open({
+      Init: () => {
+        throw new Error('初始化失败：测试');
+      },
+    });
     await failing.page.getByText('初始化失败：测试').waitFor();
     await failing.context.close();
 
     const m = await open({
-      Init: () => v.init({
-        homeError: '无法确定用户目录：没有 HOME',
-        update: { available: true, latest: '0.2.0', download_url: 'https://quelto.com/download', notes: '' },
-      }),
+      Init: () =>
+        v.init({
+          homeError: '无法确定用户目录：没有 HOME',
+          update: {
+            available: true,
+            latest: '0.2.0',
+            download_url: 'https://quelto.com/download',
+            notes: '',
+          },
+        }),
     });
     const { page } = m;
     await page.locator('.alert.error', { hasText: '无法确定用户目录：没有 HOME' }).waitFor();
     assert.ok((await page.locator('.banner').innerText()).startsWith('有新版本 0.2.0。'));
     await button(page, '去下载').click();
     await page.waitForTimeout(100);
-    assert.deepEqual(m.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a), [['https://quelto.com/download']]);
+    assert.deepEqual(
+      m.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a),
+      [['https://quelto.com/download']],
+    );
     await m.context.close();
   });
 });
@@ -125,7 +167,12 @@ describe('step 1', () => {
 describe('step 2', () => {
   test('shows the busy text while identifying and the facts, group sentence and lines after', async () => {
     let release;
-    const m = await open({ Identify: () => new Promise((r) => { release = () => r(v.anthropic()); }) });
+    const m = await open({
+      Identify: () =>
+        new Promise((r) => {
+          release = () => r(v.anthropic());
+        }),
+    });
     const { page } = m;
     await page.locator('#key').fill(v.KEY);
     await button(page, '下一步').click();
@@ -138,8 +185,14 @@ describe('step 2', () => {
     assert.ok(text.includes('Claude 分组 → Claude Code / Claude 桌面版'));
     assert.ok(text.includes('2 个'));
     assert.ok(text.includes('剩余 $12.50'));
-    assert.equal(await page.locator('.alert.info').innerText(), '这个 Key 是 Claude 分组，可以配置 Claude Code 和 Claude 桌面版，下一步选择。');
-    assert.deepEqual(await page.locator('.alert.info strong').allInnerTexts(), ['Claude Code', 'Claude 桌面版']);
+    assert.equal(
+      await page.locator('.alert.info').innerText(),
+      '这个 Key 是 Claude 分组，可以配置 Claude Code 和 Claude 桌面版，下一步选择。',
+    );
+    assert.deepEqual(await page.locator('.alert.info strong').allInnerTexts(), [
+      'Claude Code',
+      'Claude 桌面版',
+    ]);
     assert.ok(text.includes('选择线路'));
     assert.ok(text.includes('平时开着代理（梯子）的选这个'));
     assert.ok(text.includes('不开代理（梯子）也能稳定连接'));
@@ -188,7 +241,14 @@ describe('step 2', () => {
     const text = await bodyText(m.page);
     assert.ok(text.includes('线路\n'));
     assert.ok(!text.includes('选择线路'));
-    for (const s of ['默认线路', 'https://api.quelto.com/v1', '只有默认线路可用', '加价 0.1', '这台电脑实测响应 0.2 秒']) assert.ok(text.includes(s), s);
+    for (const s of [
+      '默认线路',
+      'https://api.quelto.com/v1',
+      '只有默认线路可用',
+      '加价 0.1',
+      '这台电脑实测响应 0.2 秒',
+    ])
+      assert.ok(text.includes(s), s);
     assert.ok(!text.includes('国内专线'));
     assert.equal(await m.page.locator('.alert.info').innerText(), '这个 Key 是 GPT 分组，将为你配置 Codex。');
     await m.context.close();
@@ -256,9 +316,27 @@ describe('step 3', () => {
   // [name, identity, installed, expected picks, check boxes shown]
   const cases = [
     ['gemini key, only Codex installed', v.gemini(), ['codex'], ['gemini', 'antigravity'], true],
-    ['gemini key, Gemini CLI and pi installed', v.gemini(), ['codex', 'gemini', 'pi'], ['gemini', 'pi'], true],
-    ['gemini key with Codex alone', v.identity('gemini', ['codex'], { geminiModels: ['gemini-2.5-pro'], geminiDefault: 'gemini-2.5-pro' }), [], ['codex'], false],
-    ['gemini key, only pi and Codex supported, nothing installed', v.identity('gemini', ['codex', 'pi'], { geminiModels: ['m'], geminiDefault: 'm' }), [], ['pi'], true],
+    [
+      'gemini key, Gemini CLI and pi installed',
+      v.gemini(),
+      ['codex', 'gemini', 'pi'],
+      ['gemini', 'pi'],
+      true,
+    ],
+    [
+      'gemini key with Codex alone',
+      v.identity('gemini', ['codex'], { geminiModels: ['gemini-2.5-pro'], geminiDefault: 'gemini-2.5-pro' }),
+      [],
+      ['codex'],
+      false,
+    ],
+    [
+      'gemini key, only pi and Codex supported, nothing installed',
+      v.identity('gemini', ['codex', 'pi'], { geminiModels: ['m'], geminiDefault: 'm' }),
+      [],
+      ['pi'],
+      true,
+    ],
     ['anthropic key, nothing installed', v.anthropic(), [], ['claude', 'desktop'], true],
     ['anthropic key, Claude Code installed', v.anthropic(), ['claude'], ['claude'], true],
   ];
@@ -269,7 +347,9 @@ describe('step 3', () => {
         DetectClients: () => v.detection(installed, identity.platform === 'gemini'),
       });
       await toStep3(m);
-      const checked = await m.page.locator('[data-pick]:checked').evaluateAll((els) => els.map((e) => e.dataset.pick));
+      const checked = await m.page
+        .locator('[data-pick]:checked')
+        .evaluateAll((els) => els.map((e) => e.dataset.pick));
       if (boxes) assert.deepEqual(checked, expected);
       else assert.equal(await m.page.locator('[data-pick]').count(), 0);
       await button(m.page, '下一步').click();
@@ -304,12 +384,18 @@ describe('step 3', () => {
     const text = await bodyText(page);
     assert.ok(text.includes('选一个或多个'));
     assert.ok(text.includes('默认模型'));
-    assert.deepEqual(await page.locator('#model option').allInnerTexts(), ['gemini-2.5-flash', 'gemini-3-pro-preview（推荐）', 'gemini-2.5-pro']);
+    assert.deepEqual(await page.locator('#model option').allInnerTexts(), [
+      'gemini-2.5-flash',
+      'gemini-3-pro-preview（推荐）',
+      'gemini-2.5-pro',
+    ]);
     assert.equal(await page.locator('#model').inputValue(), 'gemini-3-pro-preview');
     const codexCard = await page.locator('.client-card', { hasText: 'Codex' }).innerText();
     assert.ok(codexCard.includes('替换') && codexCard.includes('备份') && codexCard.includes('恢复原配置'));
     const agyCard = await page.locator('.client-card', { hasText: 'Antigravity (agy)' }).innerText();
-    assert.ok(agyCard.includes('Windows 用户环境变量') && agyCard.includes('/v1') && agyCard.includes('/effort'));
+    assert.ok(
+      agyCard.includes('Windows 用户环境变量') && agyCard.includes('/v1') && agyCard.includes('/effort'),
+    );
     const piCard = page.locator('.client-card', { hasText: 'pi' }).last();
     await piCard.locator('summary', { hasText: '还没装 pi？查看安装方法' }).click();
     assert.ok((await piCard.innerText()).includes('如果其实已经装了，可以直接继续，写好的配置照样生效。'));
@@ -319,13 +405,24 @@ describe('step 3', () => {
     // Only Antigravity: no default model, the /model hint instead.
     await page.getByLabel('Gemini CLI').uncheck();
     await page.getByText('所以这里不写默认模型').waitFor();
-    assert.equal(await page.locator('details[data-help="pi"]').getAttribute('open'), '', 'opened help stays open');
+    assert.equal(
+      await page.locator('details[data-help="pi"]').getAttribute('open'),
+      '',
+      'opened help stays open',
+    );
     await page.getByLabel('Gemini CLI').check();
     assert.equal(await page.locator('#model').inputValue(), 'gemini-2.5-pro');
     await button(page, '下一步').click();
     await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
-    assert.deepEqual(m.calls.find(([n]) => n === 'Prepare')[1], [['gemini', 'antigravity'], 'default', 'gemini-2.5-pro']);
-    assert.deepEqual(m.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a), [['https://example.invalid/pi']]);
+    assert.deepEqual(m.calls.find(([n]) => n === 'Prepare')[1], [
+      ['gemini', 'antigravity'],
+      'default',
+      'gemini-2.5-pro',
+    ]);
+    assert.deepEqual(
+      m.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a),
+      [['https://example.invalid/pi']],
+    );
     await m.context.close();
   });
 
@@ -336,7 +433,10 @@ describe('step 3', () => {
     const { page } = m;
     await toStep3(m);
     await page.getByRole('heading', { name: '第 3 步：将为你配置 Codex' }).waitFor();
-    assert.deepEqual(await page.locator('.tag.ok').allInnerTexts(), ['已检测到 Codex 桌面应用 26.1.2', '已检测到 Codex 命令行 0.130.0']);
+    assert.deepEqual(await page.locator('.tag.ok').allInnerTexts(), [
+      '已检测到 Codex 桌面应用 26.1.2',
+      '已检测到 Codex 命令行 0.130.0',
+    ]);
     await button(page, '下一步').click();
     await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
     await button(page, '上一步').click();
@@ -350,13 +450,26 @@ describe('step 3', () => {
 describe('step 4', () => {
   test('lists the changes with mode tags, the Codex version block and the env warning', async () => {
     const m = await open({
-      Prepare: () => v.prepared([
-        v.change('codex', '/home/u/.codex/config.toml', { mode: 'merge', modeText: '合并修改', notes: ['保留原有的 MCP 设置'] }),
-        v.change('codex', '/home/u/.codex/auth.json', { mode: 'unchanged', modeText: '已是最新，不改动' }),
-      ], {
-        codexVersionWarning: 'Codex 命令行 0.100.0 太旧', codexUpgradeCommand: 'npm i -g @openai/codex@latest',
-        codexStoreURL: 'ms-windows-store://pdp/?productid=X', envWarning: 'GEMINI_API_KEY 会盖过配置',
-      }),
+      Prepare: () =>
+        v.prepared(
+          [
+            v.change('codex', '/home/u/.codex/config.toml', {
+              mode: 'merge',
+              modeText: '合并修改',
+              notes: ['保留原有的 MCP 设置'],
+            }),
+            v.change('codex', '/home/u/.codex/auth.json', {
+              mode: 'unchanged',
+              modeText: '已是最新，不改动',
+            }),
+          ],
+          {
+            codexVersionWarning: 'Codex 命令行 0.100.0 太旧',
+            codexUpgradeCommand: 'npm i -g @openai/codex@latest',
+            codexStoreURL: 'ms-windows-store://pdp/?productid=X',
+            envWarning: 'GEMINI_API_KEY 会盖过配置',
+          },
+        ),
     });
     const { page } = m;
     await toStep4(m);
@@ -396,19 +509,37 @@ describe('step 4', () => {
     running = [];
     await button(page, '我已退出，继续').click();
     await page.getByRole('heading', { name: '配置完成' }).waitFor();
-    assert.deepEqual(m.names().filter((n) => n !== 'HasBackup').slice(-2), ['RunningApps', 'Apply']);
+    assert.deepEqual(
+      m
+        .names()
+        .filter((n) => n !== 'HasBackup')
+        .slice(-2),
+      ['RunningApps', 'Apply'],
+    );
     await m.context.close();
   });
 
   test('a failed write stays on step 4 with its error; running apps named by Apply show the warning instead', async () => {
-    let answer = { ok: false, error: '写入 /home/u/.codex/config.toml 失败：权限不够', backupDir: '', written: null, runningApps: null };
+    let answer = {
+      ok: false,
+      error: '写入 /home/u/.codex/config.toml 失败：权限不够',
+      backupDir: '',
+      written: null,
+      runningApps: null,
+    };
     const m = await open({ Apply: () => answer });
     const { page } = m;
     await toStep4(m);
     await button(page, '备份并写入').click();
     await page.locator('.alert.error', { hasText: '权限不够' }).waitFor();
     assert.equal(await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).count(), 1);
-    answer = { ok: false, error: '请先完全退出 Codex 桌面应用…', backupDir: '', written: null, runningApps: ['Codex 桌面应用'] };
+    answer = {
+      ok: false,
+      error: '请先完全退出 Codex 桌面应用…',
+      backupDir: '',
+      written: null,
+      runningApps: ['Codex 桌面应用'],
+    };
     await button(page, '备份并写入').click();
     await page.locator('.alert.warning', { hasText: 'Codex 桌面应用 正在运行。' }).waitFor();
     assert.equal(await page.locator('.alert.error').count(), 0);
@@ -441,18 +572,38 @@ describe('step 4', () => {
 
 describe('step 5 and restore', () => {
   test('the finish page: count, facts, reopen reminder, usage notes only for written clients, skipped files named', async () => {
-    const geminiSkip = 'settings.json 不是合法 JSON，为保护你原有的设置（如 MCP 服务器）不做修改。settings.json 没有改动；第一次打开 Gemini CLI 时如果让你选登录方式，选 Use Gemini API Key';
+    const geminiSkip =
+      'settings.json 不是合法 JSON，为保护你原有的设置（如 MCP 服务器）不做修改。settings.json 没有改动；第一次打开 Gemini CLI 时如果让你选登录方式，选 Use Gemini API Key';
     const m = await open({
       Init: () => v.init({ userEnv: false }),
       Identify: () => v.gemini(),
       DetectClients: () => v.detection(['codex', 'gemini', 'pi'], true),
-      Prepare: () => v.prepared([
-        v.change('gemini', '/home/u/.gemini/.env', { label: 'Gemini CLI 配置' }),
-        v.change('gemini', '/home/u/.gemini/settings.json', { label: 'Gemini CLI 设置', mode: 'skip', modeText: '跳过', notes: [geminiSkip] }),
-        v.change('pi', '/home/u/.pi/agent/settings.json', { label: 'pi 设置', mode: 'skip', modeText: '跳过', notes: ['文件是只读的，', '没有改动'] }),
-        v.change('pi', '/home/u/.pi/agent/models.json', { label: 'pi 模型' }),
-        v.change('antigravity', 'AGY_LLM_GATEWAY_URL', { label: 'Antigravity 网关地址（用户环境变量）', mode: 'skip', modeText: '跳过', notes: ['这台电脑上不能写入用户环境变量'] }),
-      ], { model: 'gemini-3-pro-preview' }),
+      Prepare: () =>
+        v.prepared(
+          [
+            v.change('gemini', '/home/u/.gemini/.env', { label: 'Gemini CLI 配置' }),
+            v.change('gemini', '/home/u/.gemini/settings.json', {
+              label: 'Gemini CLI 设置',
+              mode: 'skip',
+              modeText: '跳过',
+              notes: [geminiSkip],
+            }),
+            v.change('pi', '/home/u/.pi/agent/settings.json', {
+              label: 'pi 设置',
+              mode: 'skip',
+              modeText: '跳过',
+              notes: ['文件是只读的，', '没有改动'],
+            }),
+            v.change('pi', '/home/u/.pi/agent/models.json', { label: 'pi 模型' }),
+            v.change('antigravity', 'AGY_LLM_GATEWAY_URL', {
+              label: 'Antigravity 网关地址（用户环境变量）',
+              mode: 'skip',
+              modeText: '跳过',
+              notes: ['这台电脑上不能写入用户环境变量'],
+            }),
+          ],
+          { model: 'gemini-3-pro-preview' },
+        ),
     });
     const { page } = m;
     await toStep3(m);
@@ -463,10 +614,14 @@ describe('step 5 and restore', () => {
     const text = await bodyText(page);
     for (const s of [
       '已写入 2 项配置（原配置已备份）。',
-      '当前线路', '默认线路', '已用这个 Key 从当前线路获取到 5 个模型', 'gemini-3-pro-preview',
+      '当前线路',
+      '默认线路',
+      '已用这个 Key 从当前线路获取到 5 个模型',
+      'gemini-3-pro-preview',
       '请把已经打开的 Gemini CLI、pi 关掉再重新打开，新配置才会生效；终端窗口也要重新打开。',
       'Trust folder',
-    ]) assert.ok(text.includes(s), s);
+    ])
+      assert.ok(text.includes(s), s);
     // Every file not written, with its file and reason, above the usage notes.
     const missed = await page.locator('.missed li').allInnerTexts();
     assert.deepEqual(missed, [
@@ -479,24 +634,39 @@ describe('step 5 and restore', () => {
     assert.deepEqual(usage, ['Gemini CLI', 'pi'], 'no usage note for Antigravity, which was not written');
     assert.ok(!text.includes('agy'), 'never asks to reopen agy');
     assert.equal(await page.locator('.steps li.done').count(), 4);
-    assert.ok(!(await page.locator('.side').innerText()).includes('恢复原配置'), 'no side-bar restore on step 5');
+    assert.ok(
+      !(await page.locator('.side').innerText()).includes('恢复原配置'),
+      'no side-bar restore on step 5',
+    );
     await page.getByRole('button', { name: '查看 Gemini CLI 使用说明' }).click();
     await page.waitForTimeout(50);
-    assert.deepEqual(m.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a), [['https://quelto.com/models/gemini']]);
+    assert.deepEqual(
+      m.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a),
+      [['https://quelto.com/models/gemini']],
+    );
     await screenshot(page, 'mock-900x680-5-finish-partly');
     await m.context.close();
   });
 
-  test('a gemini key names Codex\'s replaced configuration only when there was one', async () => {
+  test("a gemini key names Codex's replaced configuration only when there was one", async () => {
     const warning = 'Codex 原来的配置已经换成这个 Key 的 Gemini 配置';
-    for (const [mode, shown] of [['merge', true], ['replace', true], ['create', false], ['unchanged', false]]) {
+    for (const [mode, shown] of [
+      ['merge', true],
+      ['replace', true],
+      ['create', false],
+      ['unchanged', false],
+    ]) {
       const m = await open({
         Identify: () => v.gemini(),
         DetectClients: () => v.detection(['codex', 'gemini'], true),
-        Prepare: () => v.prepared([
-          v.change('codex', '/home/u/.codex/config.toml', { mode }),
-          v.change('gemini', '/home/u/.gemini/.env'),
-        ], { model: 'gemini-3-pro-preview' }),
+        Prepare: () =>
+          v.prepared(
+            [
+              v.change('codex', '/home/u/.codex/config.toml', { mode }),
+              v.change('gemini', '/home/u/.gemini/.env'),
+            ],
+            { model: 'gemini-3-pro-preview' },
+          ),
       });
       await toStep5(m);
       assert.equal((await bodyText(m.page)).includes(warning), shown, `codex change in mode ${mode}`);
@@ -506,13 +676,28 @@ describe('step 5 and restore', () => {
 
   test('desktop clients get the tray reminder; a replaced ChatGPT login is named', async () => {
     const m = await open({
-      Prepare: () => v.prepared([
-        v.change('codex', '/home/u/.codex/auth.json', { mode: 'replace', modeText: '替换', notes: ['原来的 ChatGPT 账号登录状态会被替换（已备份，可「恢复原配置」找回）'] }),
-      ], { codexDesktopUpgradeHint: '桌面应用请在微软商店更新到最新版', codexStoreURL: 'ms-windows-store://x' }),
+      Prepare: () =>
+        v.prepared(
+          [
+            v.change('codex', '/home/u/.codex/auth.json', {
+              mode: 'replace',
+              modeText: '替换',
+              notes: ['原来的 ChatGPT 账号登录状态会被替换（已备份，可「恢复原配置」找回）'],
+            }),
+          ],
+          {
+            codexDesktopUpgradeHint: '桌面应用请在微软商店更新到最新版',
+            codexStoreURL: 'ms-windows-store://x',
+          },
+        ),
     });
     await toStep5(m);
     const text = await bodyText(m.page);
-    assert.ok(text.includes('请把已经打开的 Codex（桌面应用和命令行） 关掉再重新打开，新配置才会生效；终端窗口也要重新打开；桌面版要连右下角托盘图标一起退出。'));
+    assert.ok(
+      text.includes(
+        '请把已经打开的 Codex（桌面应用和命令行） 关掉再重新打开，新配置才会生效；终端窗口也要重新打开；桌面版要连右下角托盘图标一起退出。',
+      ),
+    );
     assert.ok(text.includes('ChatGPT 登录已经换成 quelto 的 Key'));
     assert.ok(text.includes('桌面应用请在微软商店更新到最新版'));
     await m.page.getByRole('button', { name: '打开微软商店' }).waitFor();
@@ -526,7 +711,11 @@ describe('step 5 and restore', () => {
     await toStep5(m);
     const dialogs = [];
     let accept = false;
-    page.on('dialog', async (d) => { dialogs.push([d.type(), d.message()]); if (accept) await d.accept(); else await d.dismiss(); });
+    page.on('dialog', async (d) => {
+      dialogs.push([d.type(), d.message()]);
+      if (accept) await d.accept();
+      else await d.dismiss();
+    });
     await button(page, '恢复原配置').click();
     await page.waitForTimeout(50);
     assert.deepEqual(dialogs, [['confirm', '确定把配置恢复成本程序修改之前的样子吗？']]);
@@ -534,7 +723,9 @@ describe('step 5 and restore', () => {
     accept = true;
     await button(page, '恢复原配置').click();
     await page.locator('.toast', { hasText: '已恢复原配置' }).waitFor();
-    await page.getByText('已恢复到 2025-03-01 14:05:09 之前的配置。还有更早的备份，可以再点一次继续恢复。').waitFor();
+    await page
+      .getByText('已恢复到 2025-03-01 14:05:09 之前的配置。还有更早的备份，可以再点一次继续恢复。')
+      .waitFor();
     more = false;
     await button(page, '恢复原配置').click();
     await page.getByText('已恢复到 2025-03-01 14:05:09 之前的配置。', { exact: true }).waitFor();
@@ -547,42 +738,78 @@ describe('step 5 and restore', () => {
   });
 
   test('restore names each file edited after the write and where its edited version went', async () => {
-    const kept = '/home/u/.codex/config.toml 在写入后又被改动过，改动后的内容已另存为 /home/u/.quelto-setup/backups/20250301-140509/restored-over/01-config.toml';
-    const m = await open({ Init: () => v.init({ hasBackup: true }), Restore: () => ({ ...v.restored(true), keptEdits: [kept, '<b>x</b>'] }) });
+    const kept =
+      '/home/u/.codex/config.toml 在写入后又被改动过，改动后的内容已另存为 /home/u/.quelto-setup/backups/20250301-140509/restored-over/01-config.toml';
+    const m = await open({
+      Init: () => v.init({ hasBackup: true }),
+      Restore: () => ({ ...v.restored(true), keptEdits: [kept, '<b>x</b>'] }),
+    });
     const { page } = m;
     const dialogs = [];
-    page.on('dialog', async (d) => { dialogs.push([d.type(), d.message()]); await d.accept(); });
+    page.on('dialog', async (d) => {
+      dialogs.push([d.type(), d.message()]);
+      await d.accept();
+    });
     // From the side bar on step 1 only a toast shows the result, so an alert names the saved files.
     await page.locator('.side').getByRole('button', { name: '恢复原配置' }).click();
     await page.locator('.toast', { hasText: '已恢复原配置' }).waitFor();
     // Nothing written in this pass: the question says it goes back to an earlier write.
-    assert.deepEqual(dialogs, [['confirm', '确定把配置恢复成本程序修改之前的样子吗？\n\n这次还没有写入任何文件，恢复的是更早一次写入之前的配置。'], ['alert', `${kept}\n<b>x</b>`]]);
+    assert.deepEqual(dialogs, [
+      [
+        'confirm',
+        '确定把配置恢复成本程序修改之前的样子吗？\n\n这次还没有写入任何文件，恢复的是更早一次写入之前的配置。',
+      ],
+      ['alert', `${kept}\n<b>x</b>`],
+    ]);
     // On the finish page the result box lists them, as text.
     await toStep5(m);
     dialogs.length = 0;
     await button(page, '恢复原配置').click();
     await page.getByText(kept, { exact: true }).waitFor();
     await page.getByText('<b>x</b>', { exact: true }).waitFor();
-    assert.deepEqual(dialogs.map(([t]) => t), ['confirm']);
+    assert.deepEqual(
+      dialogs.map(([t]) => t),
+      ['confirm'],
+    );
     await m.context.close();
   });
 
   test('restore while an app runs shows the alert dialog and no toast; a failed restore toasts its error', async () => {
     let answer = {
-      ok: false, error: '请先完全退出 Codex 桌面应用（包括屏幕右下角托盘里的图标：右键 → 退出），再继续。应用运行时改配置，退出时可能被它自己覆盖。',
-      when: '', restored: null, removed: null, more: false, runningApps: ['Codex 桌面应用'],
+      ok: false,
+      error:
+        '请先完全退出 Codex 桌面应用（包括屏幕右下角托盘里的图标：右键 → 退出），再继续。应用运行时改配置，退出时可能被它自己覆盖。',
+      when: '',
+      restored: null,
+      removed: null,
+      more: false,
+      runningApps: ['Codex 桌面应用'],
     };
     const m = await open({ Init: () => v.init({ hasBackup: true }), Restore: () => answer });
     const { page } = m;
     const dialogs = [];
-    page.on('dialog', async (d) => { dialogs.push([d.type(), d.message()]); await d.accept(); });
+    page.on('dialog', async (d) => {
+      dialogs.push([d.type(), d.message()]);
+      await d.accept();
+    });
     await page.locator('.side').getByRole('button', { name: '恢复原配置' }).click();
     await page.waitForFunction(() => !document.querySelector('.busy'));
     await page.waitForTimeout(50);
-    assert.deepEqual(dialogs.map(([t]) => t), ['confirm', 'alert']);
+    assert.deepEqual(
+      dialogs.map(([t]) => t),
+      ['confirm', 'alert'],
+    );
     assert.equal(dialogs[1][1], answer.error);
     assert.equal(await page.locator('.toast').count(), 0);
-    answer = { ok: false, error: '没有可以恢复的备份', when: '', restored: null, removed: null, more: false, runningApps: null };
+    answer = {
+      ok: false,
+      error: '没有可以恢复的备份',
+      when: '',
+      restored: null,
+      removed: null,
+      more: false,
+      runningApps: null,
+    };
     await page.locator('.side').getByRole('button', { name: '恢复原配置' }).click();
     await page.locator('.toast', { hasText: '没有可以恢复的备份' }).waitFor();
     await m.context.close();
@@ -590,7 +817,12 @@ describe('step 5 and restore', () => {
 
   test('a second toast within 2.5 s replaces the first and lasts its own 2.5 s', async () => {
     let fail = false;
-    const m = await open({ CopyDiagnostics: () => { if (fail) throw new Error('复制失败：剪贴板被占用'); return null; } });
+    const m = await open({
+      CopyDiagnostics: () => {
+        if (fail) throw new Error('复制失败：剪贴板被占用');
+        return null;
+      },
+    });
     const { page } = m;
     const copy = page.locator('.side').getByRole('button', { name: '复制诊断信息' });
     await copy.click();
@@ -600,7 +832,7 @@ describe('step 5 and restore', () => {
     await copy.click();
     await page.locator('.toast', { hasText: '复制失败：剪贴板被占用' }).waitFor();
     const second = Date.now();
-    await page.waitForTimeout(1500);  // past the first toast's 2.5 s
+    await page.waitForTimeout(1500); // past the first toast's 2.5 s
     assert.equal(await page.locator('.toast').innerText(), '复制失败：剪贴板被占用');
     await page.locator('.toast').waitFor({ state: 'detached', timeout: 3000 });
     const lasted = Date.now() - second;
@@ -612,19 +844,46 @@ describe('step 5 and restore', () => {
 test('screenshots of every step at both window sizes', async () => {
   for (const size of SIZES) {
     const shot = (page, name) => screenshot(page, `mock-${size.name}-${name}`);
-    const m = await open({
-      Init: () => v.init({ hasBackup: true }),
-      Identify: async () => { await v.sleep(300); return v.gemini({ warnings: ['账户余额/额度为 0，配置可以写入，但使用前需要先充值'] }); },
-      DetectClients: () => v.detection(['codex', 'gemini'], true),
-      RunningApps: () => ['Codex 桌面应用'],
-      Prepare: () => v.prepared([
-        v.change('codex', '/home/u/.codex/config.toml', { label: 'Codex 配置', mode: 'merge', modeText: '合并修改', notes: ['保留原有的 MCP 设置'] }),
-        v.change('codex', '/home/u/.codex/auth.json', { label: 'Codex 登录', mode: 'replace', modeText: '替换' }),
-        v.change('gemini', '/home/u/.gemini/.env', { label: 'Gemini CLI 配置' }),
-        v.change('gemini', '/home/u/.gemini/settings.json', { label: 'Gemini CLI 设置', mode: 'unchanged', modeText: '已是最新，不改动' }),
-      ], { model: 'gemini-3-pro-preview', envWarning: '环境变量 GEMINI_API_KEY 已设置，会让 Gemini CLI 的新配置不生效' }),
-      Apply: () => v.applied(['/home/u/.codex/config.toml', '/home/u/.codex/auth.json', '/home/u/.gemini/.env']),
-    }, size);
+    const m = await open(
+      {
+        Init: () => v.init({ hasBackup: true }),
+        Identify: async () => {
+          await v.sleep(300);
+          return v.gemini({ warnings: ['账户余额/额度为 0，配置可以写入，但使用前需要先充值'] });
+        },
+        DetectClients: () => v.detection(['codex', 'gemini'], true),
+        RunningApps: () => ['Codex 桌面应用'],
+        Prepare: () =>
+          v.prepared(
+            [
+              v.change('codex', '/home/u/.codex/config.toml', {
+                label: 'Codex 配置',
+                mode: 'merge',
+                modeText: '合并修改',
+                notes: ['保留原有的 MCP 设置'],
+              }),
+              v.change('codex', '/home/u/.codex/auth.json', {
+                label: 'Codex 登录',
+                mode: 'replace',
+                modeText: '替换',
+              }),
+              v.change('gemini', '/home/u/.gemini/.env', { label: 'Gemini CLI 配置' }),
+              v.change('gemini', '/home/u/.gemini/settings.json', {
+                label: 'Gemini CLI 设置',
+                mode: 'unchanged',
+                modeText: '已是最新，不改动',
+              }),
+            ],
+            {
+              model: 'gemini-3-pro-preview',
+              envWarning: '环境变量 GEMINI_API_KEY 已设置，会让 Gemini CLI 的新配置不生效',
+            },
+          ),
+        Apply: () =>
+          v.applied(['/home/u/.codex/config.toml', '/home/u/.codex/auth.json', '/home/u/.gemini/.env']),
+      },
+      size,
+    );
     const { page } = m;
     await page.locator('.version').waitFor();
     await shot(page, '1-key');
@@ -650,10 +909,20 @@ test('screenshots of every step at both window sizes', async () => {
     await shot(page, '4-running');
     await m.context.close();
 
-    const f = await open({
-      Identify: () => v.openai(),
-      Prepare: () => v.prepared([v.change('codex', '/home/u/.codex/config.toml', { label: 'Codex 配置', mode: 'merge', modeText: '合并修改' })]),
-    }, size);
+    const f = await open(
+      {
+        Identify: () => v.openai(),
+        Prepare: () =>
+          v.prepared([
+            v.change('codex', '/home/u/.codex/config.toml', {
+              label: 'Codex 配置',
+              mode: 'merge',
+              modeText: '合并修改',
+            }),
+          ]),
+      },
+      size,
+    );
     await toStep5(f);
     await shot(f.page, '5-finish');
     await f.context.close();

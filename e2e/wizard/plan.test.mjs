@@ -8,8 +8,12 @@ import * as v from './lib/views.mjs';
 import { openWizard, bodyText, button, toStep2, toStep3, toStep4, toStep5 } from './lib/wizard.mjs';
 
 let browser;
-before(async () => { browser = await launch(); });
-after(async () => { await browser?.close(); });
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+});
 
 const open = (over, size) => openWizard(browser, over, size);
 const count = (m, name) => m.names().filter((n) => n === name).length;
@@ -18,7 +22,7 @@ const heading = (page) => page.locator('.panel h1').innerText();
 // Two clicks `gap` ms apart at the middle of the button as it is now, the
 // way a hurried double click lands on whatever appeared under the pointer.
 async function doubleClick(page, name, gap) {
-  await page.waitForFunction(() => !document.querySelector('[data-held], .holding'));  // the first click is deliberate
+  await page.waitForFunction(() => !document.querySelector('[data-held], .holding')); // the first click is deliberate
   await button(page, name).scrollIntoViewIfNeeded();
   const box = await button(page, name).boundingBox();
   const x = box.x + box.width / 2;
@@ -34,7 +38,10 @@ async function doubleClick(page, name, gap) {
 const quick = () => ({
   Identify: () => v.identity('anthropic', ['claude']),
   DetectClients: () => v.detection(['claude']),
-  Prepare: () => v.prepared([v.change('claude', '/home/u/.claude/settings.json', { mode: 'merge', modeText: '合并修改' })]),
+  Prepare: () =>
+    v.prepared([
+      v.change('claude', '/home/u/.claude/settings.json', { mode: 'merge', modeText: '合并修改' }),
+    ]),
 });
 
 describe('nothing is written unseen', () => {
@@ -72,7 +79,10 @@ describe('nothing is written unseen', () => {
 
   for (const size of SIZES) {
     test(`a restore from the side bar on step 4 ends the plan: back to step 3, prepared again (${size.name})`, async () => {
-      const m = await open({ ...quick(), Init: () => v.init({ hasBackup: true }), Restore: () => v.restored(false) }, size);
+      const m = await open(
+        { ...quick(), Init: () => v.init({ hasBackup: true }), Restore: () => v.restored(false) },
+        size,
+      );
       const { page } = m;
       page.on('dialog', (d) => d.accept());
       await toStep4(m);
@@ -81,11 +91,18 @@ describe('nothing is written unseen', () => {
       assert.equal(await heading(page), '第 3 步：将为你配置 Claude Code');
       await page.locator('.alert.info', { hasText: '刚才生成的配置作废了' }).waitFor();
       await screenshot(page, `plan-${size.name}-3-after-restore`);
-      assert.ok(!(await page.locator('.side').innerText()).includes('恢复原配置'), 'no backup left: the link follows HasBackup');
+      assert.ok(
+        !(await page.locator('.side').innerText()).includes('恢复原配置'),
+        'no backup left: the link follows HasBackup',
+      );
       await button(page, '下一步').click();
       await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
       assert.equal(count(m, 'Prepare'), 2, 'prepared again');
-      assert.equal(await page.locator('.alert.info', { hasText: '作废' }).count(), 0, 'the note goes with the step');
+      assert.equal(
+        await page.locator('.alert.info', { hasText: '作废' }).count(),
+        0,
+        'the note goes with the step',
+      );
       assert.equal(count(m, 'Apply'), 0);
       await m.context.close();
     });
@@ -96,7 +113,14 @@ describe('nothing is written unseen', () => {
     const m = await open({
       Apply: () => {
         n += 1;
-        if (n === 1) return { ok: false, error: '/home/u/.codex/config.toml 在生成配置之后被改动过，请重新生成配置', backupDir: '', written: null, runningApps: null };
+        if (n === 1)
+          return {
+            ok: false,
+            error: '/home/u/.codex/config.toml 在生成配置之后被改动过，请重新生成配置',
+            backupDir: '',
+            written: null,
+            runningApps: null,
+          };
         return v.applied(['/home/u/.codex/config.toml']);
       },
     });
@@ -116,12 +140,23 @@ describe('nothing is written unseen', () => {
 
   for (const size of SIZES) {
     test(`nothing to change: step 4 says so and offers no write (${size.name})`, async () => {
-      const m = await open({
-        Prepare: () => v.prepared([
-          v.change('codex', '/home/u/.codex/config.toml', { mode: 'unchanged', modeText: '已是最新，不改动' }),
-          v.change('codex', '/home/u/.codex/auth.json', { mode: 'skip', modeText: '跳过', notes: ['auth.json 是只读的，没有改动'] }),
-        ]),
-      }, size);
+      const m = await open(
+        {
+          Prepare: () =>
+            v.prepared([
+              v.change('codex', '/home/u/.codex/config.toml', {
+                mode: 'unchanged',
+                modeText: '已是最新，不改动',
+              }),
+              v.change('codex', '/home/u/.codex/auth.json', {
+                mode: 'skip',
+                modeText: '跳过',
+                notes: ['auth.json 是只读的，没有改动'],
+              }),
+            ]),
+        },
+        size,
+      );
       const { page } = m;
       await toStep3(m);
       await button(page, '下一步').click();
@@ -141,8 +176,15 @@ describe('nothing is written unseen', () => {
 describe('answers of an older pass', () => {
   test('a late clipboard key from Init never replaces a typed key, nor lands after identification began', async () => {
     let release;
-    const gate = new Promise((r) => { release = r; });
-    const m = await open({ Init: async () => { await gate; return v.init({ clipboardKey: 'sk-from-clipboard-000000000' }); } });
+    const gate = new Promise((r) => {
+      release = r;
+    });
+    const m = await open({
+      Init: async () => {
+        await gate;
+        return v.init({ clipboardKey: 'sk-from-clipboard-000000000' });
+      },
+    });
     const { page } = m;
     await page.locator('#key').fill(v.KEY);
     await page.locator('#key').press('Enter');
@@ -150,7 +192,11 @@ describe('answers of an older pass', () => {
     release();
     await page.locator('.version').waitFor();
     assert.deepEqual(m.calls.find(([n]) => n === 'Identify')[1], [v.KEY]);
-    assert.equal(await page.locator('.facts dd code').first().textContent(), v.MASKED, 'the identified key stays on screen');
+    assert.equal(
+      await page.locator('.facts dd code').first().textContent(),
+      v.MASKED,
+      'the identified key stays on screen',
+    );
     await button(page, '换一个 Key').click();
     assert.equal(await page.locator('#key').inputValue(), v.KEY);
     await m.context.close();
@@ -166,18 +212,33 @@ describe('answers of an older pass', () => {
 describe('the finish page after a restore', () => {
   for (const size of SIZES) {
     test(`shows the restore as its own state (${size.name})`, async () => {
-      const m = await open({
-        Restore: () => ({ ...v.restored(true), removed: ['/home/u/.codex/codex-models.json'], keptEdits: ['/home/u/.codex/config.toml 在写入后又被改动过，改动后的内容已另存为 /home/u/x'] }),
-      }, size);
+      const m = await open(
+        {
+          Restore: () => ({
+            ...v.restored(true),
+            removed: ['/home/u/.codex/codex-models.json'],
+            keptEdits: ['/home/u/.codex/config.toml 在写入后又被改动过，改动后的内容已另存为 /home/u/x'],
+          }),
+        },
+        size,
+      );
       const { page } = m;
       page.on('dialog', (d) => d.accept());
       await toStep5(m);
       await button(page, '恢复原配置').click();
       await page.getByRole('heading', { name: '已恢复原配置' }).waitFor();
       const text = await bodyText(page);
-      for (const t of ['已恢复到 2025-03-01 14:05:09 之前的配置。还有更早的备份，可以再点一次继续恢复。', '已放回原样的文件', '/home/u/.codex/config.toml',
-        '已删除的文件（本程序新建的）', '/home/u/.codex/codex-models.json', '另存为 /home/u/x']) assert.ok(text.includes(t), t);
-      for (const t of ['配置完成', '已写入', '怎么用']) assert.ok(!text.includes(t), `no "${t}" beside the restore`);
+      for (const t of [
+        '已恢复到 2025-03-01 14:05:09 之前的配置。还有更早的备份，可以再点一次继续恢复。',
+        '已放回原样的文件',
+        '/home/u/.codex/config.toml',
+        '已删除的文件（本程序新建的）',
+        '/home/u/.codex/codex-models.json',
+        '另存为 /home/u/x',
+      ])
+        assert.ok(text.includes(t), t);
+      for (const t of ['配置完成', '已写入', '怎么用'])
+        assert.ok(!text.includes(t), `no "${t}" beside the restore`);
       await button(page, '恢复原配置').waitFor();
       await screenshot(page, `plan-${size.name}-5-restored`);
       await m.context.close();
@@ -187,8 +248,15 @@ describe('the finish page after a restore', () => {
   test('a restore that fails half way lists what was put back, what was not, and what to do', async () => {
     const m = await open({
       Restore: () => ({
-        ok: false, error: '恢复失败：/home/u/.codex/auth.json：读取当前内容失败 是一个目录（备份在 /home/u/.quelto-setup/backups/1）',
-        when: '', restored: ['/home/u/.codex/config.toml'], removed: null, more: false, runningApps: null, keptEdits: null,
+        ok: false,
+        error:
+          '恢复失败：/home/u/.codex/auth.json：读取当前内容失败 是一个目录（备份在 /home/u/.quelto-setup/backups/1）',
+        when: '',
+        restored: ['/home/u/.codex/config.toml'],
+        removed: null,
+        more: false,
+        runningApps: null,
+        keptEdits: null,
         notRestored: ['/home/u/.codex/auth.json'],
       }),
     });
@@ -198,7 +266,14 @@ describe('the finish page after a restore', () => {
     await button(page, '恢复原配置').click();
     await page.getByRole('heading', { name: '恢复没有全部完成' }).waitFor();
     const text = await bodyText(page);
-    for (const t of ['读取当前内容失败', '已放回原样的文件', '/home/u/.codex/config.toml', '没有放回去的文件（保持现在的样子）', '/home/u/.codex/auth.json', '再点「恢复原配置」']) {
+    for (const t of [
+      '读取当前内容失败',
+      '已放回原样的文件',
+      '/home/u/.codex/config.toml',
+      '没有放回去的文件（保持现在的样子）',
+      '/home/u/.codex/auth.json',
+      '再点「恢复原配置」',
+    ]) {
       assert.ok(text.includes(t), t);
     }
     assert.ok(!text.includes('已写入'));
@@ -212,25 +287,51 @@ const long = () => ({
   Init: () => v.init({ hasBackup: true }),
   Identify: () => v.gemini({ warnings: ['账户余额/额度为 0，配置可以写入，但使用前需要先充值'] }),
   DetectClients: () => v.detection(['codex', 'gemini', 'pi'], true),
-  Prepare: () => v.prepared([
-    v.change('codex', '/home/u/.codex/config.toml', { label: 'Codex 配置', mode: 'merge', modeText: '合并修改', notes: ['保留原有的 MCP 设置'] }),
-    v.change('codex', '/home/u/.codex/auth.json', { label: 'Codex 登录', mode: 'replace', modeText: '替换', notes: ['原来的 ChatGPT 账号登录状态会被替换（已备份，可「恢复原配置」找回）'] }),
-    v.change('codex', '/home/u/.codex/codex-models.json', { label: 'Codex 模型目录' }),
-    v.change('gemini', '/home/u/.gemini/.env', { label: 'Gemini CLI 配置' }),
-    v.change('gemini', '/home/u/.gemini/settings.json', { label: 'Gemini CLI 设置', mode: 'merge', modeText: '合并修改' }),
-    v.change('pi', '/home/u/.pi/agent/models.json', { label: 'pi 模型' }),
-    v.change('pi', '/home/u/.pi/agent/settings.json', { label: 'pi 设置', mode: 'merge', modeText: '合并修改' }),
-  ], { model: 'gemini-3-pro-preview', envWarning: '环境变量 GEMINI_API_KEY 已设置，会让 Gemini CLI 的新配置不生效' }),
+  Prepare: () =>
+    v.prepared(
+      [
+        v.change('codex', '/home/u/.codex/config.toml', {
+          label: 'Codex 配置',
+          mode: 'merge',
+          modeText: '合并修改',
+          notes: ['保留原有的 MCP 设置'],
+        }),
+        v.change('codex', '/home/u/.codex/auth.json', {
+          label: 'Codex 登录',
+          mode: 'replace',
+          modeText: '替换',
+          notes: ['原来的 ChatGPT 账号登录状态会被替换（已备份，可「恢复原配置」找回）'],
+        }),
+        v.change('codex', '/home/u/.codex/codex-models.json', { label: 'Codex 模型目录' }),
+        v.change('gemini', '/home/u/.gemini/.env', { label: 'Gemini CLI 配置' }),
+        v.change('gemini', '/home/u/.gemini/settings.json', {
+          label: 'Gemini CLI 设置',
+          mode: 'merge',
+          modeText: '合并修改',
+        }),
+        v.change('pi', '/home/u/.pi/agent/models.json', { label: 'pi 模型' }),
+        v.change('pi', '/home/u/.pi/agent/settings.json', {
+          label: 'pi 设置',
+          mode: 'merge',
+          modeText: '合并修改',
+        }),
+      ],
+      {
+        model: 'gemini-3-pro-preview',
+        envWarning: '环境变量 GEMINI_API_KEY 已设置，会让 Gemini CLI 的新配置不生效',
+      },
+    ),
 });
 
 describe('keyboard and the smallest window', () => {
   test('after every answer focus is on the new panel, so Tab and Enter go on from there', async () => {
     const m = await open(quick());
     const { page } = m;
-    const focused = () => page.evaluate(() => {
-      const a = document.activeElement;
-      return a === document.body ? 'body' : `${a.tagName}:${a.textContent.slice(0, 40)}`;
-    });
+    const focused = () =>
+      page.evaluate(() => {
+        const a = document.activeElement;
+        return a === document.body ? 'body' : `${a.tagName}:${a.textContent.slice(0, 40)}`;
+      });
     await page.locator('#key').fill(v.KEY);
     await page.locator('#key').press('Enter');
     await page.getByRole('heading', { name: '第 2 步：识别成功' }).waitFor();
@@ -249,11 +350,23 @@ describe('keyboard and the smallest window', () => {
   for (const size of SIZES) {
     test(`every step's buttons are on screen without scrolling; a running write keeps the plan in place (${size.name})`, async () => {
       let release;
-      const m = await open({ ...long(), Apply: () => new Promise((r) => { release = r; }) }, size);
+      const m = await open(
+        {
+          ...long(),
+          Apply: () =>
+            new Promise((r) => {
+              release = r;
+            }),
+        },
+        size,
+      );
       const { page } = m;
       const onScreen = async (what) => {
         const box = await page.locator('.panel .actions').boundingBox();
-        assert.ok(box && box.y >= 0 && box.y + box.height <= size.height, `${what}: actions at ${JSON.stringify(box)}`);
+        assert.ok(
+          box && box.y >= 0 && box.y + box.height <= size.height,
+          `${what}: actions at ${JSON.stringify(box)}`,
+        );
       };
       await onScreen('step 1');
       await toStep2(m);
@@ -265,7 +378,9 @@ describe('keyboard and the smallest window', () => {
       await button(page, '下一步').click();
       await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
       await onScreen('step 4');
-      await page.locator('.main').evaluate((el) => { el.scrollTop = 120; });
+      await page.locator('.main').evaluate((el) => {
+        el.scrollTop = 120;
+      });
       const top = await page.locator('.main').evaluate((el) => el.scrollTop);
       await button(page, '备份并写入').click();
       await page.getByRole('button', { name: '正在备份并写入…' }).waitFor();
@@ -282,7 +397,19 @@ describe('keyboard and the smallest window', () => {
   }
 
   test('an error is scrolled into view', async () => {
-    const m = await open({ ...long(), Apply: () => ({ ok: false, error: '写入 /home/u/.pi/agent/settings.json 失败：权限不够', backupDir: '', written: null, runningApps: null }) }, SIZES[1]);
+    const m = await open(
+      {
+        ...long(),
+        Apply: () => ({
+          ok: false,
+          error: '写入 /home/u/.pi/agent/settings.json 失败：权限不够',
+          backupDir: '',
+          written: null,
+          runningApps: null,
+        }),
+      },
+      SIZES[1],
+    );
     const { page } = m;
     await toStep3(m);
     await button(page, '下一步').click();
@@ -292,7 +419,10 @@ describe('keyboard and the smallest window', () => {
     await error.waitFor();
     const box = await error.boundingBox();
     const bar = await page.locator('.panel .actions').boundingBox();
-    assert.ok(box.y >= 0 && box.y + box.height <= bar.y + 1, `error at ${JSON.stringify(box)}, bar at ${JSON.stringify(bar)}`);
+    assert.ok(
+      box.y >= 0 && box.y + box.height <= bar.y + 1,
+      `error at ${JSON.stringify(box)}, bar at ${JSON.stringify(bar)}`,
+    );
     assert.equal(await error.getAttribute('role'), 'alert');
     await screenshot(page, 'plan-760x560-4-error');
     await m.context.close();
@@ -303,38 +433,91 @@ describe('查看改动', () => {
   for (const size of SIZES) {
     test(`each writing change unfolds what it will write, asked once (${size.name})`, async () => {
       const diffs = {
-        0: { ok: true, error: '', path: '/home/u/.codex/config.toml', label: 'Codex 配置', mode: 'merge', cut: false, before: '', after: '',
-          lines: [{ op: '~', text: '…（12 行没有改动）' }, { op: ' ', text: '# mine' }, { op: '-', text: 'model = "o3"' }, { op: '+', text: 'model = "gpt-5"' }, { op: '+', text: '<b>not markup</b>' }] },
-        1: { ok: true, error: '', path: '/home/u/.codex/auth.json', label: 'Codex 登录', mode: 'replace', cut: true, lines: null,
-          before: '{"auth_mode": "chatgpt"}', after: `{"OPENAI_API_KEY": "${v.MASKED}"}\n…（共 90000 字节，省略）` },
+        0: {
+          ok: true,
+          error: '',
+          path: '/home/u/.codex/config.toml',
+          label: 'Codex 配置',
+          mode: 'merge',
+          cut: false,
+          before: '',
+          after: '',
+          lines: [
+            { op: '~', text: '…（12 行没有改动）' },
+            { op: ' ', text: '# mine' },
+            { op: '-', text: 'model = "o3"' },
+            { op: '+', text: 'model = "gpt-5"' },
+            { op: '+', text: '<b>not markup</b>' },
+          ],
+        },
+        1: {
+          ok: true,
+          error: '',
+          path: '/home/u/.codex/auth.json',
+          label: 'Codex 登录',
+          mode: 'replace',
+          cut: true,
+          lines: null,
+          before: '{"auth_mode": "chatgpt"}',
+          after: `{"OPENAI_API_KEY": "${v.MASKED}"}\n…（共 90000 字节，省略）`,
+        },
       };
-      const m = await open({
-        Prepare: () => v.prepared([
-          v.change('codex', '/home/u/.codex/config.toml', { label: 'Codex 配置', mode: 'merge', modeText: '合并修改' }),
-          v.change('codex', '/home/u/.codex/auth.json', { label: 'Codex 登录', mode: 'replace', modeText: '替换' }),
-          v.change('codex', '/home/u/.codex/codex-models.json', { label: 'Codex 模型目录', mode: 'unchanged', modeText: '已是最新，不改动' }),
-        ]),
-        ChangeDiff: (i) => diffs[i],
-      }, size);
+      const m = await open(
+        {
+          Prepare: () =>
+            v.prepared([
+              v.change('codex', '/home/u/.codex/config.toml', {
+                label: 'Codex 配置',
+                mode: 'merge',
+                modeText: '合并修改',
+              }),
+              v.change('codex', '/home/u/.codex/auth.json', {
+                label: 'Codex 登录',
+                mode: 'replace',
+                modeText: '替换',
+              }),
+              v.change('codex', '/home/u/.codex/codex-models.json', {
+                label: 'Codex 模型目录',
+                mode: 'unchanged',
+                modeText: '已是最新，不改动',
+              }),
+            ]),
+          ChangeDiff: (i) => diffs[i],
+        },
+        size,
+      );
       const { page } = m;
       await toStep4(m);
       assert.equal(await button(page, '查看改动').count(), 2, 'only changes that write');
       await page.locator('[data-act="diff"][data-index="0"]').click();
       await page.locator('.diff-lines').waitFor();
-      assert.deepEqual(await page.locator('.diff-lines span').allInnerTexts(),
-        ['…（12 行没有改动）', '  # mine', '- model = "o3"', '+ model = "gpt-5"', '+ <b>not markup</b>']);
+      assert.deepEqual(await page.locator('.diff-lines span').allInnerTexts(), [
+        '…（12 行没有改动）',
+        '  # mine',
+        '- model = "o3"',
+        '+ model = "gpt-5"',
+        '+ <b>not markup</b>',
+      ]);
       assert.equal(await page.locator('.d-add').count(), 2);
       await page.locator('[data-act="diff"][data-index="1"]').click();
       await page.getByText('写入后的内容').waitFor();
       const text = await bodyText(page);
-      for (const t of ['原来的内容', '"chatgpt"', v.MASKED, '内容太长，只显示了一部分。']) assert.ok(text.includes(t), t);
+      for (const t of ['原来的内容', '"chatgpt"', v.MASKED, '内容太长，只显示了一部分。'])
+        assert.ok(text.includes(t), t);
       await screenshot(page, `plan-${size.name}-4-diff`);
-      assert.equal(await page.locator('[data-act="diff"][data-index="0"]').getAttribute('aria-expanded'), 'true');
+      assert.equal(
+        await page.locator('[data-act="diff"][data-index="0"]').getAttribute('aria-expanded'),
+        'true',
+      );
       await page.locator('[data-act="diff"][data-index="0"]').click();
       assert.equal(await page.locator('.diff-lines').count(), 0, 'folded again');
       await page.locator('[data-act="diff"][data-index="0"]').click();
       await page.locator('.diff-lines').waitFor();
-      assert.deepEqual(m.calls.filter(([n]) => n === 'ChangeDiff').map(([, a]) => a), [[0], [1]], 'asked once per change');
+      assert.deepEqual(
+        m.calls.filter(([n]) => n === 'ChangeDiff').map(([, a]) => a),
+        [[0], [1]],
+        'asked once per change',
+      );
       // A new plan asks again.
       await button(page, '上一步').click();
       await button(page, '下一步').click();
@@ -347,7 +530,8 @@ describe('查看改动', () => {
 
 describe('paths, detection, icon', () => {
   test('a long path wraps only after a separator', async () => {
-    const long = '/home/u/.config/some-very-long-folder-name/another-long-name-with-hyphens/claude-code-settings-file.json';
+    const long =
+      '/home/u/.config/some-very-long-folder-name/another-long-name-with-hyphens/claude-code-settings-file.json';
     const m = await open({ Prepare: () => v.prepared([v.change('codex', long)]) }, SIZES[1]);
     const { page } = m;
     await toStep4(m);
@@ -370,7 +554,11 @@ describe('paths, detection, icon', () => {
     });
     assert.equal(breaks.text, long, 'the copied text is the path');
     assert.ok(breaks.before.length >= 1, 'it does wrap at this width');
-    assert.deepEqual(breaks.before.filter((c) => c !== '/'), [], `breaks after ${breaks.before.join(' ')}`);
+    assert.deepEqual(
+      breaks.before.filter((c) => c !== '/'),
+      [],
+      `breaks after ${breaks.before.join(' ')}`,
+    );
     await screenshot(page, 'plan-760x560-4-long-path');
     await m.context.close();
   });
@@ -379,7 +567,10 @@ describe('paths, detection, icon', () => {
     let fail = true;
     const m = await open({
       Identify: () => v.anthropic(),
-      DetectClients: () => { if (fail) throw new Error('检测超时'); return v.detection(['claude']); },
+      DetectClients: () => {
+        if (fail) throw new Error('检测超时');
+        return v.detection(['claude']);
+      },
     });
     const { page } = m;
     await toStep2(m);
@@ -388,7 +579,11 @@ describe('paths, detection, icon', () => {
     const text = await bodyText(page);
     assert.ok(!text.includes('没有自动找到'));
     assert.ok(text.includes('没能检测是否已安装'));
-    assert.equal(await page.locator('[data-pick]:checked').count(), 2, 'all clients picked, as with nothing installed');
+    assert.equal(
+      await page.locator('[data-pick]:checked').count(),
+      2,
+      'all clients picked, as with nothing installed',
+    );
     await screenshot(page, 'plan-900x680-3-detect-failed');
     fail = false;
     await button(page, '重试').click();
@@ -412,27 +607,40 @@ describe('paths, detection, icon', () => {
 });
 
 test('a variable this computer cannot store: its note has a "复制" button for the whole setting', async () => {
-  const note = '这台电脑上不能写入用户环境变量（只有 Windows 上可以），这次没有改动；需要时请自己设置 AGY_LLM_GATEWAY_API_KEY，点「复制」把完整的设置放到剪贴板。';
+  const note =
+    '这台电脑上不能写入用户环境变量（只有 Windows 上可以），这次没有改动；需要时请自己设置 AGY_LLM_GATEWAY_API_KEY，点「复制」把完整的设置放到剪贴板。';
   const m = await open({
     Init: () => v.init({ userEnv: false }),
     Identify: () => v.gemini(),
     DetectClients: () => v.detection(['gemini'], true),
-    Prepare: () => v.prepared([
-      v.change('gemini', '/home/u/.gemini/.env'),
-      v.change('antigravity', 'HKCU\\Environment\\AGY_LLM_GATEWAY_API_KEY', { label: 'Antigravity API Key（用户环境变量）', mode: 'skip', modeText: '跳过', notes: [note] }),
-    ]),
+    Prepare: () =>
+      v.prepared([
+        v.change('gemini', '/home/u/.gemini/.env'),
+        v.change('antigravity', 'HKCU\\Environment\\AGY_LLM_GATEWAY_API_KEY', {
+          label: 'Antigravity API Key（用户环境变量）',
+          mode: 'skip',
+          modeText: '跳过',
+          notes: [note],
+        }),
+      ]),
     CopyChangeValue: () => null,
   });
   const { page } = m;
   await toStep3(m);
-  assert.deepEqual(await page.locator('[data-pick]:checked').evaluateAll((els) => els.map((e) => e.dataset.pick)), ['gemini']);
+  assert.deepEqual(
+    await page.locator('[data-pick]:checked').evaluateAll((els) => els.map((e) => e.dataset.pick)),
+    ['gemini'],
+  );
   await page.getByLabel('Antigravity (agy)').check();
   await button(page, '下一步').click();
   await page.getByRole('heading', { name: '第 4 步：确认要修改的文件' }).waitFor();
   assert.ok(!(await bodyText(page)).includes('--home'));
   await button(page, '复制').click();
   await page.locator('.toast', { hasText: '已复制到剪贴板' }).waitFor();
-  assert.deepEqual(m.calls.filter(([n]) => n === 'CopyChangeValue').map(([, a]) => a), [[1]]);
+  assert.deepEqual(
+    m.calls.filter(([n]) => n === 'CopyChangeValue').map(([, a]) => a),
+    [[1]],
+  );
   await button(page, '备份并写入').click();
   await page.getByRole('heading', { name: '部分配置完成' }).waitFor();
   await page.locator('.missed').getByRole('button', { name: '复制' }).click();

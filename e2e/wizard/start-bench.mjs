@@ -21,8 +21,14 @@ try {
     const page = await context.newPage();
     const program = await startProgram(box, relay.env);
     await page.goto(program.url);
-    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'key'
-      && document.querySelector('.panel h1') !== null, null, { polling: 'raf' });
+    await page.waitForFunction(
+      () =>
+        document.activeElement &&
+        document.activeElement.id === 'key' &&
+        document.querySelector('.panel h1') !== null,
+      null,
+      { polling: 'raf' },
+    );
     const ms = Number(process.hrtime.bigint() - program.started) / 1e6;
     times.push(ms);
     console.log(`run ${i + 1}: ${ms.toFixed(1)} ms`);
@@ -43,27 +49,40 @@ try {
   const page = await context.newPage();
   await page.addInitScript(() => {
     window.__mutations = [];
-    new MutationObserver(() => window.__mutations.push(performance.now()))
-      .observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+    new MutationObserver(() => window.__mutations.push(performance.now())).observe(document, {
+      subtree: true,
+      childList: true,
+      characterData: true,
+      attributes: true,
+    });
   });
   try {
     await page.goto(program.url);
     await page.waitForFunction(() => document.querySelector('.version'));
     await page.locator('#key').fill('sk-demo-0123456789abcdef');
     await page.locator('#key').press('Enter');
-    for (const heading of ['第 2 步：识别成功', '第 3 步：将为你配置 Codex', '第 4 步：确认要修改的文件', '配置完成']) {
+    for (const heading of [
+      '第 2 步：识别成功',
+      '第 3 步：将为你配置 Codex',
+      '第 4 步：确认要修改的文件',
+      '配置完成',
+    ]) {
       await page.getByRole('heading', { name: heading }).waitFor();
       await page.waitForFunction(() => !document.querySelector('.busy'));
       if (heading !== '配置完成') await page.locator('.btn.primary').click();
     }
     await page.waitForTimeout(100);
-    const delays = await page.evaluate(() => performance.getEntriesByType('resource')
-      .filter((e) => e.name.includes('/api/'))
-      .map((e) => {
-        const next = window.__mutations.find((t) => t >= e.responseEnd);
-        return [e.name.replace(/^.*\/api\//, ''), next === undefined ? null : next - e.responseEnd];
-      }));
-    for (const [name, d] of delays) console.log(`render after ${name}: ${d === null ? 'no change' : d.toFixed(1) + ' ms'}`);
+    const delays = await page.evaluate(() =>
+      performance
+        .getEntriesByType('resource')
+        .filter((e) => e.name.includes('/api/'))
+        .map((e) => {
+          const next = window.__mutations.find((t) => t >= e.responseEnd);
+          return [e.name.replace(/^.*\/api\//, ''), next === undefined ? null : next - e.responseEnd];
+        }),
+    );
+    for (const [name, d] of delays)
+      console.log(`render after ${name}: ${d === null ? 'no change' : d.toFixed(1) + ' ms'}`);
   } finally {
     await context.close();
     await program.stop();
@@ -74,6 +93,11 @@ try {
 }
 
 const sorted = [...times].sort((a, b) => a - b);
-const mid = sorted.length % 2 ? sorted[(sorted.length - 1) / 2] : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
-console.log(`median of ${runs}: ${mid.toFixed(1)} ms (target ≤ ${target} ms), min ${sorted[0].toFixed(1)}, max ${sorted.at(-1).toFixed(1)}`);
+const mid =
+  sorted.length % 2
+    ? sorted[(sorted.length - 1) / 2]
+    : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
+console.log(
+  `median of ${runs}: ${mid.toFixed(1)} ms (target ≤ ${target} ms), min ${sorted[0].toFixed(1)}, max ${sorted.at(-1).toFixed(1)}`,
+);
 process.exit(mid <= target ? 0 : 1);

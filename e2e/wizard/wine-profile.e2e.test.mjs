@@ -28,31 +28,46 @@ after(async () => {
   await prefix?.stop();
 });
 
-test('a profile named 测试 用户: detection, writing, the catalog path, backup and restore', { skip }, async () => {
-  prefix.clean();
-  // What Notepad leaves: CRLF lines, the user's comment and a project table.
-  prefix.write('.codex/config.toml',
-    '# 我的设置\r\nmodel = "o3"\r\n\r\n[projects.\'C:\\Users\\测试 用户\\代码\']\r\ntrust_level = "trusted"\r\n');
-  prefix.write('AppData/Roaming/npm/codex.cmd', '@echo codex-cli 0.130.0\r\n');
-  const before = prefix.snapshot();
-  const pass = await wizardPass(browser, prefix, relay.env, { clients: [], heading: '第 3 步：将为你配置 Codex' });
-  try {
-    const g = checkGolden(prefix, before, 'profile-cn');
-    assert.deepEqual(g.changed, g.golden);
-    assert.deepEqual(g.mismatches, []);
-    const toml = prefix.read('.codex/config.toml');
-    assert.ok(toml.includes('model_catalog_json = "C:\\\\users\\\\测试 用户\\\\.codex\\\\codex-models.json"\r\n'), toml);
-    assert.ok(toml.startsWith('# 我的设置\r\n'), 'the comment and the CRLF lines kept');
+test(
+  'a profile named 测试 用户: detection, writing, the catalog path, backup and restore',
+  { skip },
+  async () => {
+    prefix.clean();
+    // What Notepad leaves: CRLF lines, the user's comment and a project table.
+    prefix.write(
+      '.codex/config.toml',
+      '# 我的设置\r\nmodel = "o3"\r\n\r\n[projects.\'C:\\Users\\测试 用户\\代码\']\r\ntrust_level = "trusted"\r\n',
+    );
+    prefix.write('AppData/Roaming/npm/codex.cmd', '@echo codex-cli 0.130.0\r\n');
+    const before = prefix.snapshot();
+    const pass = await wizardPass(browser, prefix, relay.env, {
+      clients: [],
+      heading: '第 3 步：将为你配置 Codex',
+    });
+    try {
+      const g = checkGolden(prefix, before, 'profile-cn');
+      assert.deepEqual(g.changed, g.golden);
+      assert.deepEqual(g.mismatches, []);
+      const toml = prefix.read('.codex/config.toml');
+      assert.ok(
+        toml.includes('model_catalog_json = "C:\\\\users\\\\测试 用户\\\\.codex\\\\codex-models.json"\r\n'),
+        toml,
+      );
+      assert.ok(toml.startsWith('# 我的设置\r\n'), 'the comment and the CRLF lines kept');
 
-    const diag = pass.diagnostics;
-    assert.match(diag, /^  Codex：已检测到 0\.130\.0 C:\\users\\测试 用户\\AppData\\Roaming\\npm\\codex\.cmd/m);
-    assert.match(diag, /^备份目录：C:\\users\\测试 用户\\\.quelto-setup\\backups\\\S+$/m);
-    assert.ok(!diag.includes(KEY));
+      const diag = pass.diagnostics;
+      assert.match(
+        diag,
+        /^  Codex：已检测到 0\.130\.0 C:\\users\\测试 用户\\AppData\\Roaming\\npm\\codex\.cmd/m,
+      );
+      assert.match(diag, /^备份目录：C:\\users\\测试 用户\\\.quelto-setup\\backups\\\S+$/m);
+      assert.ok(!diag.includes(KEY));
 
-    await restoreAll(pass.page);
-    assert.deepEqual(prefix.snapshot(), before, 'restored byte for byte');
-  } finally {
-    await pass.close();
-  }
-  assert.equal(await pass.exited, 0);
-});
+      await restoreAll(pass.page);
+      assert.deepEqual(prefix.snapshot(), before, 'restored byte for byte');
+    } finally {
+      await pass.close();
+    }
+    assert.equal(await pass.exited, 0);
+  },
+);

@@ -47,22 +47,29 @@ describe('double-clicked under Wine, through the stand-in Edge', { skip }, () =>
       heading: '第 3 步：将为你配置 Codex',
       onLaunch: (launch) => {
         const args = launch.args;
-        for (const flag of ['--window-size=900,680', '--no-first-run', '--no-default-browser-check',
-          `--user-data-dir=${prefix.winPath('.quelto-setup/webview')}`]) {
+        for (const flag of [
+          '--window-size=900,680',
+          '--no-first-run',
+          '--no-default-browser-check',
+          `--user-data-dir=${prefix.winPath('.quelto-setup/webview')}`,
+        ]) {
           assert.ok(args.includes(flag), `${flag} in ${args.join(' ')}`);
         }
         // The page's address, or a launch file that leads to it: then the
         // token stays off the command line.
         assert.ok(launch.open, args.join(' '));
         const token = new URL(launch.url).hash.slice(1);
-        if (launch.file && token) assert.ok(!args.join(" ").includes(token), args.join(" "));
+        if (launch.file && token) assert.ok(!args.join(' ').includes(token), args.join(' '));
       },
     });
     const g = checkGolden(prefix, before, 'openai');
     assert.deepEqual(g.changed, g.golden);
     assert.deepEqual(g.mismatches, []);
     const toml = prefix.read('.codex/config.toml');
-    assert.ok(toml.includes(`"${prefix.winPath('.codex/codex-models.json').replaceAll('\\', '\\\\')}"`), toml);
+    assert.ok(
+      toml.includes(`"${prefix.winPath('.codex/codex-models.json').replaceAll('\\', '\\\\')}"`),
+      toml,
+    );
 
     const diag = pass.diagnostics;
     assert.match(diag, /^系统：Windows 10 10\.0\.\d+ amd64$/m);
@@ -76,7 +83,8 @@ describe('double-clicked under Wine, through the stand-in Edge', { skip }, () =>
     await writeAgainOnCn(pass.page);
     assert.ok(prefix.read('.codex/config.toml').includes('/cn/v1'));
     const runs = await restoreAll(pass.page, (run) => {
-      if (run === 1) assert.deepEqual(prefix.snapshot(), first, 'the first restore undoes the second run only');
+      if (run === 1)
+        assert.deepEqual(prefix.snapshot(), first, 'the first restore undoes the second run only');
     });
     assert.equal(runs, 2);
     assert.deepEqual(prefix.snapshot(), before, 'everything restored');
@@ -86,7 +94,7 @@ describe('double-clicked under Wine, through the stand-in Edge', { skip }, () =>
     assert.deepEqual(prefix.edgeProcesses(), [], 'the stand-in Edge it started is ended');
   });
 
-  test('a Gemini key with every client: Antigravity\'s variables in HKCU\\Environment, broadcast', async () => {
+  test("a Gemini key with every client: Antigravity's variables in HKCU\\Environment, broadcast", async () => {
     prefix.clean();
     const before = prefix.snapshot();
     const broadcasts = prefix.broadcasts().length;
@@ -98,7 +106,10 @@ describe('double-clicked under Wine, through the stand-in Edge', { skip }, () =>
     assert.deepEqual(g.changed, g.golden);
     assert.deepEqual(g.mismatches, []);
     const url = prefix.userVariable('AGY_LLM_GATEWAY_URL');
-    assert.deepEqual(url, ['REG_SZ', `${new URL(relays.get('gemini').env.QUELTO_SETUP_DEFAULT_BASE_URL).origin}/default`]);
+    assert.deepEqual(url, [
+      'REG_SZ',
+      `${new URL(relays.get('gemini').env.QUELTO_SETUP_DEFAULT_BASE_URL).origin}/default`,
+    ]);
     assert.deepEqual(prefix.userVariable('AGY_LLM_GATEWAY_API_KEY'), ['REG_SZ', KEY]);
     assert.equal(prefix.seenByNewProcess('AGY_LLM_GATEWAY_URL'), url[1], 'a program started now sees it');
     assert.ok(prefix.broadcasts().slice(broadcasts).includes('Environment'), prefix.broadcasts().join(','));
@@ -114,7 +125,7 @@ describe('double-clicked under Wine, through the stand-in Edge', { skip }, () =>
     assert.equal(await pass.exited, 0);
   });
 
-  test('an Anthropic key with both clients: Claude Desktop\'s files under LOCALAPPDATA', async () => {
+  test("an Anthropic key with both clients: Claude Desktop's files under LOCALAPPDATA", async () => {
     prefix.clean();
     const before = prefix.snapshot();
     const pass = await wizardPass(browser, prefix, await relay('anthropic-both'), {
@@ -124,7 +135,10 @@ describe('double-clicked under Wine, through the stand-in Edge', { skip }, () =>
     const g = checkGolden(prefix, before, 'anthropic-both');
     assert.deepEqual(g.changed, g.golden);
     assert.deepEqual(g.mismatches, []);
-    assert.ok(g.changed.some((f) => f.startsWith('AppData/Local/Claude-3p/configLibrary/')), g.changed.join(', '));
+    assert.ok(
+      g.changed.some((f) => f.startsWith('AppData/Local/Claude-3p/configLibrary/')),
+      g.changed.join(', '),
+    );
     await restoreAll(pass.page);
     assert.deepEqual(prefix.snapshot(), before);
     await pass.close();
@@ -137,7 +151,10 @@ describe('a desktop app running under Wine', { skip }, () => {
     prefix.clean();
     // Any program named claude.exe outside Claude Code's folders counts: a
     // copy of the stand-in, which stays running, in the MSIX package folder.
-    const dir = path.join(prefix.dir, 'drive_c/Program Files/WindowsApps/Claude_0.14.10.0_x64__pzs8sxrjxfjjc/app');
+    const dir = path.join(
+      prefix.dir,
+      'drive_c/Program Files/WindowsApps/Claude_0.14.10.0_x64__pzs8sxrjxfjjc/app',
+    );
     fs.mkdirSync(dir, { recursive: true });
     fs.copyFileSync(path.join(prefix.edgeDir, 'msedge.exe'), path.join(dir, 'claude.exe'));
     const running = spawn('wine', [path.join(dir, 'claude.exe')], { env: prefix.env, stdio: 'ignore' });
@@ -149,7 +166,9 @@ describe('a desktop app running under Wine', { skip }, () => {
         heading: '第 3 步：选择要配置的客户端',
         write: async (page) => {
           await button(page, '备份并写入').click();
-          await page.locator('.alert.warning', { hasText: 'Claude 桌面版 正在运行。' }).waitFor({ timeout: 30000 });
+          await page
+            .locator('.alert.warning', { hasText: 'Claude 桌面版 正在运行。' })
+            .waitFor({ timeout: 30000 });
           assert.ok(!prefix.exists('.quelto-setup/backups'), 'nothing written while it runs');
           running.kill('SIGKILL');
           await gone;
@@ -157,7 +176,10 @@ describe('a desktop app running under Wine', { skip }, () => {
         },
       });
       assert.ok(prefix.exists('AppData/Local/Claude-3p/claude_desktop_config.json'));
-      assert.match(pass.diagnostics, /^  \S*检测Claude 桌面版运行状态：失败 \[DESKTOP_RUNNING\] - 正在运行：.*claude\.exe/m);
+      assert.match(
+        pass.diagnostics,
+        /^  \S*检测Claude 桌面版运行状态：失败 \[DESKTOP_RUNNING\] - 正在运行：.*claude\.exe/m,
+      );
       await restoreAll(pass.page);
       await pass.close();
       assert.equal(await pass.exited, 0);
@@ -169,7 +191,7 @@ describe('a desktop app running under Wine', { skip }, () => {
 });
 
 describe('no Edge and no default browser', { skip }, () => {
-  test('the dialog with the program\'s texts, the error on standard error, and a message box when double-clicked', async () => {
+  test("the dialog with the program's texts, the error on standard error, and a message box when double-clicked", async () => {
     prefix.removeEdge();
     prefix.removeDefaultBrowser();
     const env = await relay('openai');
@@ -189,7 +211,10 @@ describe('no Edge and no default browser', { skip }, () => {
       seen = prefix.dialogs().length;
       const run = prefix.doubleClick(env);
       assert.equal(await run.exited, 0);
-      assert.deepEqual(prefix.dialogs().slice(seen), [prompt, { title: '错误', text: '运行库安装失败，请重试。' }]);
+      assert.deepEqual(prefix.dialogs().slice(seen), [
+        prompt,
+        { title: '错误', text: '运行库安装失败，请重试。' },
+      ]);
     } finally {
       prefix.answerDialogs('ok');
       prefix.restoreDefaultBrowser();

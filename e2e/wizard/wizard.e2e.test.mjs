@@ -8,7 +8,15 @@ import http from 'node:http';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { launch, screenshot, SIZES } from './lib/browser.mjs';
-import { buildProgram, startRelay, startProgram, startWithFakeBrowser, startWineProgram, wineSetup, Sandbox } from './lib/program.mjs';
+import {
+  buildProgram,
+  startRelay,
+  startProgram,
+  startWithFakeBrowser,
+  startWineProgram,
+  wineSetup,
+  Sandbox,
+} from './lib/program.mjs';
 
 const KEY = 'sk-demo-0123456789abcdef';
 const MASKED = 'sk-dem******cdef';
@@ -35,7 +43,10 @@ async function session(scenario, { size = SIZES[0], env = {}, setup } = {}) {
   const box = new Sandbox();
   if (setup) setup(box);
   const program = await startProgram(box, await relay(scenario), env);
-  const context = await browser.newContext({ viewport: { width: size.width, height: size.height }, locale: 'zh-CN' });
+  const context = await browser.newContext({
+    viewport: { width: size.width, height: size.height },
+    locale: 'zh-CN',
+  });
   const page = await context.newPage();
   const requests = [];
   const pageErrors = [];
@@ -45,7 +56,12 @@ async function session(scenario, { size = SIZES[0], env = {}, setup } = {}) {
   await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'key');
   await page.locator('.version').waitFor();
   const s = {
-    box, program, context, page, requests, pageErrors,
+    box,
+    program,
+    context,
+    page,
+    requests,
+    pageErrors,
     async close() {
       await context.close();
       await program.stop();
@@ -55,7 +71,11 @@ async function session(scenario, { size = SIZES[0], env = {}, setup } = {}) {
     async assertKeyHidden() {
       assert.ok(!(await page.locator('body').innerText()).includes(KEY), 'key in page text');
       assert.ok(!page.url().includes(KEY), 'key in the address bar');
-      assert.deepEqual(requests.filter((u) => u.includes(KEY)), [], 'key in a request URL');
+      assert.deepEqual(
+        requests.filter((u) => u.includes(KEY)),
+        [],
+        'key in a request URL',
+      );
     },
   };
   return s;
@@ -86,7 +106,11 @@ const shots = (size) => (page, name) => screenshot(page, `real-${size.name}-${na
 describe('window mode end to end', () => {
   test('an OpenAI key: one client, the replaced login noted, files written, the key never shown', async () => {
     const s = await session('openai', {
-      setup: (box) => box.write('.codex/auth.json', '{\n  "auth_mode": "chatgpt",\n  "tokens": { "id_token": "eyJ.old.login" }\n}\n'),
+      setup: (box) =>
+        box.write(
+          '.codex/auth.json',
+          '{\n  "auth_mode": "chatgpt",\n  "tokens": { "id_token": "eyJ.old.login" }\n}\n',
+        ),
     });
     const { page, box } = s;
     try {
@@ -96,7 +120,15 @@ describe('window mode end to end', () => {
       await identify(page, `  ${KEY} `);
       await page.getByRole('heading', { name: '第 2 步：识别成功' }).waitFor();
       const step2 = await page.locator('.panel').innerText();
-      for (const t of ['GPT 分组 → Codex', '剩余 $12.50', '可用模型', '这个 Key 是 GPT 分组，将为你配置 Codex。', '选择线路', '默认线路', '国内专线']) {
+      for (const t of [
+        'GPT 分组 → Codex',
+        '剩余 $12.50',
+        '可用模型',
+        '这个 Key 是 GPT 分组，将为你配置 Codex。',
+        '选择线路',
+        '默认线路',
+        '国内专线',
+      ]) {
         assert.ok(step2.includes(t), t);
       }
       assert.equal(await page.locator('.facts code').textContent(), '  sk-d******def ', 'masked as typed');
@@ -121,29 +153,43 @@ describe('window mode end to end', () => {
       assert.match(finish, /已写入 \d+ 项配置（原配置已备份）。/);
       assert.ok(finish.includes('Codex（桌面应用和命令行）'));
       assert.ok(finish.includes('ChatGPT 登录已经换成 quelto 的 Key'));
-      assert.ok(box.read('.codex/config.toml').includes(relays.get('openai').env.QUELTO_SETUP_DEFAULT_BASE_URL));
+      assert.ok(
+        box.read('.codex/config.toml').includes(relays.get('openai').env.QUELTO_SETUP_DEFAULT_BASE_URL),
+      );
       assert.ok(box.read('.codex/auth.json').includes(KEY), 'the key reaches the client file');
       assert.ok(fs.readdirSync(box.file('.quelto-setup/backups')).length === 1);
       await s.assertKeyHidden();
       assert.deepEqual(s.pageErrors, []);
       const origin = new URL(s.program.url).origin;
-      assert.deepEqual(s.requests.filter((u) => !u.startsWith(`${origin}/`)), [], 'nothing loaded from elsewhere');
+      assert.deepEqual(
+        s.requests.filter((u) => !u.startsWith(`${origin}/`)),
+        [],
+        'nothing loaded from elsewhere',
+      );
     } finally {
       await s.close();
     }
   });
 
   test('an Anthropic key: both clients, Claude Code pre-selected because it is installed', async () => {
-    const s = await session('anthropic-both', { setup: (box) => box.client('claude', '2.0.14 (Claude Code)') });
+    const s = await session('anthropic-both', {
+      setup: (box) => box.client('claude', '2.0.14 (Claude Code)'),
+    });
     const { page, box } = s;
     try {
       await identify(page);
-      assert.ok((await page.locator('.panel').innerText()).includes('Claude 分组 → Claude Code / Claude 桌面版'));
+      assert.ok(
+        (await page.locator('.panel').innerText()).includes('Claude 分组 → Claude Code / Claude 桌面版'),
+      );
       await next(page, '第 3 步：选择要配置的客户端');
       assert.ok((await page.locator('.panel').innerText()).includes('选一个或两个都选'));
       assert.equal(await page.getByLabel('Claude Code').isChecked(), true);
       assert.equal(await page.getByLabel('Claude 桌面版').isChecked(), false);
-      assert.ok((await page.locator('.client-card', { hasText: 'Claude Code' }).innerText()).includes('已安装 2.0.14'));
+      assert.ok(
+        (await page.locator('.client-card', { hasText: 'Claude Code' }).innerText()).includes(
+          '已安装 2.0.14',
+        ),
+      );
       await page.getByLabel('Claude 桌面版').check();
       await next(page, '第 4 步：确认要修改的文件');
       await write(page);
@@ -166,13 +212,24 @@ describe('window mode end to end', () => {
     try {
       await identify(page);
       await next(page, '第 3 步：选择要配置的客户端');
-      const checked = await page.locator('[data-pick]:checked').evaluateAll((els) => els.map((e) => e.dataset.pick));
+      const checked = await page
+        .locator('[data-pick]:checked')
+        .evaluateAll((els) => els.map((e) => e.dataset.pick));
       // No user variables on Linux: Antigravity is not ticked, and its card says why.
       assert.deepEqual(checked, ['gemini']);
-      assert.ok((await page.locator('.client-card', { hasText: 'Antigravity' }).innerText()).includes('这台电脑上不能写入用户环境变量'));
+      assert.ok(
+        (await page.locator('.client-card', { hasText: 'Antigravity' }).innerText()).includes(
+          '这台电脑上不能写入用户环境变量',
+        ),
+      );
       const options = await page.locator('#model option').allInnerTexts();
-      assert.ok(options.some((o) => o.endsWith('（推荐）')), options.join(','));
-      assert.ok((await page.locator('.client-card', { hasText: 'Codex' }).first().innerText()).includes('恢复原配置'));
+      assert.ok(
+        options.some((o) => o.endsWith('（推荐）')),
+        options.join(','),
+      );
+      assert.ok(
+        (await page.locator('.client-card', { hasText: 'Codex' }).first().innerText()).includes('恢复原配置'),
+      );
       // Antigravity cannot be written on Linux (no user variables); Gemini CLI alone.
       await page.getByLabel('Antigravity (agy)').uncheck();
       await page.locator('#model').selectOption('gemini-2.5-pro');
@@ -219,7 +276,7 @@ describe('window mode end to end', () => {
     }
   });
 
-  test('a write that fails shows the view\'s error and changes nothing on disk', async () => {
+  test("a write that fails shows the view's error and changes nothing on disk", async () => {
     // pi's folder is a link to nowhere: planning finds no pi files, and
     // writing them fails after Gemini CLI's files were written.
     const s = await session('gemini', {
@@ -328,7 +385,9 @@ describe('window mode end to end', () => {
       await page.getByLabel('Claude 桌面版').check();
       await next(page, '第 4 步：确认要修改的文件');
       await button(page, '备份并写入').click();
-      await page.locator('.alert.warning', { hasText: 'Claude 桌面版 正在运行。' }).waitFor({ timeout: 15000 });
+      await page
+        .locator('.alert.warning', { hasText: 'Claude 桌面版 正在运行。' })
+        .waitFor({ timeout: 15000 });
       await button(page, '我已退出，继续').click();
       // The plan and the warning stay while it checks; the button comes back when it is done.
       await button(page, '我已退出，继续').waitFor({ timeout: 15000 });
@@ -363,9 +422,16 @@ describe('window mode end to end', () => {
       await page.locator('.side').getByRole('button', { name: '恢复原配置' }).click();
       await page.locator('.alert.info', { hasText: '刚才生成的配置作废了' }).waitFor({ timeout: 15000 });
       assert.equal(box.read('.codex/config.toml'), '# mine\nmodel = "o3"\n');
-      assert.equal(await page.locator('.side').getByRole('button', { name: '恢复原配置' }).count(), 0, 'no backup left');
+      assert.equal(
+        await page.locator('.side').getByRole('button', { name: '恢复原配置' }).count(),
+        0,
+        'no backup left',
+      );
       await next(page, '第 4 步：确认要修改的文件');
-      assert.ok((await page.locator('.panel').innerText()).includes('合并修改'), 'planned against the restored file');
+      assert.ok(
+        (await page.locator('.panel').innerText()).includes('合并修改'),
+        'planned against the restored file',
+      );
       await write(page);
       assert.match(await page.locator('.panel').innerText(), /已写入 [1-9]\d* 项配置/);
       assert.ok(box.read('.codex/config.toml').includes('# mine'));
@@ -378,7 +444,10 @@ describe('window mode end to end', () => {
     const s = await session('openai');
     const { page, box } = s;
     const dialogs = [];
-    page.on('dialog', async (d) => { dialogs.push([d.type(), d.message()]); await d.accept(); });
+    page.on('dialog', async (d) => {
+      dialogs.push([d.type(), d.message()]);
+      await d.accept();
+    });
     let running;
     try {
       box.write('.codex/config.toml', '# mine\nmodel = "o3"\n');
@@ -399,9 +468,14 @@ describe('window mode end to end', () => {
       await page.getByText('还有更早的备份，可以再点一次继续恢复。', { exact: false }).waitFor();
       assert.ok(box.read('.codex/config.toml').includes('/default/v1'));
       await button(page, '恢复原配置').click();
-      await page.locator('.alert.success', { hasText: /^已恢复到 .* 之前的配置。$/ }).waitFor({ timeout: 15000 });
+      await page
+        .locator('.alert.success', { hasText: /^已恢复到 .* 之前的配置。$/ })
+        .waitFor({ timeout: 15000 });
       assert.equal(box.read('.codex/config.toml'), '# mine\nmodel = "o3"\n');
-      assert.deepEqual(dialogs.map(([t]) => t), ['confirm', 'confirm']);
+      assert.deepEqual(
+        dialogs.map(([t]) => t),
+        ['confirm', 'confirm'],
+      );
 
       // Write once more, then restore while a program in the Codex app's
       // package folder runs.
@@ -410,7 +484,13 @@ describe('window mode end to end', () => {
       await next(page, '第 3 步');
       await next(page, '第 4 步');
       await write(page);
-      const fake = path.join(box.dir, 'WindowsApps', 'OpenAI.Codex_26.1.2.0_x64__2p2nqsd0c76g0', 'app', 'Codex');
+      const fake = path.join(
+        box.dir,
+        'WindowsApps',
+        'OpenAI.Codex_26.1.2.0_x64__2p2nqsd0c76g0',
+        'app',
+        'Codex',
+      );
       fs.mkdirSync(path.dirname(fake), { recursive: true });
       fs.copyFileSync('/bin/sleep', fake);
       fs.chmodSync(fake, 0o755);
@@ -437,7 +517,11 @@ test('started without options it opens an app window and ends once the page is g
   try {
     const app = run.args.find((a) => a.startsWith('--app='));
     assert.ok(app, run.args.join(' '));
-    for (const flag of ['--window-size=900,680', '--no-first-run', `--user-data-dir=${path.join(box.home, '.quelto-setup', 'webview')}`]) {
+    for (const flag of [
+      '--window-size=900,680',
+      '--no-first-run',
+      `--user-data-dir=${path.join(box.home, '.quelto-setup', 'webview')}`,
+    ]) {
       assert.ok(run.args.includes(flag), `${flag} in ${run.args.join(' ')}`);
     }
     assert.equal(run.stdout(), '', 'nothing printed in window mode');
@@ -471,24 +555,35 @@ describe('the bridge lets no one else in', () => {
       const page = await s.context.newPage();
       await page.goto(`http://127.0.0.1:${other.address().port}/`);
       const token = bridge.hash.slice(1);
-      const outcome = await page.evaluate(async ({ origin, token }) => {
-        const tries = {};
-        for (const [name, init] of Object.entries({
-          plain: { method: 'POST', body: '[]' },
-          noCors: { method: 'POST', body: '[]', mode: 'no-cors' },
-        })) {
+      const outcome = await page.evaluate(
+        async ({ origin, token }) => {
+          const tries = {};
+          for (const [name, init] of Object.entries({
+            plain: { method: 'POST', body: '[]' },
+            noCors: { method: 'POST', body: '[]', mode: 'no-cors' },
+          })) {
+            try {
+              const r = await fetch(`${origin}/api/Init`, init);
+              tries[name] = r.type === 'opaque' ? 'opaque' : r.status;
+            } catch (e) {
+              tries[name] = 'failed';
+            }
+          }
+          // Even with the token stolen, a foreign page gets nothing back.
           try {
-            const r = await fetch(`${origin}/api/Init`, init);
-            tries[name] = r.type === 'opaque' ? 'opaque' : r.status;
-          } catch (e) { tries[name] = 'failed'; }
-        }
-        // Even with the token stolen, a foreign page gets nothing back.
-        try {
-          const r = await fetch(`${origin}/api/Init`, { method: 'POST', body: '[]', headers: { 'X-Quelto-Token': token } });
-          tries.withToken = r.status;
-        } catch (e) { tries.withToken = 'failed'; }
-        return tries;
-      }, { origin: bridge.origin, token });
+            const r = await fetch(`${origin}/api/Init`, {
+              method: 'POST',
+              body: '[]',
+              headers: { 'X-Quelto-Token': token },
+            });
+            tries.withToken = r.status;
+          } catch (e) {
+            tries.withToken = 'failed';
+          }
+          return tries;
+        },
+        { origin: bridge.origin, token },
+      );
       assert.equal(outcome.plain, 'failed');
       assert.equal(outcome.withToken, 'failed');
       // Cross-Origin-Resource-Policy: same-origin: not even an opaque answer.
@@ -506,26 +601,30 @@ describe('the bridge lets no one else in', () => {
 });
 
 const wine = wineSetup();
-test('the Windows build under Wine serves the wizard: identify and plan for an OpenAI key', { skip: !wine && 'no Windows build with its Wine prefix' }, async () => {
-  const program = await startWineProgram(wine, await relay('openai'));
-  const context = await browser.newContext({ viewport: { width: 900, height: 680 } });
-  try {
-    const page = await context.newPage();
-    await page.goto(program.url);
-    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'key');
-    await page.locator('.version', { hasText: 'v0.1.7' }).waitFor();
-    await identify(page);
-    await page.getByRole('heading', { name: '第 2 步：识别成功' }).waitFor();
-    await next(page, '第 3 步：将为你配置 Codex');
-    await next(page, '第 4 步：确认要修改的文件');
-    assert.ok((await page.locator('.panel').innerText()).includes('config.toml'));
-    const r = await fetch(`${new URL(program.url).origin}/api/Init`, { method: 'POST', body: '[]' });
-    assert.equal(r.status, 403);
-  } finally {
-    await context.close();
-    await program.stop();
-  }
-});
+test(
+  'the Windows build under Wine serves the wizard: identify and plan for an OpenAI key',
+  { skip: !wine && 'no Windows build with its Wine prefix' },
+  async () => {
+    const program = await startWineProgram(wine, await relay('openai'));
+    const context = await browser.newContext({ viewport: { width: 900, height: 680 } });
+    try {
+      const page = await context.newPage();
+      await page.goto(program.url);
+      await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'key');
+      await page.locator('.version', { hasText: 'v0.1.7' }).waitFor();
+      await identify(page);
+      await page.getByRole('heading', { name: '第 2 步：识别成功' }).waitFor();
+      await next(page, '第 3 步：将为你配置 Codex');
+      await next(page, '第 4 步：确认要修改的文件');
+      assert.ok((await page.locator('.panel').innerText()).includes('config.toml'));
+      const r = await fetch(`${new URL(program.url).origin}/api/Init`, { method: 'POST', body: '[]' });
+      assert.equal(r.status, 403);
+    } finally {
+      await context.close();
+      await program.stop();
+    }
+  },
+);
 
 test('screenshots of the real program at both window sizes', async () => {
   for (const size of SIZES) {

@@ -19,10 +19,12 @@ export function findChromium() {
       try {
         fs.accessSync(candidate, fs.constants.X_OK);
         return candidate;
-      } catch { /* keep looking */ }
+      } catch {
+        /* keep looking */
+      }
     }
   }
-  throw new Error('no Chromium on PATH (bash scripts/install-deps.sh installs Debian\'s chromium)');
+  throw new Error("no Chromium on PATH (bash scripts/install-deps.sh installs Debian's chromium)");
 }
 
 export async function launch() {

@@ -12,7 +12,8 @@ import { repoRoot } from './browser.mjs';
 // QUELTO_SETUP_PROGRAM and FAKE_RELAY name single programs (the benchmark's).
 const preset = process.env.E2E_PRESET || 'linux-debug';
 const build = path.join(repoRoot, 'build', preset);
-export const programPath = process.env.QUELTO_SETUP_PROGRAM || path.join(build, 'src', 'program', 'quelto-setup');
+export const programPath =
+  process.env.QUELTO_SETUP_PROGRAM || path.join(build, 'src', 'program', 'quelto-setup');
 const relayPath = process.env.FAKE_RELAY || path.join(build, 'fake_relay');
 
 // Builds what the suite runs unless it is up to date.
@@ -20,20 +21,33 @@ export function buildProgram() {
   if (!fs.existsSync(path.join(build, 'build.ninja'))) {
     execFileSync('cmake', ['--preset', preset], { cwd: repoRoot, stdio: 'ignore' });
   }
-  execFileSync('cmake', ['--build', build, '-j', process.env.E2E_JOBS || '4', '--target', 'quelto-setup', 'fake_relay'],
-    { cwd: repoRoot, stdio: ['ignore', 'ignore', 'inherit'] });
+  execFileSync(
+    'cmake',
+    ['--build', build, '-j', process.env.E2E_JOBS || '4', '--target', 'quelto-setup', 'fake_relay'],
+    { cwd: repoRoot, stdio: ['ignore', 'ignore', 'inherit'] },
+  );
 }
 
 function firstLines(stream, count, timeoutMs, what) {
   return new Promise((resolve, reject) => {
     const lines = [];
     const rl = readline.createInterface({ input: stream });
-    const timer = setTimeout(() => { rl.close(); reject(new Error(`${what}: no output within ${timeoutMs} ms`)); }, timeoutMs);
+    const timer = setTimeout(() => {
+      rl.close();
+      reject(new Error(`${what}: no output within ${timeoutMs} ms`));
+    }, timeoutMs);
     rl.on('line', (line) => {
       lines.push(line);
-      if (lines.length === count) { clearTimeout(timer); rl.close(); resolve(lines); }
+      if (lines.length === count) {
+        clearTimeout(timer);
+        rl.close();
+        resolve(lines);
+      }
     });
-    rl.on('close', () => { clearTimeout(timer); if (lines.length < count) reject(new Error(`${what} ended: ${lines.join('\n')}`)); });
+    rl.on('close', () => {
+      clearTimeout(timer);
+      if (lines.length < count) reject(new Error(`${what} ended: ${lines.join('\n')}`));
+    });
   });
 }
 
@@ -48,7 +62,9 @@ async function stopChild(child) {
 
 // The fake relay of e2e/scenarios/<name>.json; env holds the two base URLs.
 export async function startRelay(scenario) {
-  const child = spawn(relayPath, [path.join(repoRoot, 'e2e', 'scenarios', `${scenario}.json`)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn(relayPath, [path.join(repoRoot, 'e2e', 'scenarios', `${scenario}.json`)], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
   const lines = await firstLines(child.stdout, 2, 5000, 'fake_relay');
   const env = Object.fromEntries(lines.map((l) => l.split(/=(.*)/s).slice(0, 2)));
   return { env, stop: () => stopChild(child) };
@@ -65,7 +81,10 @@ export class Sandbox {
     this.opened = path.join(this.dir, 'opened.txt');
     fs.mkdirSync(this.home);
     fs.mkdirSync(this.bin);
-    this.script('xclip', `case " $* " in *" -o "*) [ -f '${this.clipboard}' ] && exec /bin/cat '${this.clipboard}'; exit 0;; esac\nexec /bin/cat > '${this.clipboard}'`);
+    this.script(
+      'xclip',
+      `case " $* " in *" -o "*) [ -f '${this.clipboard}' ] && exec /bin/cat '${this.clipboard}'; exit 0;; esac\nexec /bin/cat > '${this.clipboard}'`,
+    );
     this.script('xdg-open', `printf '%s\\n' "$1" >> '${this.opened}'`);
   }
 
@@ -80,14 +99,29 @@ export class Sandbox {
     return this.script(name, `[ "$1" = --version ] && echo '${version}'\nexit 0`);
   }
 
-  readClipboard() { return fs.existsSync(this.clipboard) ? fs.readFileSync(this.clipboard, 'utf8') : ''; }
-  setClipboard(text) { fs.writeFileSync(this.clipboard, text); }
-  openedURLs() { return fs.existsSync(this.opened) ? fs.readFileSync(this.opened, 'utf8').split('\n').filter(Boolean) : []; }
+  readClipboard() {
+    return fs.existsSync(this.clipboard) ? fs.readFileSync(this.clipboard, 'utf8') : '';
+  }
+  setClipboard(text) {
+    fs.writeFileSync(this.clipboard, text);
+  }
+  openedURLs() {
+    return fs.existsSync(this.opened) ? fs.readFileSync(this.opened, 'utf8').split('\n').filter(Boolean) : [];
+  }
 
-  file(rel) { return path.join(this.home, rel); }
-  read(rel) { return fs.readFileSync(this.file(rel), 'utf8'); }
-  exists(rel) { return fs.existsSync(this.file(rel)); }
-  write(rel, text) { fs.mkdirSync(path.dirname(this.file(rel)), { recursive: true }); fs.writeFileSync(this.file(rel), text); }
+  file(rel) {
+    return path.join(this.home, rel);
+  }
+  read(rel) {
+    return fs.readFileSync(this.file(rel), 'utf8');
+  }
+  exists(rel) {
+    return fs.existsSync(this.file(rel));
+  }
+  write(rel, text) {
+    fs.mkdirSync(path.dirname(this.file(rel)), { recursive: true });
+    fs.writeFileSync(this.file(rel), text);
+  }
 
   // Every file under the home (relative paths, sorted) with its content.
   snapshot() {
@@ -104,9 +138,14 @@ export class Sandbox {
     return out;
   }
 
-  link(rel, target) { fs.mkdirSync(path.dirname(this.file(rel)), { recursive: true }); fs.symlinkSync(target, this.file(rel)); }
+  link(rel, target) {
+    fs.mkdirSync(path.dirname(this.file(rel)), { recursive: true });
+    fs.symlinkSync(target, this.file(rel));
+  }
 
-  remove() { fs.rmSync(this.dir, { recursive: true, force: true }); }
+  remove() {
+    fs.rmSync(this.dir, { recursive: true, force: true });
+  }
 }
 
 function programEnv(sandbox, relayEnv, extraEnv) {
@@ -128,7 +167,9 @@ export async function startProgram(sandbox, relayEnv, extraEnv = {}) {
   const started = process.hrtime.bigint();
   const child = spawn(programPath, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
-  child.stderr.on('data', (d) => { stderr += d; });
+  child.stderr.on('data', (d) => {
+    stderr += d;
+  });
   const [url] = await firstLines(child.stdout, 1, 10000, 'quelto-setup');
   if (!/^http:\/\/127\.0\.0\.1:\d+\/#\S+$/.test(url)) throw new Error(`unexpected first line: ${url}`);
   return { url, child, started, stderr: () => stderr, stop: () => stopChild(child) };
@@ -140,10 +181,18 @@ export async function startProgram(sandbox, relayEnv, extraEnv = {}) {
 export async function startWithFakeBrowser(sandbox, relayEnv) {
   const argsFile = path.join(sandbox.dir, 'browser-args.txt');
   const pidFile = path.join(sandbox.dir, 'browser-pid.txt');
-  sandbox.script('chromium', `printf '%s\\n' "$@" > '${argsFile}.tmp' && /bin/mv '${argsFile}.tmp' '${argsFile}'\necho $$ > '${pidFile}'\nexec /bin/sleep 60`);
-  const child = spawn(programPath, [], { env: programEnv(sandbox, relayEnv, {}), stdio: ['ignore', 'pipe', 'pipe'] });
+  sandbox.script(
+    'chromium',
+    `printf '%s\\n' "$@" > '${argsFile}.tmp' && /bin/mv '${argsFile}.tmp' '${argsFile}'\necho $$ > '${pidFile}'\nexec /bin/sleep 60`,
+  );
+  const child = spawn(programPath, [], {
+    env: programEnv(sandbox, relayEnv, {}),
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
   let stdout = '';
-  child.stdout.on('data', (d) => { stdout += d; });
+  child.stdout.on('data', (d) => {
+    stdout += d;
+  });
   const exited = new Promise((r) => child.once('exit', (code) => r(code)));
   for (let i = 0; i < 200 && !fs.existsSync(argsFile); i++) await new Promise((r) => setTimeout(r, 25));
   const args = fs.readFileSync(argsFile, 'utf8').split('\n').filter(Boolean);
@@ -179,7 +228,11 @@ export async function startWineProgram(wine, relayEnv) {
     url: url.trim(),
     async stop() {
       await stopChild(child);
-      try { execFileSync('wineserver', ['-k'], { env, stdio: 'ignore' }); } catch { /* none running */ }
+      try {
+        execFileSync('wineserver', ['-k'], { env, stdio: 'ignore' });
+      } catch {
+        /* none running */
+      }
       fs.rmSync(home, { recursive: true, force: true });
     },
   };

@@ -19,12 +19,20 @@ async function settle(page, heading) {
 // clients: the display names to tick in step 3 (none: the one client the
 // key allows is shown without check boxes); heading: step 3's heading;
 // write(page): from step 4 to the finish page (default: "备份并写入").
-export async function wizardPass(browser, prefix, relayEnv, { clients, heading, onLaunch, write = writeNow }) {
+export async function wizardPass(
+  browser,
+  prefix,
+  relayEnv,
+  { clients, heading, onLaunch, write = writeNow },
+) {
   const run = prefix.doubleClick(relayEnv);
   let context;
   let closedAt = 0;
   const pass = {
-    exited: run.exited.then((code) => { pass.endedAt = Date.now(); return code; }),
+    exited: run.exited.then((code) => {
+      pass.endedAt = Date.now();
+      return code;
+    }),
     endedAfterMs: () => pass.endedAt - closedAt,
     async close() {
       await context?.close();

@@ -19,7 +19,9 @@ const EDGE_WIN = 'C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.
 // Why the Wine passes cannot run here, or null when they can.
 export function wineMissing() {
   try {
-    execFileSync('sh', ['-c', 'command -v wine && command -v x86_64-w64-mingw32-g++-posix'], { stdio: 'ignore' });
+    execFileSync('sh', ['-c', 'command -v wine && command -v x86_64-w64-mingw32-g++-posix'], {
+      stdio: 'ignore',
+    });
   } catch {
     return 'no Wine or mingw-w64 (bash scripts/install-deps.sh installs them)';
   }
@@ -34,8 +36,22 @@ export function buildWindows() {
   if (!fs.existsSync(path.join(build, 'build.ninja'))) {
     execFileSync('flock', [lock, 'cmake', '--preset', 'windows'], { cwd: repoRoot, stdio: 'ignore' });
   }
-  execFileSync('flock', [lock, 'cmake', '--build', build, '-j', process.env.E2E_JOBS || '4', '--target', 'quelto-setup', 'stand_in_edge', 'desktop_probe'],
-    { cwd: repoRoot, stdio: ['ignore', 'ignore', 'inherit'] });
+  execFileSync(
+    'flock',
+    [
+      lock,
+      'cmake',
+      '--build',
+      build,
+      '-j',
+      process.env.E2E_JOBS || '4',
+      '--target',
+      'quelto-setup',
+      'stand_in_edge',
+      'desktop_probe',
+    ],
+    { cwd: repoRoot, stdio: ['ignore', 'ignore', 'inherit'] },
+  );
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -78,24 +94,36 @@ export class WinePrefix {
   // Prepares the prefix (once per build folder) and its persistent
   // wineserver, installs the stand-in Edge and starts the probe.
   async start() {
-    execFileSync('bash', ['-c', 'source scripts/wine-prefix.sh'],
-      { cwd: repoRoot, env: { ...this.env, QUELTO_WINE_PREFIX: this.dir }, stdio: 'ignore' });
+    execFileSync('bash', ['-c', 'source scripts/wine-prefix.sh'], {
+      cwd: repoRoot,
+      env: { ...this.env, QUELTO_WINE_PREFIX: this.dir },
+      stdio: 'ignore',
+    });
     // A run that stopped half-way may have left either removed.
     this.installEdge();
     this.restoreDefaultBrowser();
-    this.probe = spawn('wine', [path.join(build, 'desktop_probe.exe'), unixToWine(this.probeDir)],
-      { env: this.env, stdio: 'ignore' });
+    this.probe = spawn('wine', [path.join(build, 'desktop_probe.exe'), unixToWine(this.probeDir)], {
+      env: this.env,
+      stdio: 'ignore',
+    });
     await until('desktop probe', 30000, () => fs.existsSync(path.join(this.probeDir, 'ready')));
   }
 
   async stop() {
     this.probe?.kill('SIGKILL');
-    try { execFileSync('wineserver', ['-k'], { env: this.env, stdio: 'ignore' }); } catch { /* none running */ }
+    try {
+      execFileSync('wineserver', ['-k'], { env: this.env, stdio: 'ignore' });
+    } catch {
+      /* none running */
+    }
     fs.rmSync(this.scratch, { recursive: true, force: true });
   }
 
   wine(args, extraEnv = {}) {
-    return execFileSync('wine', args, { env: { ...this.env, ...extraEnv }, stdio: ['ignore', 'pipe', 'ignore'] }).toString('utf8');
+    return execFileSync('wine', args, {
+      env: { ...this.env, ...extraEnv },
+      stdio: ['ignore', 'pipe', 'ignore'],
+    }).toString('utf8');
   }
 
   // The stand-in Edge where Edge's installer puts it, and its App Paths key.
@@ -107,24 +135,41 @@ export class WinePrefix {
 
   removeEdge() {
     fs.rmSync(this.edgeDir, { recursive: true, force: true });
-    try { this.wine(['reg', 'delete', APP_PATHS, '/f']); } catch { /* not there */ }
+    try {
+      this.wine(['reg', 'delete', APP_PATHS, '/f']);
+    } catch {
+      /* not there */
+    }
   }
 
   // No default browser: web addresses have no program to open them.
   removeDefaultBrowser() {
-    for (const scheme of ['http', 'https']) this.wine(['reg', 'delete', `HKCR\\${scheme}\\shell\\open\\command`, '/f']);
+    for (const scheme of ['http', 'https'])
+      this.wine(['reg', 'delete', `HKCR\\${scheme}\\shell\\open\\command`, '/f']);
   }
 
   restoreDefaultBrowser() {
     for (const scheme of ['http', 'https']) {
-      this.wine(['reg', 'add', `HKCR\\${scheme}\\shell\\open\\command`, '/ve', '/d', '"C:\\windows\\system32\\winebrowser.exe" "%1"', '/f']);
+      this.wine([
+        'reg',
+        'add',
+        `HKCR\\${scheme}\\shell\\open\\command`,
+        '/ve',
+        '/d',
+        '"C:\\windows\\system32\\winebrowser.exe" "%1"',
+        '/f',
+      ]);
     }
   }
 
   // One value under HKEY_CURRENT_USER\Environment as [type, data], or null.
   userVariable(name) {
     let out;
-    try { out = this.wine(['reg', 'query', 'HKCU\\Environment', '/v', name]); } catch { return null; }
+    try {
+      out = this.wine(['reg', 'query', 'HKCU\\Environment', '/v', name]);
+    } catch {
+      return null;
+    }
     const line = out.split(/\r?\n/).find((l) => l.trim().startsWith(`${name} `));
     if (!line) return null;
     const m = line.trim().match(/^\S+\s+(REG_\w+)\s+(.*)$/);
@@ -147,16 +192,35 @@ export class WinePrefix {
   // 'cancel' for those still to come.
   dialogs() {
     const f = path.join(this.probeDir, 'dialogs.jsonl');
-    return fs.existsSync(f) ? fs.readFileSync(f, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)) : [];
+    return fs.existsSync(f)
+      ? fs
+          .readFileSync(f, 'utf8')
+          .split('\n')
+          .filter(Boolean)
+          .map((l) => JSON.parse(l))
+      : [];
   }
 
-  answerDialogs(answer) { fs.writeFileSync(path.join(this.probeDir, 'answer.txt'), answer); }
+  answerDialogs(answer) {
+    fs.writeFileSync(path.join(this.probeDir, 'answer.txt'), answer);
+  }
 
-  file(rel) { return path.join(this.profile, rel); }
-  read(rel) { return fs.readFileSync(this.file(rel), 'utf8'); }
-  exists(rel) { return fs.existsSync(this.file(rel)); }
-  write(rel, text) { fs.mkdirSync(path.dirname(this.file(rel)), { recursive: true }); fs.writeFileSync(this.file(rel), text); }
-  winPath(rel) { return `${this.profileWin}\\${rel.replaceAll('/', '\\')}`; }
+  file(rel) {
+    return path.join(this.profile, rel);
+  }
+  read(rel) {
+    return fs.readFileSync(this.file(rel), 'utf8');
+  }
+  exists(rel) {
+    return fs.existsSync(this.file(rel));
+  }
+  write(rel, text) {
+    fs.mkdirSync(path.dirname(this.file(rel)), { recursive: true });
+    fs.writeFileSync(this.file(rel), text);
+  }
+  winPath(rel) {
+    return `${this.profileWin}\\${rel.replaceAll('/', '\\')}`;
+  }
 
   // Every file of the profile outside .quelto-setup, by relative path, with
   // the SHA-256 of its bytes.
@@ -168,7 +232,8 @@ export class WinePrefix {
         const rel = path.relative(this.profile, full).split(path.sep).join('/');
         if (rel === '.quelto-setup') continue;
         if (e.isDirectory()) walk(full);
-        else if (e.isFile()) out[rel] = crypto.createHash('sha256').update(fs.readFileSync(full)).digest('hex');
+        else if (e.isFile())
+          out[rel] = crypto.createHash('sha256').update(fs.readFileSync(full)).digest('hex');
       }
     };
     walk(this.profile);
@@ -178,7 +243,15 @@ export class WinePrefix {
   // Removes what earlier passes left: the clients' files, the program's
   // folder and Antigravity's two variables.
   clean() {
-    for (const rel of ['.codex', '.claude', '.claude.json', '.gemini', '.pi', '.quelto-setup', 'AppData/Roaming/npm']) {
+    for (const rel of [
+      '.codex',
+      '.claude',
+      '.claude.json',
+      '.gemini',
+      '.pi',
+      '.quelto-setup',
+      'AppData/Roaming/npm',
+    ]) {
       fs.rmSync(this.file(rel), { recursive: true, force: true });
     }
     const local = this.file('AppData/Local');
@@ -186,7 +259,11 @@ export class WinePrefix {
       if (e.startsWith('Claude')) fs.rmSync(path.join(local, e), { recursive: true, force: true });
     }
     for (const name of ['AGY_LLM_GATEWAY_URL', 'AGY_LLM_GATEWAY_API_KEY']) {
-      try { this.wine(['reg', 'delete', 'HKCU\\Environment', '/v', name, '/f']); } catch { /* not set */ }
+      try {
+        this.wine(['reg', 'delete', 'HKCU\\Environment', '/v', name, '/f']);
+      } catch {
+        /* not set */
+      }
     }
   }
 
@@ -198,7 +275,9 @@ export class WinePrefix {
         const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
         const env = fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
         if (/msedge\.exe/i.test(cmd) && env.includes(`WINEPREFIX=${this.dir}`)) found.push(Number(pid));
-      } catch { /* gone or not ours */ }
+      } catch {
+        /* gone or not ours */
+      }
     }
     return found;
   }
@@ -208,11 +287,17 @@ export class WinePrefix {
   // resolves with the exit code once the program has ended.
   doubleClick(extraEnv = {}) {
     fs.rmSync(path.join(this.edgeDir, 'handoff.json'), { force: true });
-    const child = spawn('wine', ['start', '/wait', '/unix', exe],
-      { env: { ...this.env, QUELTO_SETUP_UPDATE_URL: '', ...extraEnv }, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn('wine', ['start', '/wait', '/unix', exe], {
+      env: { ...this.env, QUELTO_SETUP_UPDATE_URL: '', ...extraEnv },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
     let output = '';
-    child.stdout.on('data', (d) => { output += d; });
-    child.stderr.on('data', (d) => { output += d; });
+    child.stdout.on('data', (d) => {
+      output += d;
+    });
+    child.stderr.on('data', (d) => {
+      output += d;
+    });
     const exited = new Promise((r) => child.once('exit', (code) => r(code)));
     return { child, exited, output: () => output };
   }
@@ -221,10 +306,18 @@ export class WinePrefix {
   // error is a pipe here. Resolves with the exit code and what it printed.
   fromTerminal(extraEnv = {}) {
     return new Promise((resolve) => {
-      const child = spawn('wine', [exe], { env: { ...this.env, QUELTO_SETUP_UPDATE_URL: '', ...extraEnv }, stdio: ['ignore', 'pipe', 'pipe'] });
-      let stdout = '', stderr = '';
-      child.stdout.on('data', (d) => { stdout += d; });
-      child.stderr.on('data', (d) => { stderr += d; });
+      const child = spawn('wine', [exe], {
+        env: { ...this.env, QUELTO_SETUP_UPDATE_URL: '', ...extraEnv },
+        stdio: ['ignore', 'pipe', 'pipe'],
+      });
+      let stdout = '',
+        stderr = '';
+      child.stdout.on('data', (d) => {
+        stdout += d;
+      });
+      child.stderr.on('data', (d) => {
+        stderr += d;
+      });
       child.once('exit', (code) => resolve({ code, stdout, stderr }));
     });
   }
@@ -259,7 +352,9 @@ export function normalise(bytes) {
 export function checkGolden(prefix, before, name) {
   const dir = path.join(repoRoot, 'e2e', 'wizard', 'golden-wine', name);
   const now = prefix.snapshot();
-  const changed = Object.keys(now).filter((k) => now[k] !== before[k]).sort();
+  const changed = Object.keys(now)
+    .filter((k) => now[k] !== before[k])
+    .sort();
   if (process.env.E2E_UPDATE) {
     fs.rmSync(dir, { recursive: true, force: true });
     for (const rel of changed) {
@@ -279,7 +374,10 @@ export function checkGolden(prefix, before, name) {
   return {
     changed,
     golden: golden.sort(),
-    mismatches: changed.filter((rel) => golden.includes(rel) &&
-      normalise(fs.readFileSync(prefix.file(rel))) !== fs.readFileSync(path.join(dir, rel), 'utf8')),
+    mismatches: changed.filter(
+      (rel) =>
+        golden.includes(rel) &&
+        normalise(fs.readFileSync(prefix.file(rel))) !== fs.readFileSync(path.join(dir, rel), 'utf8'),
+    ),
   };
 }

@@ -13,7 +13,8 @@ export function handlers(over = {}) {
     CopyDiagnostics: () => null,
     Identify: () => v.openai(),
     DetectClients: () => v.detection(['codex']),
-    Prepare: () => v.prepared([v.change('codex', '/home/u/.codex/config.toml', { mode: 'merge', modeText: '合并修改' })]),
+    Prepare: () =>
+      v.prepared([v.change('codex', '/home/u/.codex/config.toml', { mode: 'merge', modeText: '合并修改' })]),
     RunningApps: () => [],
     Restore: () => v.restored(false),
     ...over,
@@ -30,12 +31,24 @@ function withBackupState(h) {
   if (!h.Apply) h.Apply = () => v.applied(v.writtenPaths(plan));
   function wrap(name, after) {
     const fn = h[name];
-    h[name] = async (...args) => { const r = await fn(...args); after(r); return r; };
+    h[name] = async (...args) => {
+      const r = await fn(...args);
+      after(r);
+      return r;
+    };
   }
-  wrap('Prepare', (r) => { plan = r; });
-  wrap('Init', (r) => { has = !!(r && r.hasBackup); });
-  wrap('Apply', (r) => { if (r && r.ok && (r.written || []).length) has = true; });
-  wrap('Restore', (r) => { if (r && r.ok) has = !!r.more; });
+  wrap('Prepare', (r) => {
+    plan = r;
+  });
+  wrap('Init', (r) => {
+    has = !!(r && r.hasBackup);
+  });
+  wrap('Apply', (r) => {
+    if (r && r.ok && (r.written || []).length) has = true;
+  });
+  wrap('Restore', (r) => {
+    if (r && r.ok) has = !!r.more;
+  });
   if (!h.HasBackup) h.HasBackup = () => has;
   return h;
 }

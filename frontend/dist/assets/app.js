@@ -76,7 +76,9 @@
   // name ("claude-code" stays whole); the copied text is unchanged.
   function pathCode(text) {
     const parts = String(text === null || text === undefined ? '' : text).split(/([\\/])/);
-    const html = parts.map((part, i) => (i % 2 ? `${esc(part)}<wbr>` : (part ? `<span class="seg">${esc(part)}</span>` : ''))).join('');
+    const html = parts
+      .map((part, i) => (i % 2 ? `${esc(part)}<wbr>` : part ? `<span class="seg">${esc(part)}</span>` : ''))
+      .join('');
     return `<code class="path">${html}</code>`;
   }
 
@@ -128,7 +130,12 @@
       if (busy) state.busy = '';
       return fn(value);
     };
-    return call(name, ...(args || [])).then(settle((v) => v), settle((err) => { throw err; }));
+    return call(name, ...(args || [])).then(
+      settle((v) => v),
+      settle((err) => {
+        throw err;
+      }),
+    );
   }
 
   // The side bar's restore link follows the disk after every write and restore.
@@ -136,7 +143,9 @@
     try {
       const has = await call('HasBackup');
       update({ init: Object.assign({}, state.init || {}, { hasBackup: !!has }) });
-    } catch (_) { /* keeps what it showed */ }
+    } catch (_) {
+      /* keeps what it showed */
+    }
   }
 
   let toastSeq = 0;
@@ -184,8 +193,7 @@
       if (key) {
         keyTouched = true;
         update({ key: key, error: '' });
-      }
-      else showToast('剪贴板里没有找到 Key，请到网站复制后再点');
+      } else showToast('剪贴板里没有找到 Key，请到网站复制后再点');
     },
 
     'open-keys': () => call('OpenURL', (state.init && state.init.keysPageURL) || KEYS_PAGE_URL),
@@ -239,8 +247,17 @@
     restart: () => {
       newPass();
       update({
-        step: 1, identity: null, prepared: null, applied: null, restoreResult: null,
-        line: '', model: '', error: '', notice: '', picked: [], runningApps: [],
+        step: 1,
+        identity: null,
+        prepared: null,
+        applied: null,
+        restoreResult: null,
+        line: '',
+        model: '',
+        error: '',
+        notice: '',
+        picked: [],
+        runningApps: [],
       });
     },
   };
@@ -253,8 +270,16 @@
     }
     newPass();
     Object.assign(state, {
-      step: 2, error: '', notice: '', identity: null, line: '', model: '',
-      prepared: null, applied: null, restoreResult: null, runningApps: [],
+      step: 2,
+      error: '',
+      notice: '',
+      identity: null,
+      line: '',
+      model: '',
+      prepared: null,
+      applied: null,
+      restoreResult: null,
+      runningApps: [],
     });
     const view = await ask('Identify', [key], '正在检查 Key 和两条线路…');
     update({
@@ -353,7 +378,7 @@
       const blocking = list(view && view.runningApps);
       update({
         runningApps: blocking,
-        error: blocking.length ? '' : ((view && view.error) || ''),
+        error: blocking.length ? '' : (view && view.error) || '',
         applied: view,
       });
       return;
@@ -380,12 +405,21 @@
     }
     // Files were put back (perhaps only some): the plan on screen no longer
     // describes them and must be made again before anything is written.
-    const touched = !!(view && (view.ok || list(view.restored).length || list(view.removed).length
-      || String(view.error || '').startsWith('恢复失败')));
+    const touched = !!(
+      view &&
+      (view.ok ||
+        list(view.restored).length ||
+        list(view.removed).length ||
+        String(view.error || '').startsWith('恢复失败'))
+    );
     if (touched) {
       const patch = { prepared: null, applied: null, runningApps: [], restoreResult: view };
       if (state.step === 4) {
-        Object.assign(patch, { step: 3, error: '', notice: '已恢复原配置，刚才生成的配置作废了；要写入，请再点「下一步」重新生成。' });
+        Object.assign(patch, {
+          step: 3,
+          error: '',
+          notice: '已恢复原配置，刚才生成的配置作废了；要写入，请再点「下一步」重新生成。',
+        });
       }
       if (state.step !== 5 && !(view && view.ok)) patch.error = view.error;
       Object.assign(state, patch);
@@ -427,7 +461,9 @@
   function panelSignature() {
     const h = root.querySelector('.panel h1');
     // A busy text on the button does not make a new panel.
-    const primary = Array.from(root.querySelectorAll('.panel .btn.primary')).map((b) => b.getAttribute('data-act') + ':' + b.getAttribute('data-label'));
+    const primary = Array.from(root.querySelectorAll('.panel .btn.primary')).map(
+      (b) => b.getAttribute('data-act') + ':' + b.getAttribute('data-label'),
+    );
     return `${state.step}|${h ? h.textContent : ''}|${primary.join(',')}`;
   }
 
@@ -441,15 +477,20 @@
     const fresh = shownAt === now;
     const left = GUARD_MS - (now - shownAt);
     if (left <= 0) return fresh;
-    root.querySelectorAll('.panel button:not([disabled]), .panel select:not([disabled])')
-      .forEach((el) => { el.disabled = true; el.setAttribute('data-held', ''); });
+    root.querySelectorAll('.panel button:not([disabled]), .panel select:not([disabled])').forEach((el) => {
+      el.disabled = true;
+      el.setAttribute('data-held', '');
+    });
     // Check boxes and line cards would turn grey when disabled: they only
     // stop taking the pointer.
     const panel = root.querySelector('.panel');
     if (panel) panel.classList.add('holding');
     clearTimeout(guardTimer);
     guardTimer = setTimeout(() => {
-      root.querySelectorAll('[data-held]').forEach((el) => { el.disabled = false; el.removeAttribute('data-held'); });
+      root.querySelectorAll('[data-held]').forEach((el) => {
+        el.disabled = false;
+        el.removeAttribute('data-held');
+      });
       const held = root.querySelector('.panel.holding');
       if (held) held.classList.remove('holding');
     }, left);
@@ -464,7 +505,7 @@
 
   function button(act, label, opts) {
     const o = opts || {};
-    const cls = o.primary ? 'btn primary' : (o.link ? 'btn-link' : 'btn');
+    const cls = o.primary ? 'btn primary' : o.link ? 'btn-link' : 'btn';
     const attrs = [`type="button"`, `class="${cls}"`, `data-act="${act}"`, `data-label="${esc(label)}"`];
     if (o.url) attrs.push(`data-url="${esc(o.url)}"`);
     if (o.text !== undefined) attrs.push(`data-text="${esc(o.text)}"`);
@@ -500,8 +541,10 @@
   }
 
   function pageError() {
-    return (state.notice ? alertBox('info', esc(state.notice)) : '')
-      + (state.error ? alertBox('error', esc(state.error)) : '');
+    return (
+      (state.notice ? alertBox('info', esc(state.notice)) : '') +
+      (state.error ? alertBox('error', esc(state.error)) : '')
+    );
   }
 
   function actionsRow(...buttons) {
@@ -515,14 +558,14 @@
   function renderSide() {
     const items = STEP_NAMES.map((name, i) => {
       const n = i + 1;
-      const cls = n < state.step ? 'done' : (n === state.step ? 'current' : 'todo');
+      const cls = n < state.step ? 'done' : n === state.step ? 'current' : 'todo';
       const mark = n < state.step ? '✓' : String(n);
       const current = n === state.step ? ' aria-current="step"' : '';
       return `<li class="${cls}"${current}><span class="num" aria-hidden="true">${mark}</span>${esc(name)}</li>`;
     }).join('');
     const init = state.init;
-    const restoreLink = init && init.hasBackup && state.step !== 5
-      ? button('restore', '恢复原配置', { link: true }) : '';
+    const restoreLink =
+      init && init.hasBackup && state.step !== 5 ? button('restore', '恢复原配置', { link: true }) : '';
     const version = init && init.version ? `<div class="version">v${esc(init.version)}</div>` : '';
     return `<aside class="side">
   <div class="brand"><div class="brand-name">quelto</div><div class="brand-sub">配置助手</div></div>
@@ -598,21 +641,24 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
       html += `<div class="line-latency">这台电脑实测响应 ${esc(line.latency)}</div></div>`;
       return html;
     }
-    const cards = lines.filter((l) => !l.denied).map((l) => {
-      const chosen = l.available && l.key === state.line;
-      const cls = ['line-card', chosen ? 'chosen' : '', l.available ? '' : 'unavailable'].join(' ').trim();
-      const radio = `<input type="radio" name="line" data-line="${esc(l.key)}"${chosen ? ' checked' : ''}${l.available && !state.busy ? '' : ' disabled'}>`;
-      const status = l.available
-        ? `<div class="line-latency">这台电脑实测响应 ${esc(l.latency)}</div>`
-        : `<div class="line-down">这台电脑现在连不上，暂时不能选</div>`;
-      return `<label class="${cls}">
+    const cards = lines
+      .filter((l) => !l.denied)
+      .map((l) => {
+        const chosen = l.available && l.key === state.line;
+        const cls = ['line-card', chosen ? 'chosen' : '', l.available ? '' : 'unavailable'].join(' ').trim();
+        const radio = `<input type="radio" name="line" data-line="${esc(l.key)}"${chosen ? ' checked' : ''}${l.available && !state.busy ? '' : ' disabled'}>`;
+        const status = l.available
+          ? `<div class="line-latency">这台电脑实测响应 ${esc(l.latency)}</div>`
+          : `<div class="line-down">这台电脑现在连不上，暂时不能选</div>`;
+        return `<label class="${cls}">
   <div class="line-head">${radio}<span class="line-name">${esc(l.name)}</span></div>
   <div class="line-url">${pathCode(l.url)}</div>
   <div class="line-pricing${l.plus ? ' plus' : ''}">${esc(l.pricing)}</div>
   <div class="line-remark">${esc(LINE_REMARKS[l.key] || '')}</div>
   ${status}
 </label>`;
-    }).join('');
+      })
+      .join('');
     const chosen = lineByKey(state.line);
     const tip = chosen && chosen.tip ? alertBox('warning', esc(chosen.tip)) : '';
     return `<h2>选择线路</h2>
@@ -625,38 +671,59 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
     if (state.busy || !view) {
       let html = heading('第 2 步：识别') + busyBox();
       if (!state.busy && state.error) {
-        html += pageError() + actionsRow(button('back-key', '返回修改 Key'), button('identify', '重试', { primary: true }));
+        html +=
+          pageError() +
+          actionsRow(button('back-key', '返回修改 Key'), button('identify', '重试', { primary: true }));
       }
       return html;
     }
     if (!view.ok) {
-      return heading('第 2 步：识别') + alertBox('error', esc(view.error)) + pageError()
-        + actionsRow(button('back-key', '返回修改 Key'), button('identify', '重试', { primary: true }));
+      return (
+        heading('第 2 步：识别') +
+        alertBox('error', esc(view.error)) +
+        pageError() +
+        actionsRow(button('back-key', '返回修改 Key'), button('identify', '重试', { primary: true }))
+      );
     }
     const clients = list(view.clients);
     if (!clients.length) {
-      return heading('第 2 步：识别结果') + factsBlock(view)
-        + alertBox('error', esc(view.unsupportedReason))
-        + '<p class="hint">点左下角「复制诊断信息」发给客服，客服会帮你手动配置。</p>'
-        + pageError()
-        + actionsRow(button('copy-diag', '复制诊断信息', { always: true }), button('back-key', '换一个 Key'));
+      return (
+        heading('第 2 步：识别结果') +
+        factsBlock(view) +
+        alertBox('error', esc(view.unsupportedReason)) +
+        '<p class="hint">点左下角「复制诊断信息」发给客服，客服会帮你手动配置。</p>' +
+        pageError() +
+        actionsRow(button('copy-diag', '复制诊断信息', { always: true }), button('back-key', '换一个 Key'))
+      );
     }
     const names = clients.map((c) => c.name);
-    const info = names.length >= 2
-      ? `这个 Key 是 ${esc(view.group)}，可以配置 ${boldNames(names)}，下一步选择。`
-      : `这个 Key 是 ${esc(view.group)}，将为你配置 ${boldNames(names)}。`;
-    const warnings = list(view.warnings).map((w) => alertBox('warning', esc(w))).join('');
-    return heading('第 2 步：识别成功') + factsBlock(view) + alertBox('info', info) + warnings
-      + lineSection(view) + pageError()
-      + actionsRow(button('back-key', '换一个 Key'),
-        button('to-clients', '下一步', { primary: true, disabled: !chosenLineAvailable() }));
+    const info =
+      names.length >= 2
+        ? `这个 Key 是 ${esc(view.group)}，可以配置 ${boldNames(names)}，下一步选择。`
+        : `这个 Key 是 ${esc(view.group)}，将为你配置 ${boldNames(names)}。`;
+    const warnings = list(view.warnings)
+      .map((w) => alertBox('warning', esc(w)))
+      .join('');
+    return (
+      heading('第 2 步：识别成功') +
+      factsBlock(view) +
+      alertBox('info', info) +
+      warnings +
+      lineSection(view) +
+      pageError() +
+      actionsRow(
+        button('back-key', '换一个 Key'),
+        button('to-clients', '下一步', { primary: true, disabled: !chosenLineAvailable() }),
+      )
+    );
   }
 
   function clientStatus(info) {
     if (state.detectError) return '<span class="tag muted">没能检测是否已安装</span>';
     if (info && info.installed) {
       const kinds = list(info.kinds);
-      if (kinds.length) return kinds.map((k) => `<span class="tag ok">已检测到 Codex ${esc(k)}</span>`).join(' ');
+      if (kinds.length)
+        return kinds.map((k) => `<span class="tag ok">已检测到 Codex ${esc(k)}</span>`).join(' ');
       return `<span class="tag ok">已安装${info.version ? ' ' + esc(info.version) : ''}</span>`;
     }
     return '<span class="tag muted">没有自动找到（不影响配置，装好就能用）</span>';
@@ -665,8 +732,10 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
   function installHelp(info, name) {
     if ((info && info.installed) || state.detectError) return '';
     const tip = info && info.install_tip ? `<p>${esc(info.install_tip)}</p>` : '';
-    const link = info && info.install_url
-      ? button('open', '打开官方安装说明', { link: true, url: info.install_url, always: true }) : '';
+    const link =
+      info && info.install_url
+        ? button('open', '打开官方安装说明', { link: true, url: info.install_url, always: true })
+        : '';
     const id = info ? info.id : name;
     return `<details class="install" data-help="${esc(id)}"${openHelp.has(id) ? ' open' : ''}><summary id="help-${esc(id)}">还没装 ${esc(name)}？查看安装方法</summary>
 ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置照样生效。</p></details>`;
@@ -677,8 +746,12 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const picked = state.picked;
     if (picked.includes('gemini') || picked.includes('codex') || picked.includes('pi')) {
       const rec = state.identity.geminiDefault;
-      const options = list(state.identity.geminiModels).map((m) =>
-        `<option value="${esc(m)}"${m === state.model ? ' selected' : ''}>${esc(m)}${m === rec ? '（推荐）' : ''}</option>`).join('');
+      const options = list(state.identity.geminiModels)
+        .map(
+          (m) =>
+            `<option value="${esc(m)}"${m === state.model ? ' selected' : ''}>${esc(m)}${m === rec ? '（推荐）' : ''}</option>`,
+        )
+        .join('');
       return `<h2><label for="model">默认模型</label></h2>
 <select id="model"${state.busy ? ' disabled' : ''}>${options}</select>
 <p class="hint">以后想换模型，重新运行本程序，或者启动客户端时用模型参数指定（例如 <code>gemini -m 模型名</code>）。</p>`;
@@ -705,36 +778,55 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const clients = list(view.clients);
     const nextDisabled = !state.picked.length;
     const retry = state.detectError ? button('to-clients', '重试') : '';
-    const buttons = actionsRow(button('back-identify', '上一步'), retry,
-      button('prepare', '下一步', { primary: true, disabled: nextDisabled }));
+    const buttons = actionsRow(
+      button('back-identify', '上一步'),
+      retry,
+      button('prepare', '下一步', { primary: true, disabled: nextDisabled }),
+    );
     const failed = state.detectError
-      ? alertBox('warning', esc(`没能检测这台电脑上装了哪些客户端：${state.detectError}。可以点「重试」再检测一次，也可以直接选择要配置的客户端继续。`))
+      ? alertBox(
+          'warning',
+          esc(
+            `没能检测这台电脑上装了哪些客户端：${state.detectError}。可以点「重试」再检测一次，也可以直接选择要配置的客户端继续。`,
+          ),
+        )
       : '';
     if (clients.length === 1) {
       const c = clients[0];
       const info = clientInfo(c.id);
-      return heading('第 3 步：将为你配置 ' + c.name)
-        + `<p>这个 Key 是 ${esc(view.group)}，将为你配置 <strong>${esc(c.name)}</strong>。</p>` + failed
-        + `<div class="client-single"><div class="client-status">${clientStatus(info)}</div>${installHelp(info, c.name)}</div>`
-        + modelSection() + pageError() + buttons;
+      return (
+        heading('第 3 步：将为你配置 ' + c.name) +
+        `<p>这个 Key 是 ${esc(view.group)}，将为你配置 <strong>${esc(c.name)}</strong>。</p>` +
+        failed +
+        `<div class="client-single"><div class="client-status">${clientStatus(info)}</div>${installHelp(info, c.name)}</div>` +
+        modelSection() +
+        pageError() +
+        buttons
+      );
     }
-    const cards = clients.map((c) => {
-      const info = clientInfo(c.id);
-      const on = state.picked.includes(c.id);
-      const box = `<input type="checkbox" id="pick-${esc(c.id)}" data-pick="${esc(c.id)}"${on ? ' checked' : ''}${state.busy ? ' disabled' : ''}>`;
-      return `<div class="client-card${on ? ' chosen' : ''}">
+    const cards = clients
+      .map((c) => {
+        const info = clientInfo(c.id);
+        const on = state.picked.includes(c.id);
+        const box = `<input type="checkbox" id="pick-${esc(c.id)}" data-pick="${esc(c.id)}"${on ? ' checked' : ''}${state.busy ? ' disabled' : ''}>`;
+        return `<div class="client-card${on ? ' chosen' : ''}">
   <div class="client-head">${box}<label for="pick-${esc(c.id)}" class="client-name">${esc(c.name)}</label></div>
   <div class="client-status">${clientStatus(info)}</div>
   ${clientNote(c.id)}${installHelp(info, c.name)}
 </div>`;
-    }).join('');
+      })
+      .join('');
     const how = clients.length === 2 ? '选一个或两个都选' : '选一个或多个';
-    return heading('第 3 步：选择要配置的客户端')
-      + `<p>这个 Key 是 ${esc(view.group)}，可以配置下面这些客户端，${how}。</p>` + failed
-      + `<div class="client-cards">${cards}</div>`
-      + modelSection()
-      + (state.picked.length ? '' : alertBox('warning', '请至少选择一个。'))
-      + pageError() + buttons;
+    return (
+      heading('第 3 步：选择要配置的客户端') +
+      `<p>这个 Key 是 ${esc(view.group)}，可以配置下面这些客户端，${how}。</p>` +
+      failed +
+      `<div class="client-cards">${cards}</div>` +
+      modelSection() +
+      (state.picked.length ? '' : alertBox('warning', '请至少选择一个。')) +
+      pageError() +
+      buttons
+    );
   }
 
   function codexBlock(p) {
@@ -757,9 +849,12 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const names = state.runningApps;
     if (!names.length) return '';
     const joined = esc(names.join('、'));
-    return alertBox('warning', `<strong>${joined} 正在运行。</strong>`
-      + `请把 ${joined} 完全退出（包括屏幕右下角托盘里的图标：右键 → 退出），然后点「我已退出，继续」。`
-      + '应用运行时改配置，它退出时可能把旧设置写回去。');
+    return alertBox(
+      'warning',
+      `<strong>${joined} 正在运行。</strong>` +
+        `请把 ${joined} 完全退出（包括屏幕右下角托盘里的图标：右键 → 退出），然后点「我已退出，继续」。` +
+        '应用运行时改配置，它退出时可能把旧设置写回去。',
+    );
   }
 
   function diffBlock(i) {
@@ -772,13 +867,16 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const lines = list(d.lines);
     if (lines.length) {
       const marks = { '+': 'add', '-': 'del', '~': 'gap', ' ': 'same' };
-      html += `<pre class="diff-lines">${lines.map((l) => {
-        const sign = l.op === '~' ? '' : `${l.op === ' ' ? ' ' : l.op} `;
-        return `<span class="d-${marks[l.op] || 'same'}">${esc(sign + l.text)}</span>`;
-      }).join('')}</pre>`;
+      html += `<pre class="diff-lines">${lines
+        .map((l) => {
+          const sign = l.op === '~' ? '' : `${l.op === ' ' ? ' ' : l.op} `;
+          return `<span class="d-${marks[l.op] || 'same'}">${esc(sign + l.text)}</span>`;
+        })
+        .join('')}</pre>`;
     }
     if (d.before) html += `<div class="diff-title">原来的内容</div>${pre(d.before)}`;
-    if (d.after) html += `<div class="diff-title">${d.before ? '写入后的内容' : '要写入的内容'}</div>${pre(d.after)}`;
+    if (d.after)
+      html += `<div class="diff-title">${d.before ? '写入后的内容' : '要写入的内容'}</div>${pre(d.after)}`;
     if (d.cut) html += '<p class="hint">内容太长，只显示了一部分。</p>';
     return `<div class="diff-box" id="diff-${i}">${html}</div>`;
   }
@@ -791,7 +889,9 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
 
   function changeItem(c, i) {
     const neutral = c.mode === 'unchanged' || c.mode === 'skip';
-    const notes = list(c.notes).map((n) => `<li>${esc(n)}</li>`).join('');
+    const notes = list(c.notes)
+      .map((n) => `<li>${esc(n)}</li>`)
+      .join('');
     const open = openDiffs.has(i);
     const toggle = writes(c)
       ? button('diff', open ? '收起改动' : '查看改动', { link: true, index: i, expanded: open })
@@ -814,42 +914,67 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
       let html = heading('第 4 步：写入配置') + busyBox();
       // The call itself failed (no view): its text, and a way on.
       if (!state.busy && state.error) {
-        html += pageError() + actionsRow(button('back-clients', '上一步'), button('prepare', '重试', { primary: true }));
+        html +=
+          pageError() +
+          actionsRow(button('back-clients', '上一步'), button('prepare', '重试', { primary: true }));
       }
       return html;
     }
     if (!p.ok) {
-      return heading('第 4 步：写入配置') + alertBox('error', esc(p.error)) + pageError()
-        + actionsRow(button('back-clients', '上一步'), button('prepare', '重试', { primary: true }));
+      return (
+        heading('第 4 步：写入配置') +
+        alertBox('error', esc(p.error)) +
+        pageError() +
+        actionsRow(button('back-clients', '上一步'), button('prepare', '重试', { primary: true }))
+      );
     }
     const changes = list(p.changes);
     const items = `<ul class="changes">${changes.map(changeItem).join('')}</ul>`;
     // Nothing would be written: no backup, no write, nothing to confirm.
     if (!changes.some(writes)) {
-      return heading('第 4 步：没有需要改动的文件')
-        + alertBox('info', '没有需要改动的文件：所选客户端的配置已经是最新的，或者这次不能改（原因写在下面各项里）。不会备份，也不会写入任何文件。')
-        + items + codexBlock(p) + envWarningBox(p) + pageError()
-        + actionsRow(button('back-clients', '上一步'));
+      return (
+        heading('第 4 步：没有需要改动的文件') +
+        alertBox(
+          'info',
+          '没有需要改动的文件：所选客户端的配置已经是最新的，或者这次不能改（原因写在下面各项里）。不会备份，也不会写入任何文件。',
+        ) +
+        items +
+        codexBlock(p) +
+        envWarningBox(p) +
+        pageError() +
+        actionsRow(button('back-clients', '上一步'))
+      );
     }
     // A plan refused because its files changed (or already written) is made again.
     const replan = state.error.includes('重新生成配置');
     let primary;
     if (replan) primary = button('prepare', '重新生成配置', { primary: true, spin: true });
-    else primary = button('apply', state.runningApps.length ? '我已退出，继续' : '备份并写入', { primary: true, spin: true });
-    return heading('第 4 步：确认要修改的文件')
-      + `<p>只会改动和 quelto 有关的设置，其他内容保持原样。每个要改的文件都会先备份到 ${pathCode(p.backupRoot)}，随时可以恢复。</p>`
-      + items
-      + codexBlock(p) + envWarningBox(p) + pageError() + runningWarning()
-      + actionsRow(button('back-clients', '上一步'), primary);
+    else
+      primary = button('apply', state.runningApps.length ? '我已退出，继续' : '备份并写入', {
+        primary: true,
+        spin: true,
+      });
+    return (
+      heading('第 4 步：确认要修改的文件') +
+      `<p>只会改动和 quelto 有关的设置，其他内容保持原样。每个要改的文件都会先备份到 ${pathCode(p.backupRoot)}，随时可以恢复。</p>` +
+      items +
+      codexBlock(p) +
+      envWarningBox(p) +
+      pageError() +
+      runningWarning() +
+      actionsRow(button('back-clients', '上一步'), primary)
+    );
   }
 
   function usageNote(id, p) {
     switch (id) {
       case 'codex': {
-        let html = '<strong>Codex</strong>：在开始菜单里找到「ChatGPT」桌面应用，完全退出后重新打开；或者在 PowerShell 里输入 <code>codex</code>。桌面应用和命令行共用同一份配置。';
+        let html =
+          '<strong>Codex</strong>：在开始菜单里找到「ChatGPT」桌面应用，完全退出后重新打开；或者在 PowerShell 里输入 <code>codex</code>。桌面应用和命令行共用同一份配置。';
         if (p.codexDesktopUpgradeHint && !p.codexVersionWarning) {
           html += ` ${esc(p.codexDesktopUpgradeHint)}`;
-          if (p.codexStoreURL) html += ' ' + button('open', '打开微软商店', { link: true, url: p.codexStoreURL, always: true });
+          if (p.codexStoreURL)
+            html += ' ' + button('open', '打开微软商店', { link: true, url: p.codexStoreURL, always: true });
         }
         return html;
       }
@@ -858,11 +983,17 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
       case 'desktop':
         return '<strong>Claude 桌面版</strong>：重新打开后会进入第三方服务模式，显示 quelto 的配置，不需要登录。「恢复原配置」后回到官方登录。';
       case 'antigravity':
-        return '<strong>Antigravity</strong>：重新打开终端输入 <code>agy</code>，或者重启桌面端。对话里用 <code>/model</code> 换模型，用 <code>/effort</code> 调思考强度（low / medium / high / xhigh）。'
-          + ' ' + button('open', '查看 Antigravity 使用说明', { link: true, url: ANTIGRAVITY_HELP_URL, always: true });
+        return (
+          '<strong>Antigravity</strong>：重新打开终端输入 <code>agy</code>，或者重启桌面端。对话里用 <code>/model</code> 换模型，用 <code>/effort</code> 调思考强度（low / medium / high / xhigh）。' +
+          ' ' +
+          button('open', '查看 Antigravity 使用说明', { link: true, url: ANTIGRAVITY_HELP_URL, always: true })
+        );
       case 'gemini':
-        return '<strong>Gemini CLI</strong>：重新打开终端，输入 <code>gemini</code>。问是否信任文件夹时选 <code>Trust folder</code>，否则这些设置不生效。项目文件夹里自己的 <code>.env</code> 文件会盖过这些设置。'
-          + ' ' + button('open', '查看 Gemini CLI 使用说明', { link: true, url: GEMINI_HELP_URL, always: true });
+        return (
+          '<strong>Gemini CLI</strong>：重新打开终端，输入 <code>gemini</code>。问是否信任文件夹时选 <code>Trust folder</code>，否则这些设置不生效。项目文件夹里自己的 <code>.env</code> 文件会盖过这些设置。' +
+          ' ' +
+          button('open', '查看 Gemini CLI 使用说明', { link: true, url: GEMINI_HELP_URL, always: true })
+        );
       case 'pi':
         return '<strong>pi</strong>：重新打开终端，输入 <code>pi</code>，用 <code>/model</code> 切换模型。';
       default:
@@ -888,10 +1019,12 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
 
   function missedBox(missed, all) {
     if (!missed.length) return '';
-    const items = missed.map((c) => {
-      const why = list(c.notes).join(' ') || '没有写入';
-      return `<li><strong>${esc(c.label)}</strong> ${pathCode(c.path)}：${esc(why)}${copyButton(c, all.indexOf(c))}</li>`;
-    }).join('');
+    const items = missed
+      .map((c) => {
+        const why = list(c.notes).join(' ') || '没有写入';
+        return `<li><strong>${esc(c.label)}</strong> ${pathCode(c.path)}：${esc(why)}${copyButton(c, all.indexOf(c))}</li>`;
+      })
+      .join('');
     return alertBox('warning', `<strong>下面这些没有配置好：</strong><ul class="missed">${items}</ul>`);
   }
 
@@ -900,7 +1033,9 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const out = [];
     // Only a Codex file that was there before can have been replaced: a
     // created one had no previous configuration to restore.
-    const replacedCodex = changes.some((c) => c.client === 'codex' && (c.mode === 'merge' || c.mode === 'replace'));
+    const replacedCodex = changes.some(
+      (c) => c.client === 'codex' && (c.mode === 'merge' || c.mode === 'replace'),
+    );
     if (isGemini() && replacedCodex) {
       out.push('Codex 原来的配置已经换成这个 Key 的 Gemini 配置，需要时可以「恢复原配置」。');
     }
@@ -917,27 +1052,43 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
 
   function finishButtons() {
     const restore = state.init && state.init.hasBackup ? button('restore', '恢复原配置') : '';
-    return actionsRow(restore, button('copy-diag', '复制诊断信息', { always: true }),
-      button('restart', '配置另一个 Key', { primary: true }));
+    return actionsRow(
+      restore,
+      button('copy-diag', '复制诊断信息', { always: true }),
+      button('restart', '配置另一个 Key', { primary: true }),
+    );
   }
 
   // The finish page after a restore: what was put back, not the write.
   function renderRestored(r) {
-    const kept = list(r.keptEdits).map((k) => alertBox('warning', esc(k))).join('');
+    const kept = list(r.keptEdits)
+      .map((k) => alertBox('warning', esc(k)))
+      .join('');
     let html;
     if (r.ok) {
-      html = heading('已恢复原配置')
-        + alertBox('success', esc(`已恢复到 ${r.when} 之前的配置。`) + (r.more ? esc('还有更早的备份，可以再点一次继续恢复。') : ''));
+      html =
+        heading('已恢复原配置') +
+        alertBox(
+          'success',
+          esc(`已恢复到 ${r.when} 之前的配置。`) +
+            (r.more ? esc('还有更早的备份，可以再点一次继续恢复。') : ''),
+        );
     } else {
-      html = heading('恢复没有全部完成')
-        + alertBox('error', esc(r.error))
-        + '<p>没放回去的文件保持现在的样子；处理好上面说的问题（比如关掉正在用这些文件的程序）后，再点「恢复原配置」，同一份备份会再恢复一次。</p>';
+      html =
+        heading('恢复没有全部完成') +
+        alertBox('error', esc(r.error)) +
+        '<p>没放回去的文件保持现在的样子；处理好上面说的问题（比如关掉正在用这些文件的程序）后，再点「恢复原配置」，同一份备份会再恢复一次。</p>';
     }
-    return html
-      + pathList('已放回原样的文件', list(r.restored))
-      + pathList('已删除的文件（本程序新建的）', list(r.removed))
-      + pathList('没有放回去的文件（保持现在的样子）', list(r.notRestored))
-      + kept + pageError() + busyBox() + finishButtons();
+    return (
+      html +
+      pathList('已放回原样的文件', list(r.restored)) +
+      pathList('已删除的文件（本程序新建的）', list(r.removed)) +
+      pathList('没有放回去的文件（保持现在的样子）', list(r.notRestored)) +
+      kept +
+      pageError() +
+      busyBox() +
+      finishButtons()
+    );
   }
 
   function renderStep5() {
@@ -948,7 +1099,10 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const line = lineByKey(state.line);
     const rows = [];
     if (line) {
-      rows.push(['当前线路', `${esc(line.name)} ${pathCode(line.url)}${line.plus ? ' ' + esc(line.pricing) : ''}`]);
+      rows.push([
+        '当前线路',
+        `${esc(line.name)} ${pathCode(line.url)}${line.plus ? ' ' + esc(line.pricing) : ''}`,
+      ]);
     }
     rows.push(['连通性', esc(`已用这个 Key 从当前线路获取到 ${view.modelCount} 个模型`)]);
     if (p.model) rows.push(['默认模型', `<code>${esc(p.model)}</code>`]);
@@ -957,24 +1111,31 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const reopen = REOPEN_NAMES.filter(([id]) => o.touched.includes(id));
     const desktopish = reopen.some(([id]) => id === 'codex' || id === 'desktop' || id === 'antigravity');
     const reopenBox = reopen.length
-      ? alertBox('info', `请把已经打开的 ${esc(reopen.map(([, n]) => n).join('、'))} 关掉再重新打开，新配置才会生效；${
-        desktopish ? '终端窗口也要重新打开；桌面版要连右下角托盘图标一起退出' : '终端窗口也要重新打开'}。`)
+      ? alertBox(
+          'info',
+          `请把已经打开的 ${esc(reopen.map(([, n]) => n).join('、'))} 关掉再重新打开，新配置才会生效；${
+            desktopish ? '终端窗口也要重新打开；桌面版要连右下角托盘图标一起退出' : '终端窗口也要重新打开'
+          }。`,
+        )
       : '';
     const notes = o.configured.map((id) => `<li>${usageNote(id, p)}</li>`).join('');
     let title = '配置完成';
     if (o.missed.length) title = o.configured.length ? '部分配置完成' : '没有配置好';
 
-    return heading(title)
-      + `<p class="lead">已写入 ${esc(o.count)} 项配置（原配置已备份）。</p>`
-      + missedBox(o.missed, list(p.changes))
-      + facts(rows)
-      + codexBlock(p) + envWarningBox(p)
-      + reopenBox
-      + (notes ? `<h2>怎么用</h2><ul class="usage">${notes}</ul>` : '')
-      + finishWarnings(p, o.touched)
-      + pageError()
-      + busyBox()
-      + finishButtons();
+    return (
+      heading(title) +
+      `<p class="lead">已写入 ${esc(o.count)} 项配置（原配置已备份）。</p>` +
+      missedBox(o.missed, list(p.changes)) +
+      facts(rows) +
+      codexBlock(p) +
+      envWarningBox(p) +
+      reopenBox +
+      (notes ? `<h2>怎么用</h2><ul class="usage">${notes}</ul>` : '') +
+      finishWarnings(p, o.touched) +
+      pageError() +
+      busyBox() +
+      finishButtons()
+    );
   }
 
   const STEPS = [renderStep1, renderStep2, renderStep3, renderStep4, renderStep5];
@@ -984,8 +1145,10 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     if (!el || el === document.body || !root.contains(el)) return null;
     if (el.id) return `#${el.id}`;
     const act = el.getAttribute('data-act');
-    if (act && el.hasAttribute('data-index')) return `[data-act="${act}"][data-index="${el.getAttribute('data-index')}"]`;
-    if (act) return `[data-act="${act}"]${el.hasAttribute('data-url') ? `[data-url="${CSS.escape(el.getAttribute('data-url'))}"]` : ''}`;
+    if (act && el.hasAttribute('data-index'))
+      return `[data-act="${act}"][data-index="${el.getAttribute('data-index')}"]`;
+    if (act)
+      return `[data-act="${act}"]${el.hasAttribute('data-url') ? `[data-url="${CSS.escape(el.getAttribute('data-url'))}"]` : ''}`;
     if (el.hasAttribute('data-line')) return `[data-line="${CSS.escape(el.getAttribute('data-line'))}"]`;
     return null;
   }
@@ -999,9 +1162,10 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     const oldMain = root.querySelector('.main');
     const scrolled = oldMain ? oldMain.scrollTop : 0;
 
-    root.innerHTML = renderSide()
-      + `<main class="main"><div class="content">${renderTop()}<section class="panel step-${state.step}">${STEPS[state.step - 1]()}</section></div></main>`
-      + (state.toast ? `<div class="toast" role="status" aria-live="polite">${esc(state.toast)}</div>` : '');
+    root.innerHTML =
+      renderSide() +
+      `<main class="main"><div class="content">${renderTop()}<section class="panel step-${state.step}">${STEPS[state.step - 1]()}</section></div></main>` +
+      (state.toast ? `<div class="toast" role="status" aria-live="polite">${esc(state.toast)}</div>` : '');
 
     const keyField = document.getElementById('key');
     if (keyField) keyField.value = state.key;
@@ -1026,7 +1190,11 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     if (keyField && (keyHadFocus || fresh)) {
       keyField.focus();
       const end = keyField.value.length;
-      try { keyField.setSelectionRange(end, end); } catch (_) { /* not a text field */ }
+      try {
+        keyField.setSelectionRange(end, end);
+      } catch (_) {
+        /* not a text field */
+      }
       return;
     }
     if (!fresh && signature) {
@@ -1036,7 +1204,12 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
         return;
       }
     }
-    if (fresh || !signature || document.activeElement === document.body || !root.contains(document.activeElement)) {
+    if (
+      fresh ||
+      !signature ||
+      document.activeElement === document.body ||
+      !root.contains(document.activeElement)
+    ) {
       const h = root.querySelector('.panel h1');
       if (h) h.focus({ preventScroll: true });
     }
@@ -1067,7 +1240,13 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
   });
 
   // When the last pointer press began, for the press guard.
-  document.addEventListener('pointerdown', () => { pressAt = performance.now(); }, true);
+  document.addEventListener(
+    'pointerdown',
+    () => {
+      pressAt = performance.now();
+    },
+    true,
+  );
 
   // The user typed a key: a late clipboard key from Init must not replace it.
   let keyTouched = false;
@@ -1086,12 +1265,16 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
   });
 
   // "toggle" does not bubble.
-  root.addEventListener('toggle', (event) => {
-    const d = event.target;
-    if (!d.hasAttribute || !d.hasAttribute('data-help')) return;
-    if (d.open) openHelp.add(d.getAttribute('data-help'));
-    else openHelp.delete(d.getAttribute('data-help'));
-  }, true);
+  root.addEventListener(
+    'toggle',
+    (event) => {
+      const d = event.target;
+      if (!d.hasAttribute || !d.hasAttribute('data-help')) return;
+      if (d.open) openHelp.add(d.getAttribute('data-help'));
+      else openHelp.delete(d.getAttribute('data-help'));
+    },
+    true,
+  );
 
   root.addEventListener('change', (event) => {
     const t = event.target;
