@@ -575,7 +575,8 @@ describe('step 5 and restore', () => {
     const geminiSkip =
       'settings.json 不是合法 JSON，为保护你原有的设置（如 MCP 服务器）不做修改。settings.json 没有改动；第一次打开 Gemini CLI 时如果让你选登录方式，选 Use Gemini API Key';
     const m = await open({
-      Init: () => v.init({ userEnv: false }),
+      // The usage page is the one the program names.
+      Init: () => v.init({ userEnv: false, geminiHelpURL: 'https://example.test/gemini' }),
       Identify: () => v.gemini(),
       DetectClients: () => v.detection(['codex', 'gemini', 'pi'], true),
       Prepare: () =>
@@ -642,7 +643,7 @@ describe('step 5 and restore', () => {
     await page.waitForTimeout(50);
     assert.deepEqual(
       m.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a),
-      [['https://quelto.com/models/gemini']],
+      [['https://example.test/gemini']],
     );
     await screenshot(page, 'mock-900x680-5-finish-partly');
     await m.context.close();

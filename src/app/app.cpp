@@ -69,6 +69,8 @@ InitInfo App::Init() {
   InitInfo info;
   info.version = core::GetSettings().version;
   info.keysPageURL = core::GetSettings().keyPageURL;
+  info.geminiHelpURL = core::GetSettings().geminiHelpURL;
+  info.antigravityHelpURL = core::GetSettings().antigravityHelpURL;
   if (envErr_) info.homeError = "无法确定用户目录：" + envErr_->Message();
   info.clipboardKey = ReadClipboardKey();
   info.hasBackup = HasBackup();

@@ -24,6 +24,8 @@ TEST(AppInit, AnswersWithoutIdentification) {
   InitInfo info = f.A().Init();
   EXPECT_EQ(info.version, "0.1.7");
   EXPECT_EQ(info.keysPageURL, "https://quelto.com/keys");
+  EXPECT_EQ(info.geminiHelpURL, "https://quelto.com/models/gemini");
+  EXPECT_EQ(info.antigravityHelpURL, "https://quelto.com/models/antigravity");
   EXPECT_EQ(info.clipboardKey, kKey);
   EXPECT_FALSE(info.hasBackup);
   EXPECT_EQ(info.homeError, "");

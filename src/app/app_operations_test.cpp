@@ -113,8 +113,9 @@ TEST_F(Operations, FailuresStillCarryEveryKeyAndEmptyLists) {
 TEST_F(Operations, AWholePassInJSON) {
   f.clipboard = kKey;
   json init = ok("Init");
-  EXPECT_EQ(keysOf(init), (std::set<std::string>{"version", "keysPageURL", "clipboardKey", "hasBackup",
-                                                 "homeError", "update", "userEnv"}));
+  EXPECT_EQ(keysOf(init),
+            (std::set<std::string>{"version", "keysPageURL", "geminiHelpURL", "antigravityHelpURL",
+                                   "clipboardKey", "hasBackup", "homeError", "update", "userEnv"}));
   EXPECT_EQ(init["clipboardKey"], kKey);
   EXPECT_EQ(keysOf(init["update"]), (std::set<std::string>{"available", "latest", "download_url", "notes"}));
   EXPECT_EQ(ok("ReadClipboardKey"), kKey);

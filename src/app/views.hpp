@@ -15,6 +15,9 @@ namespace app {
 struct InitInfo {
   std::string version;
   std::string keysPageURL;
+  /// The usage pages the finish page links to.
+  std::string geminiHelpURL;
+  std::string antigravityHelpURL;
   std::string clipboardKey;
   bool hasBackup = false;
   std::string homeError;

@@ -5,8 +5,14 @@
 namespace app {
 
 void to_json(nlohmann::json& j, const InitInfo& v) {
-  j = {{"version", v.version},     {"keysPageURL", v.keysPageURL}, {"clipboardKey", v.clipboardKey},
-       {"hasBackup", v.hasBackup}, {"homeError", v.homeError},     {"update", v.update},
+  j = {{"version", v.version},
+       {"keysPageURL", v.keysPageURL},
+       {"geminiHelpURL", v.geminiHelpURL},
+       {"antigravityHelpURL", v.antigravityHelpURL},
+       {"clipboardKey", v.clipboardKey},
+       {"hasBackup", v.hasBackup},
+       {"homeError", v.homeError},
+       {"update", v.update},
        {"userEnv", v.userEnv}};
 }
 

@@ -11,7 +11,6 @@ struct Settings {
   std::string keyPrefix = "sk-";
   std::string defaultBaseURL = "https://api.quelto.com/v1";
   std::string cnBaseURL = "https://cn.quelto.com/v1";
-  std::string siteURL = "https://quelto.com";
   std::string keyPageURL = "https://quelto.com/keys";
   std::string geminiHelpURL = "https://quelto.com/models/gemini";
   std::string antigravityHelpURL = "https://quelto.com/models/antigravity";

@@ -6,6 +6,8 @@ export function init(over = {}) {
   return {
     version: '0.1.7',
     keysPageURL: 'https://quelto.com/keys',
+    geminiHelpURL: 'https://quelto.com/models/gemini',
+    antigravityHelpURL: 'https://quelto.com/models/antigravity',
     clipboardKey: '',
     hasBackup: false,
     homeError: '',

@@ -64,6 +64,12 @@
 
   // ------------------------------------------------------------ helpers
 
+  // An address the program sends with Init, or the built-in one until Init
+  // has answered.
+  function initURL(name, fallback) {
+    return (state.init && state.init[name]) || fallback;
+  }
+
   function esc(value) {
     return String(value === null || value === undefined ? '' : value)
       .replace(/&/g, '&amp;')
@@ -196,7 +202,7 @@
       } else showToast('剪贴板里没有找到 Key，请到网站复制后再点');
     },
 
-    'open-keys': () => call('OpenURL', (state.init && state.init.keysPageURL) || KEYS_PAGE_URL),
+    'open-keys': () => call('OpenURL', initURL('keysPageURL', KEYS_PAGE_URL)),
 
     open: (el) => {
       const url = el.getAttribute('data-url');
@@ -986,13 +992,21 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
         return (
           '<strong>Antigravity</strong>：重新打开终端输入 <code>agy</code>，或者重启桌面端。对话里用 <code>/model</code> 换模型，用 <code>/effort</code> 调思考强度（low / medium / high / xhigh）。' +
           ' ' +
-          button('open', '查看 Antigravity 使用说明', { link: true, url: ANTIGRAVITY_HELP_URL, always: true })
+          button('open', '查看 Antigravity 使用说明', {
+            link: true,
+            url: initURL('antigravityHelpURL', ANTIGRAVITY_HELP_URL),
+            always: true,
+          })
         );
       case 'gemini':
         return (
           '<strong>Gemini CLI</strong>：重新打开终端，输入 <code>gemini</code>。问是否信任文件夹时选 <code>Trust folder</code>，否则这些设置不生效。项目文件夹里自己的 <code>.env</code> 文件会盖过这些设置。' +
           ' ' +
-          button('open', '查看 Gemini CLI 使用说明', { link: true, url: GEMINI_HELP_URL, always: true })
+          button('open', '查看 Gemini CLI 使用说明', {
+            link: true,
+            url: initURL('geminiHelpURL', GEMINI_HELP_URL),
+            always: true,
+          })
         );
       case 'pi':
         return '<strong>pi</strong>：重新打开终端，输入 <code>pi</code>，用 <code>/model</code> 切换模型。';
