@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "app/names.hpp"
 #include "cli/reminders.hpp"
+#include "clients/table.hpp"
 #include "core/text.hpp"
 
 namespace app {
@@ -105,7 +106,7 @@ void App::prepareEnvConflicts(PrepareView& view) {
 void App::prepareCodexCheck(PrepareView& view) {
   std::optional<detect::ClientInfo> codex;
   for (const auto& c : clients_) {
-    if (c.ID == gen::kClientCodex) codex = c;
+    if (c.ID == clients::kCodex) codex = c;
   }
   std::vector<detect::CodexModelRequirement> requirements;
   for (const auto& m : prepared_->CodexCatalog->Models)

@@ -1,4 +1,5 @@
 // Which clients a group may configure, and the key's client restrictions.
+#include "clients/table.hpp"
 #include "core/text.hpp"
 #include "setup/identify.hpp"
 
@@ -7,13 +8,13 @@ namespace setup {
 ClientList ClientsFor(std::string_view platform, bool confident) {
   if (!confident) return {{}, std::string(kUnsupportedGroup)};
   if (platform == gen::kGemini) {
-    return {{std::string(gen::kClientGemini), std::string(gen::kClientAntigravity),
-             std::string(gen::kClientCodex), std::string(gen::kClientPi)},
+    return {{std::string(clients::kGemini), std::string(clients::kAntigravity), std::string(clients::kCodex),
+             std::string(clients::kPi)},
             ""};
   }
-  if (platform == gen::kOpenAI) return {{std::string(gen::kClientCodex)}, ""};
+  if (platform == gen::kOpenAI) return {{std::string(clients::kCodex)}, ""};
   if (platform == gen::kAnthropic)
-    return {{std::string(gen::kClientClaude), std::string(gen::kClientDesktop)}, ""};
+    return {{std::string(clients::kClaude), std::string(clients::kDesktop)}, ""};
   return {{}, std::string(kUnsupportedGroup)};
 }
 
@@ -30,25 +31,25 @@ ClientList ClientsForSupport(std::string_view platform, bool confident,
 }
 
 std::optional<std::string> clientPresetKey(std::string_view client) {
-  if (client == gen::kClientCodex) return "codex";
-  if (client == gen::kClientClaude || client == gen::kClientDesktop) return "claude_code";
-  if (client == gen::kClientGemini) return "gemini_cli";
-  if (client == gen::kClientAntigravity) return "antigravity";
+  if (client == clients::kCodex) return "codex";
+  if (client == clients::kClaude || client == clients::kDesktop) return "claude_code";
+  if (client == clients::kGemini) return "gemini_cli";
+  if (client == clients::kAntigravity) return "antigravity";
   return std::nullopt;
 }
 
 std::vector<std::string> clientBlockSignatures(std::string_view client) {
-  if (client == gen::kClientCodex) return {"codex_cli_rs/", "codex_cli", "codex"};
-  if (client == gen::kClientClaude || client == gen::kClientDesktop)
+  if (client == clients::kCodex) return {"codex_cli_rs/", "codex_cli", "codex"};
+  if (client == clients::kClaude || client == clients::kDesktop)
     return {"claude-cli/", "claude code", "claude_code"};
-  if (client == gen::kClientGemini) return {"geminicli/", "gemini cli", "gemini_cli"};
-  if (client == gen::kClientAntigravity) return {"antigravity", "agy"};
+  if (client == clients::kGemini) return {"geminicli/", "gemini cli", "gemini_cli"};
+  if (client == clients::kAntigravity) return {"antigravity", "agy"};
   return {};
 }
 
 bool isClientSupported(std::string_view client, const std::optional<api::ClientSupport>& support) {
   if (!support) return true;
-  bool claudeFamily = client == gen::kClientClaude || client == gen::kClientDesktop;
+  bool claudeFamily = client == clients::kClaude || client == clients::kDesktop;
   if (support->ClaudeCodeOnly && !claudeFamily) return false;
   if (!support->AllowedClients.empty() || support->HasCustomAllowedClients) {
     auto preset = clientPresetKey(client);
