@@ -61,7 +61,7 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
   step({"选择客户端", true, core::Join(names, "、"), ""});
 
   const setup::Prepared& p = *prepared_;
-  if (identity_->Platform == gen::kGemini && (p.Gemini || p.Codex || p.Pi)) {
+  if (p.Choice.NeedsGeminiModel()) {
     view.model = p.Choice.GeminiModel;
     std::string detail = view.model;
     if (p.Codex && p.Codex->Model != view.model) {

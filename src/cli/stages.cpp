@@ -41,7 +41,7 @@ core::Result<setup::Prepared> prepareOffline(const apply::Env& env, const std::s
 
 void printGeminiModels(const setup::Prepared& p, const Writer& say) {
   const auto& c = p.Choice;
-  if (!c.GeminiModel.empty() && (p.Gemini || p.Codex || p.Pi)) {
+  if (!c.GeminiModel.empty() && c.NeedsGeminiModel()) {
     say("默认模型：" + c.GeminiModel + "（配置 " + core::FormatList(c.Clients) + "）\n");
   } else {
     say("配置客户端：" + core::FormatList(c.Clients) + "\n");
@@ -97,8 +97,7 @@ int RunSetup(const Options& o, const std::string& key, const apply::Env& env, co
   setup::Choice choice;
   if (o.offline) {
     choice = OfflineChoice(o, key);
-    if (choice.Platform == gen::kGemini && choice.GeminiModel.empty() &&
-        choice.HasAny({clients::kGemini, clients::kCodex, clients::kPi})) {
+    if (choice.NeedsGeminiModel() && choice.GeminiModel.empty()) {
       say("离线配置 Gemini 分组需要 --model 指定默认模型（离线时拿不到这个 Key 可用的模型列表）\n");
       return 2;
     }

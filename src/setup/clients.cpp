@@ -1,21 +1,15 @@
-// Which clients a group may configure, and the key's client restrictions.
+#include "setup/clients.hpp"
+
 #include "clients/table.hpp"
 #include "core/text.hpp"
-#include "setup/identify.hpp"
 
 namespace setup {
 
 ClientList ClientsFor(std::string_view platform, bool confident) {
   if (!confident) return {{}, std::string(kUnsupportedGroup)};
-  if (platform == gen::kGemini) {
-    return {{std::string(clients::kGemini), std::string(clients::kAntigravity), std::string(clients::kCodex),
-             std::string(clients::kPi)},
-            ""};
-  }
-  if (platform == gen::kOpenAI) return {{std::string(clients::kCodex)}, ""};
-  if (platform == gen::kAnthropic)
-    return {{std::string(clients::kClaude), std::string(clients::kDesktop)}, ""};
-  return {{}, std::string(kUnsupportedGroup)};
+  std::vector<std::string> offered = clients::ForGroup(platform);
+  if (offered.empty()) return {{}, std::string(kUnsupportedGroup)};
+  return {std::move(offered), ""};
 }
 
 ClientList ClientsForSupport(std::string_view platform, bool confident,

@@ -4,6 +4,7 @@
 
 #include "clients/table.hpp"
 #include "gen/platform.hpp"
+#include "setup/clients.hpp"
 #include "setup/identify.hpp"
 
 namespace setup {

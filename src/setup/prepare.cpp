@@ -49,8 +49,8 @@ bool Choice::Has(std::string_view client) const {
   return contains(Clients, client);
 }
 
-bool Choice::HasAny(std::initializer_list<std::string_view> clients) const {
-  return std::any_of(clients.begin(), clients.end(), [&](std::string_view c) { return Has(c); });
+bool Choice::NeedsGeminiModel() const {
+  return Platform == gen::kGemini && std::ranges::any_of(Clients, clients::TakesGeminiModel);
 }
 
 std::optional<core::Error> checkGeminiChoice(const Choice& choice) {
@@ -84,9 +84,7 @@ core::Result<Prepared> Prepare(const core::Context& ctx, const api::Client* clie
   in.BaseURL = choice.BaseURL;
   in.CatalogPath = env.CodexCatalogPath();
 
-  bool geminiChecks =
-      choice.Platform == gen::kGemini && choice.HasAny({clients::kGemini, clients::kCodex, clients::kPi});
-  if (geminiChecks) {
+  if (choice.NeedsGeminiModel()) {
     if (auto err = checkGeminiChoice(choice)) return core::Fail(*err);
     in.GeminiModel = choice.GeminiModel;
   }

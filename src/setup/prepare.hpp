@@ -6,7 +6,6 @@
 // planner. Nothing is written here.
 #pragma once
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,8 +39,9 @@ struct Choice {
   std::optional<std::vector<std::string>> GeminiModels;
 
   bool Has(std::string_view client) const;
-  /// True when any of `clients` is picked.
-  bool HasAny(std::initializer_list<std::string_view> clients) const;
+  /// A Gemini group with a client picked that takes the default model
+  /// (Gemini CLI, Codex, pi): the choice needs GeminiModel.
+  bool NeedsGeminiModel() const;
 };
 
 struct Prepared {
