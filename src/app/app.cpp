@@ -15,7 +15,7 @@ App::App(Capabilities caps) : caps_(std::move(caps)) {
     envErr_ = env.error();
   }
   client_.HTTP = caps_.serviceHTTP;
-  client_.UserAgent = "quelto-setup/" + core::GetSettings().version;
+  client_.UserAgent = api::ProgramUserAgent(core::GetSettings().version);
 }
 
 std::shared_ptr<App> NewApp(Capabilities caps) {
