@@ -52,7 +52,7 @@ InitInfo App::Init() {
   InitInfo info;
   info.version = core::GetSettings().version;
   info.keysPageURL = core::GetSettings().keyPageURL;
-  if (envErr_) info.homeError = "无法确定用户目录：" + envErr_->Message();
+  if (envErr_) info.homeError = apply::NoHomeMessage(*envErr_);
   info.clipboardKey = ReadClipboardKey();
   info.hasBackup = HasBackup();
   info.update = version::Check(context(), caps_.updateHTTP, caps_.updateURL, core::GetSettings().version);

@@ -17,7 +17,7 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
     return view;
   }
   if (envErr_) {
-    view.error = "无法确定用户目录：" + envErr_->Message();
+    view.error = apply::NoHomeMessage(*envErr_);
     return view;
   }
   if (identity_->Clients.empty()) {

@@ -152,6 +152,10 @@ const std::vector<std::string>& FolderVariables() {
   return names;
 }
 
+std::string NoHomeMessage(const core::Error& cause, std::string_view gap) {
+  return "无法确定用户目录：" + std::string(gap) + cause.Message();
+}
+
 Env AbsoluteEnv(Env env, const std::string& cwd) {
   // Values that are absolute already stay exactly as given.
   if (!platform::IsAbsolutePath(env.Home)) env.Home = platform::MakeAbsolute(env.Home, cwd);
