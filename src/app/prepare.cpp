@@ -64,12 +64,13 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
   if (p.Choice.NeedsGeminiModel()) {
     view.model = p.Choice.GeminiModel;
     std::string detail = view.model;
-    if (p.Codex && p.Codex->Model != view.model) {
-      detail += core::Sprintf("（不在 Codex 模型目录里，Codex 用 %s）", p.Codex->Model.c_str());
+    const auto* codex = p.Output<gen::CodexOutput>();
+    if (codex && codex->Model != view.model) {
+      detail += core::Sprintf("（不在 Codex 模型目录里，Codex 用 %s）", codex->Model.c_str());
     }
     step({"选择默认模型", true, detail, ""});
   }
-  if (p.Gemini || p.Codex) prepareEnvConflicts(view);
+  if (p.Output<gen::GeminiOutput>() || p.Output<gen::CodexOutput>()) prepareEnvConflicts(view);
   if (p.CodexCatalog) prepareCodexCheck(view);
   for (const auto& c : p.Changes) {
     std::string mode(apply::ModeName(c.Mode));
@@ -94,7 +95,7 @@ void App::prepareEnvConflicts(PrepareView& view) {
   }
   if (!gemini.empty()) {
     step({"检查环境变量", false, "会让 Gemini CLI 配置不生效：" + core::Join(gemini, "；"), "ENV_CONFLICT"});
-  } else if (prepared_->Gemini) {
+  } else if (prepared_->Output<gen::GeminiOutput>()) {
     step({"检查环境变量", true, "没有冲突的 Gemini 环境变量", ""});
   }
   if (!codex.empty()) {

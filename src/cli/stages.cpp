@@ -46,8 +46,9 @@ void printGeminiModels(const setup::Prepared& p, const Writer& say) {
   } else {
     say("配置客户端：" + core::FormatList(c.Clients) + "\n");
   }
-  if (p.Codex && p.Codex->Model != c.GeminiModel) {
-    say("提示：" + c.GeminiModel + " 不在 Codex 模型目录里，Codex 用 " + p.Codex->Model + "\n");
+  const auto* codex = p.Output<gen::CodexOutput>();
+  if (codex && codex->Model != c.GeminiModel) {
+    say("提示：" + c.GeminiModel + " 不在 Codex 模型目录里，Codex 用 " + codex->Model + "\n");
   }
 }
 

@@ -94,24 +94,23 @@ core::Result<Prepared> Prepare(const core::Context& ctx, const api::Client* clie
     if (!catalog) return core::Fail(catalog.error());
     in.Catalog = *catalog;
     out.CodexCatalog = std::move(*catalog);
-    out.Codex = gen::GenerateCodex(in);
+    out.Outputs.emplace_back(gen::GenerateCodex(in));
   }
-  if (choice.Has(clients::kClaude)) out.Claude = gen::GenerateClaude(in);
-  if (choice.Has(clients::kDesktop)) out.Desktop = gen::GenerateDesktop(in);
+  if (choice.Has(clients::kClaude)) out.Outputs.emplace_back(gen::GenerateClaude(in));
+  if (choice.Has(clients::kDesktop)) out.Outputs.emplace_back(gen::GenerateDesktop(in));
   if (choice.Has(clients::kGemini)) {
     std::string root = gen::GatewayRootURL(choice.BaseURL);
     if (!loopbackOrHTTPS(root)) return core::Fail("Gemini CLI 要求接入地址以 https:// 开头：" + root);
-    out.Gemini = gen::GenerateGemini(choice.GeminiModel, in);
+    out.Outputs.emplace_back(gen::GenerateGemini(choice.GeminiModel, in));
   }
-  if (choice.Has(clients::kAntigravity)) out.Antigravity = gen::GenerateAntigravity(in);
+  if (choice.Has(clients::kAntigravity)) out.Outputs.emplace_back(gen::GenerateAntigravity(in));
   if (choice.Has(clients::kPi)) {
     std::vector<std::string> models =
         choice.GeminiModels ? *choice.GeminiModels : std::vector<std::string>{choice.GeminiModel};
-    out.Pi = gen::GeneratePi(models, choice.GeminiModel, in);
+    out.Outputs.emplace_back(gen::GeneratePi(models, choice.GeminiModel, in));
   }
 
-  auto changes = apply::Plan(env, out.Codex, out.Claude, out.Desktop, choice.Onboarding, out.Gemini,
-                             out.Antigravity, out.Pi);
+  auto changes = apply::Plan(env, out.Outputs, choice.Onboarding);
   if (!changes) return core::Fail(changes.error());
   out.Changes = std::move(*changes);
   return out;

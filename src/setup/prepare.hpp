@@ -14,6 +14,7 @@
 #include "api/client.hpp"
 #include "apply/env.hpp"
 #include "apply/file_change.hpp"
+#include "apply/plan.hpp"
 #include "core/context.hpp"
 #include "core/error.hpp"
 #include "gen/antigravity.hpp"
@@ -46,14 +47,17 @@ struct Choice {
 
 struct Prepared {
   setup::Choice Choice;
-  std::optional<gen::CodexOutput> Codex;
+  /// One output per picked client, in the order they were generated.
+  std::vector<apply::Output> Outputs;
   std::optional<gen::Catalog> CodexCatalog;
-  std::optional<gen::ClaudeOutput> Claude;
-  std::optional<gen::DesktopOutput> Desktop;
-  std::optional<gen::GeminiOutput> Gemini;
-  std::optional<gen::AntigravityOutput> Antigravity;
-  std::optional<gen::PiOutput> Pi;
   std::vector<apply::FileChange> Changes;
+
+  /// The output of kind T (gen::CodexOutput, ...), or nullptr when its
+  /// client was not picked.
+  template <class T>
+  const T* Output() const {
+    return apply::FindOutput<T>(Outputs);
+  }
 };
 
 /// Prepares a plan. `client` is used only to download the catalog and may be
