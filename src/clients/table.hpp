@@ -1,7 +1,8 @@
 // The clients the program configures: one record per client, in the order
 // the program lists them. Everything that differs from client to client and
 // is not a file format (which groups offer it, its names, its folder, the
-// variables that override its files) is read from here, so adding a client
+// variables that override its files, how the service's allow- and
+// block-lists name it) is read from here, so adding a client
 // adds a row here instead of a case in every module.
 //
 // This module sits below detection, the generators and preparation, so all
@@ -54,6 +55,11 @@ struct Client {
   /// the shell's ANTHROPIC_* variables, and pi and Codex ignore the shell's
   /// OPENAI_API_KEY and OPENAI_BASE_URL.
   std::span<const std::string_view> EnvOverrides{};
+  /// Its name in the service's allow-list of clients; empty when it has none
+  /// (an allow-list then never lets it through).
+  std::string_view PresetKey{};
+  /// The texts an entry of the service's block-list is matched against.
+  std::span<const std::string_view> BlockSignatures{};
 };
 
 /// Every client, in the order the program lists them.

@@ -25,20 +25,15 @@ ClientList ClientsForSupport(std::string_view platform, bool confident,
 }
 
 std::optional<std::string> clientPresetKey(std::string_view client) {
-  if (client == clients::kCodex) return "codex";
-  if (client == clients::kClaude || client == clients::kDesktop) return "claude_code";
-  if (client == clients::kGemini) return "gemini_cli";
-  if (client == clients::kAntigravity) return "antigravity";
-  return std::nullopt;
+  const clients::Client* row = clients::Find(client);
+  if (!row || row->PresetKey.empty()) return std::nullopt;
+  return std::string(row->PresetKey);
 }
 
 std::vector<std::string> clientBlockSignatures(std::string_view client) {
-  if (client == clients::kCodex) return {"codex_cli_rs/", "codex_cli", "codex"};
-  if (client == clients::kClaude || client == clients::kDesktop)
-    return {"claude-cli/", "claude code", "claude_code"};
-  if (client == clients::kGemini) return {"geminicli/", "gemini cli", "gemini_cli"};
-  if (client == clients::kAntigravity) return {"antigravity", "agy"};
-  return {};
+  const clients::Client* row = clients::Find(client);
+  if (!row) return {};
+  return {row->BlockSignatures.begin(), row->BlockSignatures.end()};
 }
 
 bool isClientSupported(std::string_view client, const std::optional<api::ClientSupport>& support) {
