@@ -39,10 +39,14 @@ std::string APIBase(std::string_view base) {
   return std::string(s) + "/v1";
 }
 
+std::string ProgramUserAgent(std::string_view version) {
+  return "quelto-setup/" + std::string(version);
+}
+
 Client New(std::string_view version) {
   Client c;
   c.HTTP = platform::NewSystemHttpTransport(kClientTimeout);
-  c.UserAgent = "quelto-setup/" + std::string(version);
+  c.UserAgent = ProgramUserAgent(version);
   return c;
 }
 

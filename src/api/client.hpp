@@ -59,8 +59,11 @@ class Client {
                                     std::string* body = nullptr) const;
 };
 
+/// The program's User-Agent: "quelto-setup/<version>".
+std::string ProgramUserAgent(std::string_view version);
+
 /// The program's client: the system transport with a 60 s overall time-out
-/// per request and the User-Agent "quelto-setup/<version>".
+/// per request and ProgramUserAgent(version).
 Client New(std::string_view version);
 
 /// The API root of a base URL: white space trimmed, trailing "/" removed, and

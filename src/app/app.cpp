@@ -15,7 +15,7 @@ App::App(Capabilities caps) : caps_(std::move(caps)) {
     envErr_ = env.error();
   }
   client_.HTTP = caps_.serviceHTTP;
-  client_.UserAgent = "quelto-setup/" + core::GetSettings().version;
+  client_.UserAgent = api::ProgramUserAgent(core::GetSettings().version);
 }
 
 std::shared_ptr<App> NewApp(Capabilities caps) {
@@ -71,7 +71,7 @@ InitInfo App::Init() {
   info.keysPageURL = core::GetSettings().keyPageURL;
   info.geminiHelpURL = core::GetSettings().geminiHelpURL;
   info.antigravityHelpURL = core::GetSettings().antigravityHelpURL;
-  if (envErr_) info.homeError = "无法确定用户目录：" + envErr_->Message();
+  if (envErr_) info.homeError = apply::NoHomeMessage(*envErr_);
   info.clipboardKey = ReadClipboardKey();
   info.hasBackup = HasBackup();
   info.userEnv = !envErr_ && env_.UserEnv != nullptr;

@@ -48,7 +48,7 @@ RestoreView App::Restore() {
   // Without a home folder every backup path would be relative to wherever
   // the program was started: refuse instead of restoring from there.
   if (envErr_) {
-    view.error = "无法确定用户目录：" + envErr_->Message();
+    view.error = apply::NoHomeMessage(*envErr_);
     step({"恢复原配置", false, view.error, ""});
     return view;
   }

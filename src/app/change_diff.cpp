@@ -10,6 +10,7 @@
 #include "app/line_diff.hpp"
 #include "app/mask_secrets.hpp"
 #include "core/text.hpp"
+#include "gen/antigravity.hpp"
 
 namespace app {
 
@@ -112,9 +113,9 @@ core::Status App::CopyChangeValue(int index) {
       return core::Fail("复制失败：没有这一项设置");
     }
     const apply::FileChange& c = prepared_->Changes[static_cast<size_t>(index)];
-    if (c.Kind != apply::ChangeKind::Env || !prepared_->Antigravity)
-      return core::Fail("复制失败：这一项不是环境变量");
-    for (const auto& kv : prepared_->Antigravity->Env) {
+    const auto* antigravity = prepared_->Output<gen::AntigravityOutput>();
+    if (c.Kind != apply::ChangeKind::Env || !antigravity) return core::Fail("复制失败：这一项不是环境变量");
+    for (const auto& kv : antigravity->Env) {
       if (kv.Key == c.EnvName) assignment = kv.Key + "=" + kv.Value;
     }
     if (assignment.empty()) return core::Fail("复制失败：没有这一项设置");

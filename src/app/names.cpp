@@ -1,26 +1,13 @@
 #include "app/names.hpp"
 
-#include <array>
-#include <utility>
-
 #include "apply/file_change.hpp"
+#include "clients/table.hpp"
 #include "core/text.hpp"
 
 namespace app {
 
 std::string clientName(std::string_view id) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kNames = {{
-      {"codex", "Codex"},
-      {"claude", "Claude Code"},
-      {"desktop", "Claude 桌面版"},
-      {"gemini", "Gemini CLI"},
-      {"antigravity", "Antigravity (agy)"},
-      {"pi", "pi"},
-  }};
-  for (const auto& [key, name] : kNames) {
-    if (key == id) return std::string(name);
-  }
-  return "";
+  return clients::Name(id);
 }
 
 std::string modeText(std::string_view mode) {

@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "app/names.hpp"
 #include "cli/reminders.hpp"
+#include "clients/table.hpp"
 #include "core/text.hpp"
 
 namespace app {
@@ -16,7 +17,7 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
     return view;
   }
   if (envErr_) {
-    view.error = "无法确定用户目录：" + envErr_->Message();
+    view.error = apply::NoHomeMessage(*envErr_);
     return view;
   }
   if (identity_->Clients.empty()) {
@@ -62,15 +63,16 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
   step({"选择客户端", true, core::Join(names, "、"), ""});
 
   const setup::Prepared& p = *prepared_;
-  if (identity_->Platform == gen::kGemini && (p.Gemini || p.Codex || p.Pi)) {
+  if (p.Choice.NeedsGeminiModel()) {
     view.model = p.Choice.GeminiModel;
     std::string detail = view.model;
-    if (p.Codex && p.Codex->Model != view.model) {
-      detail += core::Sprintf("（不在 Codex 模型目录里，Codex 用 %s）", p.Codex->Model.c_str());
+    const auto* codex = p.Output<gen::CodexOutput>();
+    if (codex && codex->Model != view.model) {
+      detail += core::Sprintf("（不在 Codex 模型目录里，Codex 用 %s）", codex->Model.c_str());
     }
     step({"选择默认模型", true, detail, ""});
   }
-  if (p.Gemini || p.Codex) prepareEnvConflicts(view);
+  if (p.Output<gen::GeminiOutput>() || p.Output<gen::CodexOutput>()) prepareEnvConflicts(view);
   if (p.CodexCatalog) prepareCodexCheck(view);
   for (const auto& c : p.Changes) {
     std::string mode(apply::ModeName(c.Mode));
@@ -102,7 +104,7 @@ void App::prepareEnvConflicts(PrepareView& view) {
   }
   if (!gemini.empty()) {
     step({"检查环境变量", false, "会让 Gemini CLI 配置不生效：" + core::Join(gemini, "；"), "ENV_CONFLICT"});
-  } else if (prepared_->Gemini) {
+  } else if (prepared_->Output<gen::GeminiOutput>()) {
     step({"检查环境变量", true, "没有冲突的 Gemini 环境变量", ""});
   }
   if (!codex.empty()) {
@@ -114,7 +116,7 @@ void App::prepareEnvConflicts(PrepareView& view) {
 void App::prepareCodexCheck(PrepareView& view) {
   std::optional<detect::ClientInfo> codex;
   for (const auto& c : clients_) {
-    if (c.ID == gen::kClientCodex) codex = c;
+    if (c.ID == clients::kCodex) codex = c;
   }
   std::vector<detect::CodexModelRequirement> requirements;
   for (const auto& m : prepared_->CodexCatalog->Models)

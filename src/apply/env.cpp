@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "clients/table.hpp"
 #include "core/text.hpp"
 #include "platform/file_system.hpp"
 #include "platform/home.hpp"
@@ -15,6 +16,20 @@ namespace {
 
 std::string join(std::initializer_list<std::string_view> elems) {
   return platform::JoinPath(elems);
+}
+
+// The folder of a client of the table: `Folder` below the home folder, or
+// where its variable points (below that, when the variable names a home).
+std::string clientDir(const Env& e, const clients::Client& row) {
+  std::string v = row.FolderVariable.empty() ? std::string() : e.env(std::string(row.FolderVariable));
+  if (!v.empty() && !row.FolderVariableIsHome) return v;
+  std::string dir = v.empty() ? e.Home : v;
+  for (const std::string& part : core::Split(row.Folder, "/")) dir = join({dir, part});
+  return dir;
+}
+
+std::string clientDir(const Env& e, std::string_view id) {
+  return clientDir(e, *clients::Find(id));
 }
 
 // Claude Desktop keeps its data in LocalAppData under "Claude" (normal mode)
@@ -50,8 +65,7 @@ std::string Env::LocalAppData() const {
 }
 
 std::string Env::CodexDir() const {
-  std::string v = env("CODEX_HOME");
-  return v.empty() ? join({Home, ".codex"}) : v;
+  return clientDir(*this, clients::kCodex);
 }
 std::string Env::CodexConfigPath() const {
   return join({CodexDir(), "config.toml"});
@@ -64,8 +78,7 @@ std::string Env::CodexCatalogPath() const {
 }
 
 std::string Env::ClaudeDir() const {
-  std::string v = env("CLAUDE_CONFIG_DIR");
-  return v.empty() ? join({Home, ".claude"}) : v;
+  return clientDir(*this, clients::kClaude);
 }
 std::string Env::ClaudeSettingsPath() const {
   return join({ClaudeDir(), "settings.json"});
@@ -79,8 +92,7 @@ std::string Env::ClaudeStatePath() const {
 
 // GEMINI_CLI_HOME stands for the home folder, not for the ".gemini" folder.
 std::string Env::GeminiDir() const {
-  std::string v = env("GEMINI_CLI_HOME");
-  return join({v.empty() ? Home : v, ".gemini"});
+  return clientDir(*this, clients::kGemini);
 }
 std::string Env::GeminiEnvPath() const {
   return join({GeminiDir(), ".env"});
@@ -90,12 +102,11 @@ std::string Env::GeminiSettingsPath() const {
 }
 
 std::string Env::AntigravityDir() const {
-  return join({Home, ".gemini", "antigravity-cli"});
+  return clientDir(*this, clients::kAntigravity);
 }
 
 std::string Env::PiDir() const {
-  std::string v = env("PI_CODING_AGENT_DIR");
-  return v.empty() ? join({Home, ".pi", "agent"}) : v;
+  return clientDir(*this, clients::kPi);
 }
 std::string Env::PiModelsPath() const {
   return join({PiDir(), "models.json"});
@@ -142,14 +153,31 @@ bool Env::IsDesktopPath(const std::string& path) const {
   return platform::IsWithin(DesktopDir(), path) || platform::IsWithin(Desktop3pDir(), path);
 }
 
+// The clients whose folder a variable can move out of the home folder, and
+// the local application data (Claude Desktop's folders lie below it).
 std::vector<std::string> Env::WritableRoots() const {
-  return {Home, CodexDir(), ClaudeDir(), GeminiDir(), PiDir(), LocalAppData()};
+  std::vector<std::string> roots = {Home};
+  for (const clients::Client& row : clients::All()) {
+    if (!row.FolderVariable.empty()) roots.push_back(clientDir(*this, row));
+  }
+  roots.push_back(LocalAppData());
+  return roots;
 }
 
 const std::vector<std::string>& FolderVariables() {
-  static const std::vector<std::string> names = {"CODEX_HOME", "CLAUDE_CONFIG_DIR", "GEMINI_CLI_HOME",
-                                                 "PI_CODING_AGENT_DIR", "LOCALAPPDATA"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const clients::Client& row : clients::All()) {
+      if (!row.FolderVariable.empty()) out.emplace_back(row.FolderVariable);
+    }
+    out.emplace_back("LOCALAPPDATA");
+    return out;
+  }();
   return names;
+}
+
+std::string NoHomeMessage(const core::Error& cause, std::string_view gap) {
+  return "无法确定用户目录：" + std::string(gap) + cause.Message();
 }
 
 Env AbsoluteEnv(Env env, const std::string& cwd) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/error.hpp"
@@ -83,6 +84,11 @@ Env AbsoluteEnv(Env env, const std::string& cwd);
 /// The identifier of the program's gateway profile in Claude Desktop's
 /// configuration library (the profile file name without ".json").
 inline constexpr const char* kDesktopProfileID = "7c1e6a52-5b0d-4f3e-9a41-8d2f1c3b6e90";
+
+/// The sentence for a home folder that cannot be told, with its cause;
+/// `gap` goes between the colon and the cause (the command line puts a blank
+/// there, as in all its error lines).
+std::string NoHomeMessage(const core::Error& cause, std::string_view gap = {});
 
 /// The Env of the real system: the platform's home folder, the process
 /// environment and the system's user variable store (Windows only), made

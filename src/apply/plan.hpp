@@ -8,8 +8,8 @@
 // plan: they become "rewrite" or "skip" changes with a note.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "apply/env.hpp"
@@ -23,18 +23,28 @@
 
 namespace apply {
 
-/// Plans the changes for every given output, in the fixed order Codex, Claude
-/// Code, Claude Desktop, Gemini CLI, Antigravity, pi. An absent output plans
-/// nothing. Fails when a file cannot be read for a reason other than not
-/// existing ("读取 %s 失败：…"), when a user variable cannot be read
+/// One generator's output: what one client's files get. The alternatives
+/// stand in the order the plan lists their changes.
+using Output = std::variant<gen::CodexOutput, gen::ClaudeOutput, gen::DesktopOutput, gen::GeminiOutput,
+                            gen::AntigravityOutput, gen::PiOutput>;
+
+/// The output of kind T among `outputs`, or nullptr.
+template <class T>
+const T* FindOutput(const std::vector<Output>& outputs) {
+  for (const Output& o : outputs) {
+    if (const T* found = std::get_if<T>(&o)) return found;
+  }
+  return nullptr;
+}
+
+/// Plans the changes for every output, in the fixed order Codex, Claude
+/// Code, Claude Desktop, Gemini CLI, Antigravity, pi whatever the order of
+/// `outputs`; `onboarding` applies to Claude Code's. Fails when a file cannot be read for a reason other than
+/// not existing ("读取 %s 失败：…"), when a user variable cannot be read
 /// ("读取用户环境变量 %s 失败：…"), when the fresh pi models file cannot be made,
 /// or when two changes that write name one file. A read-only file is planned
 /// as "skip"; so are the variables when there is no store to write them to.
-core::Result<std::vector<FileChange>> Plan(const Env& env, const std::optional<gen::CodexOutput>& codex,
-                                           const std::optional<gen::ClaudeOutput>& claude,
-                                           const std::optional<gen::DesktopOutput>& desktop, bool onboarding,
-                                           const std::optional<gen::GeminiOutput>& gemini,
-                                           const std::optional<gen::AntigravityOutput>& antigravity,
-                                           const std::optional<gen::PiOutput>& pi);
+core::Result<std::vector<FileChange>> Plan(const Env& env, const std::vector<Output>& outputs,
+                                           bool onboarding);
 
 }  // namespace apply

@@ -31,8 +31,8 @@ TEST(PlanApplyRestore, WritesThePlanAndRestoresTheUsersFilesAndVariables) {
   in.Platform = "openai";
   in.CatalogPath = env.CodexCatalogPath();
   in.Catalog = *gen::ParseCatalogResponse(R"({"models":[{"slug":"gpt-5.1-codex"}]})");
-  auto planned = Plan(env, gen::GenerateCodex(in), gen::GenerateClaude(in), std::nullopt, true, std::nullopt,
-                      gen::GenerateAntigravity(in), std::nullopt);
+  auto planned =
+      Plan(env, {gen::GenerateCodex(in), gen::GenerateClaude(in), gen::GenerateAntigravity(in)}, true);
   ASSERT_TRUE(planned.has_value()) << planned.error().Message();
 
   auto result = Apply(env, *planned, "0.1.7", std::chrono::system_clock::now());
@@ -50,8 +50,8 @@ TEST(PlanApplyRestore, WritesThePlanAndRestoresTheUsersFilesAndVariables) {
   EXPECT_NE(merged.find("[mcp_servers.docs]\ncommand = \"docs-server\"\n"), std::string::npos);
 
   // Planning again over what was written changes nothing.
-  auto again = Plan(env, gen::GenerateCodex(in), gen::GenerateClaude(in), std::nullopt, true, std::nullopt,
-                    gen::GenerateAntigravity(in), std::nullopt);
+  auto again =
+      Plan(env, {gen::GenerateCodex(in), gen::GenerateClaude(in), gen::GenerateAntigravity(in)}, true);
   ASSERT_TRUE(again.has_value());
   for (const auto& c : *again) EXPECT_EQ(c.Mode, Mode::Unchanged) << c.Label;
 

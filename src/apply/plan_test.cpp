@@ -77,7 +77,14 @@ class PlanTest : public ::testing::Test {
                                              std::optional<gen::GeminiOutput> gm = {},
                                              std::optional<gen::AntigravityOutput> ag = {},
                                              std::optional<gen::PiOutput> p = {}) {
-    return Plan(env, cx, cl, dk, onboarding, gm, ag, p);
+    std::vector<Output> outputs;
+    if (cx) outputs.emplace_back(std::move(*cx));
+    if (cl) outputs.emplace_back(std::move(*cl));
+    if (dk) outputs.emplace_back(std::move(*dk));
+    if (gm) outputs.emplace_back(std::move(*gm));
+    if (ag) outputs.emplace_back(std::move(*ag));
+    if (p) outputs.emplace_back(std::move(*p));
+    return Plan(env, outputs, onboarding);
   }
 
   // The path of `abs` relative to the home folder, for TempDir::Write.
@@ -116,6 +123,15 @@ TEST_F(PlanTest, OrderLabelsAndModesOfAFreshHome) {
                                    "pi 模型配置（quelto 供应商）",
                                    "pi 设置（默认模型）"};
   EXPECT_EQ(labels, want);
+  // The order is the plan's own, whatever the order of the outputs.
+  auto reversed = Plan(env,
+                       {pi(), gen::GenerateAntigravity(in), gemini(), gen::GenerateDesktop(in),
+                        gen::GenerateClaude(in), codex()},
+                       true);
+  ASSERT_TRUE(reversed.has_value()) << reversed.error().Message();
+  std::vector<std::string> reversedLabels;
+  for (const auto& c : *reversed) reversedLabels.push_back(c.Label);
+  EXPECT_EQ(reversedLabels, want);
   EXPECT_EQ((*changes)[11].Notes.size(), 1u);
   EXPECT_EQ((*changes)[12].Kind, ChangeKind::Env);
   EXPECT_EQ((*changes)[12].Path, "用户环境变量\\AGY_LLM_GATEWAY_API_KEY");
@@ -399,7 +415,7 @@ TEST_F(PlanTest, TwoClientsWritingOneFileAreRefused) {
       return it == vars.end() ? std::string() : platform::JoinPath({h.Str(), it->second});
     };
     if (!c.present.empty()) h.Write(c.path, c.present);
-    auto changes = Plan(e, {}, gen::GenerateClaude(in), {}, false, gemini(), {}, pi());
+    auto changes = Plan(e, {gen::GenerateClaude(in), gemini(), pi()}, false);
     ASSERT_FALSE(changes.has_value()) << c.name;
     const std::string msg = changes.error().Message();
     EXPECT_NE(msg.find("是同一个文件 " + platform::JoinPath({h.Str(), c.path})), std::string::npos)
@@ -414,10 +430,10 @@ TEST_F(PlanTest, TwoClientsWritingOneFileAreRefused) {
   e.Getenv = [&](const std::string& name) {
     return name == "PI_CODING_AGENT_DIR" ? platform::JoinPath({h.Str(), ".gemini"}) : std::string();
   };
-  EXPECT_TRUE(Plan(e, {}, {}, {}, false, {}, {}, pi()).has_value());
+  EXPECT_TRUE(Plan(e, {pi()}, false).has_value());
   // Both picked, but one of them writes nothing (a file it cannot parse).
   h.Write(".gemini/settings.json", "{ // mine\n}");
-  EXPECT_TRUE(Plan(e, {}, {}, {}, false, gemini(), {}, pi()).has_value());
+  EXPECT_TRUE(Plan(e, {gemini(), pi()}, false).has_value());
 }
 
 TEST_F(PlanTest, AFileThatCannotBeReadStopsThePlan) {

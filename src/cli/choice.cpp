@@ -1,15 +1,12 @@
 #include "cli/choice.hpp"
 
+#include "clients/table.hpp"
 #include "core/text.hpp"
-#include "gen/platform.hpp"
 
 namespace cli {
 
 std::vector<std::string> DefaultClients(std::string_view platform) {
-  if (platform == gen::kGemini) return {"gemini", "antigravity", "codex", "pi"};
-  if (platform == gen::kOpenAI) return {"codex"};
-  if (platform == gen::kAnthropic) return {"claude", "desktop"};
-  return {};
+  return clients::ForGroup(platform);
 }
 
 std::vector<std::string> SelectClients(const std::vector<std::string>& candidates, std::string_view clients) {

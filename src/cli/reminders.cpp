@@ -11,9 +11,9 @@ namespace cli {
 std::vector<detect::EnvConflict> PreparedEnvConflicts(const setup::Prepared& prepared,
                                                       const detect::Env& env) {
   std::vector<detect::EnvConflict> out;
-  if (prepared.Gemini)
-    out = detect::ClientEnvConflicts(env, "gemini", gen::EnvValues(*prepared.Gemini).Values);
-  if (prepared.Codex) {
+  if (const auto* gemini = prepared.Output<gen::GeminiOutput>())
+    out = detect::ClientEnvConflicts(env, "gemini", gen::EnvValues(*gemini).Values);
+  if (prepared.Output<gen::CodexOutput>()) {
     auto codex = detect::ClientEnvConflicts(env, "codex", {});
     out.insert(out.end(), codex.begin(), codex.end());
   }

@@ -5,6 +5,7 @@
 
 #include "api/key_check.hpp"
 #include "api/key_text.hpp"
+#include "apply/env.hpp"
 #include "cli/options.hpp"
 #include "cli/stages.hpp"
 #include "cli/usage.hpp"
@@ -67,7 +68,7 @@ int Run(const std::vector<std::string>& args, const Writer& out, const System& s
 
   core::Result<apply::Env> env = sys.systemEnv ? sys.systemEnv() : core::Fail("没有可用的系统环境");
   if (!env && o.home.empty()) {
-    out("无法确定用户目录： " + env.error().Message() + "\n");
+    out(apply::NoHomeMessage(env.error(), " ") + "\n");
     return 1;
   }
   if (!o.home.empty()) {
@@ -80,7 +81,7 @@ int Run(const std::vector<std::string>& args, const Writer& out, const System& s
     if (!platform::IsAbsolutePath(o.home)) {
       auto cwd = sys.currentDir ? sys.currentDir() : platform::CurrentDir();
       if (!cwd) {
-        out("无法确定用户目录： " + cwd.error().Message() + "\n");
+        out(apply::NoHomeMessage(cwd.error(), " ") + "\n");
         return 1;
       }
       only = apply::AbsoluteEnv(std::move(only), *cwd);

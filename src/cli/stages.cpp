@@ -11,6 +11,7 @@
 #include "cli/online.hpp"
 #include "cli/plan_print.hpp"
 #include "cli/reminders.hpp"
+#include "clients/table.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
 #include "core/time.hpp"
@@ -26,7 +27,7 @@ namespace {
 // no request is made.
 core::Result<setup::Prepared> prepareOffline(const apply::Env& env, const std::string& catalogPath,
                                              setup::Choice choice) {
-  if (choice.Has(gen::kClientCodex)) {
+  if (choice.Has(clients::kCodex)) {
     if (catalogPath.empty()) return core::Fail("离线配置 Codex 需要 --catalog");
     // The same bound as a downloaded catalog.
     auto bytes = platform::ReadFile(catalogPath, api::kMaxBodyBytes);
@@ -40,13 +41,14 @@ core::Result<setup::Prepared> prepareOffline(const apply::Env& env, const std::s
 
 void printGeminiModels(const setup::Prepared& p, const Writer& say) {
   const auto& c = p.Choice;
-  if (!c.GeminiModel.empty() && (p.Gemini || p.Codex || p.Pi)) {
+  if (!c.GeminiModel.empty() && c.NeedsGeminiModel()) {
     say("默认模型：" + c.GeminiModel + "（配置 " + core::FormatList(c.Clients) + "）\n");
   } else {
     say("配置客户端：" + core::FormatList(c.Clients) + "\n");
   }
-  if (p.Codex && p.Codex->Model != c.GeminiModel) {
-    say("提示：" + c.GeminiModel + " 不在 Codex 模型目录里，Codex 用 " + p.Codex->Model + "\n");
+  const auto* codex = p.Output<gen::CodexOutput>();
+  if (codex && codex->Model != c.GeminiModel) {
+    say("提示：" + c.GeminiModel + " 不在 Codex 模型目录里，Codex 用 " + codex->Model + "\n");
   }
 }
 
@@ -96,8 +98,7 @@ int RunSetup(const Options& o, const std::string& key, const apply::Env& env, co
   setup::Choice choice;
   if (o.offline) {
     choice = OfflineChoice(o, key);
-    if (choice.Platform == gen::kGemini && choice.GeminiModel.empty() &&
-        choice.HasAny({gen::kClientGemini, gen::kClientCodex, gen::kClientPi})) {
+    if (choice.NeedsGeminiModel() && choice.GeminiModel.empty()) {
       say("离线配置 Gemini 分组需要 --model 指定默认模型（离线时拿不到这个 Key 可用的模型列表）\n");
       return 2;
     }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "clients/table.hpp"
 #include "core/utf.hpp"
 #include "detect/download_links.hpp"
 
@@ -55,39 +56,34 @@ void ClientInfo::hit(const std::string& path, const std::string& line) {
 ClientInfo NewClientInfo(std::string_view id) {
   ClientInfo c;
   c.ID = std::string(id);
+  c.Name = clients::Name(id);
   const std::string node = std::string("Node.js（") + kNodeJSURL + " 下载 LTS 版）";
-  if (id == "codex") {
-    c.Name = "Codex";
+  if (id == clients::kCodex) {
     c.InstallURL = kCodexStoreURL;
     c.InstallTip =
         std::string(
             "推荐安装 Codex 桌面应用：点下面的链接打开微软商店，商店里的名字叫「ChatGPT」，发布者是 OpenAI。"
             "也可以只装命令行：先安装 Node.js") +
         nodeTip() + "，再打开 PowerShell 运行 npm install -g @openai/codex";
-  } else if (id == "claude") {
-    c.Name = "Claude Code";
+  } else if (id == clients::kClaude) {
     c.InstallURL = kClaudeCodeURL;
     c.InstallTip =
         "先安装 " + node + "和 Git for Windows（" + kGitForWindowsURL +
         "），再打开 PowerShell 运行：npm install -g @anthropic-ai/claude-code（最新安装方式以官方文档为准）";
-  } else if (id == "desktop") {
-    c.Name = "Claude 桌面版";
+  } else if (id == clients::kDesktop) {
     c.InstallURL = kClaudeDesktopURL;
     c.InstallTip = "到 Claude 官网下载 Windows 版安装包，安装后不需要登录官方账号。";
-  } else if (id == "gemini") {
-    c.Name = "Gemini CLI";
+  } else if (id == clients::kGemini) {
     c.InstallURL = kGeminiCLIURL;
     c.InstallTip = "先安装 Node.js 20 或更高版本" + nodeTip() +
                    "，再打开终端（PowerShell）运行：npm install -g @google/gemini-cli";
-  } else if (id == "pi") {
-    c.Name = "pi";
+  } else if (id == clients::kPi) {
     c.InstallURL = kPiURL;
     c.InstallTip =
         "先安装 Node.js 22 或更高版本" + nodeTip() + "和 Git for Windows（" + kGitForWindowsURL +
         "，pi 在 Windows 上默认用 Git Bash 执行命令），再打开终端（PowerShell）运行：npm install -g "
         "--ignore-scripts @earendil-works/pi-coding-agent";
-  } else if (id == "antigravity") {
-    c.Name = "Antigravity (agy)";
+  } else if (id == clients::kAntigravity) {
     c.InstallURL = kAntigravityURL;
     c.InstallTip = std::string("前往 ") + kAntigravityURL +
                    " 下载 Antigravity（桌面端或终端版 agy），装好后重新打开即可自动生效";

@@ -1,5 +1,6 @@
 #include "detect/env_conflicts.hpp"
 
+#include "clients/table.hpp"
 #include "core/text.hpp"
 #include "detect/cli_search.hpp"
 
@@ -39,8 +40,8 @@ std::vector<EnvConflict> EnvConflicts(const Env& e, const std::vector<std::strin
 std::vector<EnvConflict> ClientEnvConflicts(const Env& e, std::string_view client,
                                             const std::map<std::string, std::string>& wanted) {
   std::vector<std::string> names;
-  for (const auto& o : kEnvOverrides) {
-    if (o.Client == client) names.emplace_back(o.Name);
+  if (const clients::Client* row = clients::Find(client)) {
+    for (std::string_view name : row->EnvOverrides) names.emplace_back(name);
   }
   auto out = EnvConflicts(e, names, wanted);
   for (auto& c : out) c.Client = std::string(client);

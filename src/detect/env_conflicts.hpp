@@ -3,7 +3,8 @@
 // A variable set in this program's environment, in the user variables or in
 // the system variables to another value than the one we write makes the
 // written configuration ineffective for the clients that prefer their
-// environment; kEnvOverrides says which variables those are.
+// environment; the table of clients (clients/table.hpp) says which
+// variables those are.
 #pragma once
 
 #include <map>
@@ -14,24 +15,6 @@
 #include "detect/env.hpp"
 
 namespace detect {
-
-/// One variable of the environment that a client takes over the files we
-/// write for it. Those not listed do not: Claude Code takes settings.json's
-/// `env` over the shell's ANTHROPIC_* variables, and pi and Codex ignore the
-/// shell's OPENAI_API_KEY and OPENAI_BASE_URL.
-struct EnvOverride {
-  std::string_view Client;  ///< the client identifier ("gemini", "codex")
-  std::string_view Name;
-};
-
-/// Gemini CLI lets its environment win over ".env"; `codex exec` sends
-/// CODEX_API_KEY instead of the key in auth.json.
-inline constexpr EnvOverride kEnvOverrides[] = {
-    {"gemini", "GOOGLE_GEMINI_BASE_URL"},
-    {"gemini", "GEMINI_API_KEY"},
-    {"gemini", "GEMINI_MODEL"},
-    {"codex", "CODEX_API_KEY"},
-};
 
 struct EnvConflict {
   std::string Name;
@@ -54,8 +37,9 @@ struct EnvConflict {
 std::vector<EnvConflict> EnvConflicts(const Env& e, const std::vector<std::string>& names,
                                       const std::map<std::string, std::string>& wanted);
 
-/// EnvConflicts over the variables of kEnvOverrides for `client`, in table
-/// order, with `Client` set; a name missing from `wanted` conflicts with any value.
+/// EnvConflicts over the variables that override `client`'s files, in the
+/// order of its row in the table of clients, with `Client` set; a name missing from `wanted` conflicts with
+/// any value.
 std::vector<EnvConflict> ClientEnvConflicts(const Env& e, std::string_view client,
                                             const std::map<std::string, std::string>& wanted);
 

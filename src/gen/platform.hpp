@@ -1,9 +1,9 @@
-// Group platforms, client identifiers and the inference of a group's platform
-// from the names of the models a key can see.
+// Group platforms and the inference of a group's platform from the names of
+// the models a key can see.
 //
-// A platform and a client identifier are plain texts so that they travel
-// unchanged through JSON views, the plan and the command line; the constants
-// below are the only values the program itself produces.
+// A platform is a plain text so that it travels unchanged through JSON
+// views, the plan and the command line; the constants below are the only
+// values the program itself produces.
 #pragma once
 
 #include <map>
@@ -38,15 +38,9 @@ bool Valid(std::string_view platform);
 /// Platform -> default model identifier, for every known platform.
 const std::map<Platform, std::string, std::less<>>& DefaultModels();
 
-/// A client the program can configure ("codex", "claude", ...).
+/// A client the program can configure ("codex", "claude", ...): one of the
+/// identifiers of clients/table.hpp.
 using Client = std::string;
-
-inline constexpr std::string_view kClientCodex = "codex";
-inline constexpr std::string_view kClientClaude = "claude";
-inline constexpr std::string_view kClientDesktop = "desktop";
-inline constexpr std::string_view kClientGemini = "gemini";
-inline constexpr std::string_view kClientAntigravity = "antigravity";
-inline constexpr std::string_view kClientPi = "pi";
 
 /// The platform a single model name belongs to (case and surrounding white
 /// space ignored), or empty when the name is not recognised. Never yields

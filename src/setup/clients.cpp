@@ -1,20 +1,15 @@
-// Which clients a group may configure, and the key's client restrictions.
+#include "setup/clients.hpp"
+
+#include "clients/table.hpp"
 #include "core/text.hpp"
-#include "setup/identify.hpp"
 
 namespace setup {
 
 ClientList ClientsFor(std::string_view platform, bool confident) {
   if (!confident) return {{}, std::string(kUnsupportedGroup)};
-  if (platform == gen::kGemini) {
-    return {{std::string(gen::kClientGemini), std::string(gen::kClientAntigravity),
-             std::string(gen::kClientCodex), std::string(gen::kClientPi)},
-            ""};
-  }
-  if (platform == gen::kOpenAI) return {{std::string(gen::kClientCodex)}, ""};
-  if (platform == gen::kAnthropic)
-    return {{std::string(gen::kClientClaude), std::string(gen::kClientDesktop)}, ""};
-  return {{}, std::string(kUnsupportedGroup)};
+  std::vector<std::string> offered = clients::ForGroup(platform);
+  if (offered.empty()) return {{}, std::string(kUnsupportedGroup)};
+  return {std::move(offered), ""};
 }
 
 ClientList ClientsForSupport(std::string_view platform, bool confident,
@@ -30,25 +25,20 @@ ClientList ClientsForSupport(std::string_view platform, bool confident,
 }
 
 std::optional<std::string> clientPresetKey(std::string_view client) {
-  if (client == gen::kClientCodex) return "codex";
-  if (client == gen::kClientClaude || client == gen::kClientDesktop) return "claude_code";
-  if (client == gen::kClientGemini) return "gemini_cli";
-  if (client == gen::kClientAntigravity) return "antigravity";
-  return std::nullopt;
+  const clients::Client* row = clients::Find(client);
+  if (!row || row->PresetKey.empty()) return std::nullopt;
+  return std::string(row->PresetKey);
 }
 
 std::vector<std::string> clientBlockSignatures(std::string_view client) {
-  if (client == gen::kClientCodex) return {"codex_cli_rs/", "codex_cli", "codex"};
-  if (client == gen::kClientClaude || client == gen::kClientDesktop)
-    return {"claude-cli/", "claude code", "claude_code"};
-  if (client == gen::kClientGemini) return {"geminicli/", "gemini cli", "gemini_cli"};
-  if (client == gen::kClientAntigravity) return {"antigravity", "agy"};
-  return {};
+  const clients::Client* row = clients::Find(client);
+  if (!row) return {};
+  return {row->BlockSignatures.begin(), row->BlockSignatures.end()};
 }
 
 bool isClientSupported(std::string_view client, const std::optional<api::ClientSupport>& support) {
   if (!support) return true;
-  bool claudeFamily = client == gen::kClientClaude || client == gen::kClientDesktop;
+  bool claudeFamily = client == clients::kClaude || client == clients::kDesktop;
   if (support->ClaudeCodeOnly && !claudeFamily) return false;
   if (!support->AllowedClients.empty() || support->HasCustomAllowedClients) {
     auto preset = clientPresetKey(client);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "clients/table.hpp"
+#include "gen/platform.hpp"
+#include "setup/clients.hpp"
 #include "setup/identify.hpp"
 
 namespace setup {
@@ -60,6 +65,18 @@ TEST(ClientsForSupport, RestrictionsNarrowTheGroupsClients) {
     auto got = ClientsForSupport(c.platform, c.confident, c.support);
     EXPECT_EQ(got.clients, c.want) << c.name;
     EXPECT_EQ(got.reason, c.want.empty() ? std::string(kUnsupportedGroup) : "") << c.name;
+  }
+}
+
+// The table knows groups only by their texts: a misspelt group in a row
+// would leave the client offered by no group at all.
+TEST(ClientsFor, EveryClientIsOfferedByAKnownGroup) {
+  for (const clients::Client& c : clients::All()) {
+    for (const clients::Offer& o : c.Offers) {
+      EXPECT_TRUE(gen::Valid(o.Group)) << c.Id << " " << o.Group;
+      auto list = ClientsFor(o.Group, true).clients;
+      EXPECT_NE(std::find(list.begin(), list.end(), c.Id), list.end()) << c.Id;
+    }
   }
 }
 

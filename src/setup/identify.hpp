@@ -22,6 +22,7 @@
 #include "core/context.hpp"
 #include "core/error.hpp"
 #include "gen/platform.hpp"
+#include "setup/clients.hpp"
 #include "setup/lines.hpp"
 
 namespace setup {
@@ -70,26 +71,9 @@ struct IdentifyOutcome {
 IdentifyOutcome Identify(const core::Context& ctx, const api::Client& client, std::string_view key,
                          const Lines& lines);
 
-/// The sentence given when a group cannot be configured.
-inline constexpr std::string_view kUnsupportedGroup = "这个 Key 所在的分组暂不支持一键配置，请联系客服";
 /// The sentence given when a Gemini group has no model Gemini CLI can chat with.
 inline constexpr std::string_view kNoGeminiChatModel =
     "这个 Key 所在的分组没有可用于对话的模型，不能配置 Gemini CLI";
-
-/// The clients a group may configure, before the key's restrictions.
-struct ClientList {
-  std::vector<gen::Client> clients;
-  std::string reason;  ///< why none, or empty
-};
-ClientList ClientsFor(std::string_view platform, bool confident);
-/// ClientsFor narrowed by the key's client restrictions (when there are any).
-ClientList ClientsForSupport(std::string_view platform, bool confident,
-                             const std::optional<api::ClientSupport>& support);
-bool isClientSupported(std::string_view client, const std::optional<api::ClientSupport>& support);
-/// The client's name in the service's allow-list; nullopt for pi.
-std::optional<std::string> clientPresetKey(std::string_view client);
-/// The texts a block-list entry is matched against.
-std::vector<std::string> clientBlockSignatures(std::string_view client);
 
 /// JSON form: "usage", "counts", "platform_from_server", "unsupported_reason",
 /// "warnings", "gemini_models" and "gemini_default" are left out when empty.

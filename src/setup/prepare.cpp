@@ -5,6 +5,7 @@
 
 #include "api/humanize.hpp"
 #include "apply/plan.hpp"
+#include "clients/table.hpp"
 #include "core/text.hpp"
 #include "gen/gateway_url.hpp"
 #include "setup/identify.hpp"
@@ -48,8 +49,8 @@ bool Choice::Has(std::string_view client) const {
   return contains(Clients, client);
 }
 
-bool Choice::HasAny(std::initializer_list<std::string_view> clients) const {
-  return std::any_of(clients.begin(), clients.end(), [&](std::string_view c) { return Has(c); });
+bool Choice::NeedsGeminiModel() const {
+  return Platform == gen::kGemini && std::ranges::any_of(Clients, clients::TakesGeminiModel);
 }
 
 std::optional<core::Error> checkGeminiChoice(const Choice& choice) {
@@ -83,36 +84,33 @@ core::Result<Prepared> Prepare(const core::Context& ctx, const api::Client* clie
   in.BaseURL = choice.BaseURL;
   in.CatalogPath = env.CodexCatalogPath();
 
-  bool geminiChecks = choice.Platform == gen::kGemini &&
-                      choice.HasAny({gen::kClientGemini, gen::kClientCodex, gen::kClientPi});
-  if (geminiChecks) {
+  if (choice.NeedsGeminiModel()) {
     if (auto err = checkGeminiChoice(choice)) return core::Fail(*err);
     in.GeminiModel = choice.GeminiModel;
   }
 
-  if (choice.Has(gen::kClientCodex)) {
+  if (choice.Has(clients::kCodex)) {
     auto catalog = codexCatalog(ctx, client, choice);
     if (!catalog) return core::Fail(catalog.error());
     in.Catalog = *catalog;
     out.CodexCatalog = std::move(*catalog);
-    out.Codex = gen::GenerateCodex(in);
+    out.Outputs.emplace_back(gen::GenerateCodex(in));
   }
-  if (choice.Has(gen::kClientClaude)) out.Claude = gen::GenerateClaude(in);
-  if (choice.Has(gen::kClientDesktop)) out.Desktop = gen::GenerateDesktop(in);
-  if (choice.Has(gen::kClientGemini)) {
+  if (choice.Has(clients::kClaude)) out.Outputs.emplace_back(gen::GenerateClaude(in));
+  if (choice.Has(clients::kDesktop)) out.Outputs.emplace_back(gen::GenerateDesktop(in));
+  if (choice.Has(clients::kGemini)) {
     std::string root = gen::GatewayRootURL(choice.BaseURL);
     if (!loopbackOrHTTPS(root)) return core::Fail("Gemini CLI 要求接入地址以 https:// 开头：" + root);
-    out.Gemini = gen::GenerateGemini(choice.GeminiModel, in);
+    out.Outputs.emplace_back(gen::GenerateGemini(choice.GeminiModel, in));
   }
-  if (choice.Has(gen::kClientAntigravity)) out.Antigravity = gen::GenerateAntigravity(in);
-  if (choice.Has(gen::kClientPi)) {
+  if (choice.Has(clients::kAntigravity)) out.Outputs.emplace_back(gen::GenerateAntigravity(in));
+  if (choice.Has(clients::kPi)) {
     std::vector<std::string> models =
         choice.GeminiModels ? *choice.GeminiModels : std::vector<std::string>{choice.GeminiModel};
-    out.Pi = gen::GeneratePi(models, choice.GeminiModel, in);
+    out.Outputs.emplace_back(gen::GeneratePi(models, choice.GeminiModel, in));
   }
 
-  auto changes = apply::Plan(env, out.Codex, out.Claude, out.Desktop, choice.Onboarding, out.Gemini,
-                             out.Antigravity, out.Pi);
+  auto changes = apply::Plan(env, out.Outputs, choice.Onboarding);
   if (!changes) return core::Fail(changes.error());
   out.Changes = std::move(*changes);
   return out;

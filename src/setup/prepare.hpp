@@ -6,7 +6,6 @@
 // planner. Nothing is written here.
 #pragma once
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "api/client.hpp"
 #include "apply/env.hpp"
 #include "apply/file_change.hpp"
+#include "apply/plan.hpp"
 #include "core/context.hpp"
 #include "core/error.hpp"
 #include "gen/antigravity.hpp"
@@ -40,20 +40,24 @@ struct Choice {
   std::optional<std::vector<std::string>> GeminiModels;
 
   bool Has(std::string_view client) const;
-  /// True when any of `clients` is picked.
-  bool HasAny(std::initializer_list<std::string_view> clients) const;
+  /// A Gemini group with a client picked that takes the default model
+  /// (Gemini CLI, Codex, pi): the choice needs GeminiModel.
+  bool NeedsGeminiModel() const;
 };
 
 struct Prepared {
   setup::Choice Choice;
-  std::optional<gen::CodexOutput> Codex;
+  /// One output per picked client, in the order they were generated.
+  std::vector<apply::Output> Outputs;
   std::optional<gen::Catalog> CodexCatalog;
-  std::optional<gen::ClaudeOutput> Claude;
-  std::optional<gen::DesktopOutput> Desktop;
-  std::optional<gen::GeminiOutput> Gemini;
-  std::optional<gen::AntigravityOutput> Antigravity;
-  std::optional<gen::PiOutput> Pi;
   std::vector<apply::FileChange> Changes;
+
+  /// The output of kind T (gen::CodexOutput, ...), or nullptr when its
+  /// client was not picked.
+  template <class T>
+  const T* Output() const {
+    return apply::FindOutput<T>(Outputs);
+  }
 };
 
 /// Prepares a plan. `client` is used only to download the catalog and may be

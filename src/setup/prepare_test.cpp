@@ -90,8 +90,8 @@ TEST_F(PrepareTest, AntigravityAloneSkipsTheGeminiModelChecks) {
   Choice c = choice("gemini", {"antigravity"});
   auto p = prepare(c);
   ASSERT_TRUE(p.has_value()) << p.error().Message();
-  EXPECT_TRUE(p->Antigravity.has_value());
-  EXPECT_FALSE(p->Gemini.has_value());
+  EXPECT_NE(p->Output<gen::AntigravityOutput>(), nullptr);
+  EXPECT_EQ(p->Output<gen::GeminiOutput>(), nullptr);
   EXPECT_EQ(p->Changes.size(), 2u);
 }
 
@@ -100,7 +100,7 @@ TEST_F(PrepareTest, CodexCatalogIsDownloadedAndPlanned) {
   ASSERT_TRUE(p.has_value()) << p.error().Message();
   ASSERT_TRUE(p->CodexCatalog.has_value());
   EXPECT_EQ(p->CodexCatalog->Slugs(), std::vector<std::string>{"gpt-5.1-codex"});
-  ASSERT_TRUE(p->Codex.has_value());
+  ASSERT_NE(p->Output<gen::CodexOutput>(), nullptr);
   EXPECT_EQ(p->Changes.size(), 3u);
   auto reqs = relay.Requests();
   ASSERT_EQ(reqs.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(PrepareTest, GivenCatalogMeansNoDownloadAndWorksWithoutAClient) {
   auto p = Prepare(core::Context::Background(), nullptr, env, c);
   ASSERT_TRUE(p.has_value()) << p.error().Message();
   EXPECT_TRUE(relay.Requests().empty());
-  EXPECT_EQ(p->Codex->Model, "gpt-5.1-codex");
+  EXPECT_EQ(p->Output<gen::CodexOutput>()->Model, "gpt-5.1-codex");
 }
 
 TEST_F(PrepareTest, PiGetsTheWholeChatListAndThePickedModel) {
@@ -146,9 +146,9 @@ TEST_F(PrepareTest, PiGetsTheWholeChatListAndThePickedModel) {
   c.GeminiModels = std::vector<std::string>{"gemini-2.5-pro", "gemini-2.5-flash"};
   auto p = prepare(c);
   ASSERT_TRUE(p.has_value()) << p.error().Message();
-  ASSERT_TRUE(p->Pi.has_value());
-  EXPECT_EQ(p->Pi->Provider.Models.size(), 2u);
-  EXPECT_NE(p->Pi->Model.find("gemini-2.5-flash"), std::string::npos);
+  ASSERT_NE(p->Output<gen::PiOutput>(), nullptr);
+  EXPECT_EQ(p->Output<gen::PiOutput>()->Provider.Models.size(), 2u);
+  EXPECT_NE(p->Output<gen::PiOutput>()->Model.find("gemini-2.5-flash"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// The clients the program configures: one record per client, in the order
+// the program lists them. Everything that differs from client to client and
+// is not a file format (which groups offer it, its names, its folder, the
+// variables that override its files, how the service's allow- and
+// block-lists name it) is read from here, so adding a client
+// adds a row here instead of a case in every module.
+//
+// This module sits below detection, the generators and preparation, so all
+// of them may read it; it knows groups only by their identifiers.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace clients {
+
+/// The client identifiers: plain texts, so that they travel unchanged through
+/// JSON views, the plan and the command line.
+inline constexpr std::string_view kCodex = "codex";
+inline constexpr std::string_view kClaude = "claude";
+inline constexpr std::string_view kDesktop = "desktop";
+inline constexpr std::string_view kGemini = "gemini";
+inline constexpr std::string_view kAntigravity = "antigravity";
+inline constexpr std::string_view kPi = "pi";
+
+/// A group (by its platform identifier) that offers a client, and the
+/// client's place in that group's list of clients (0 first).
+struct Offer {
+  std::string_view Group;
+  int Place = 0;
+};
+
+struct Client {
+  std::string_view Id{};
+  /// The name shown in the wizard's steps, the report and detection.
+  std::string_view Name{};
+  /// The name in the finish page's reminder to reopen the client.
+  std::string_view FinishName{};
+  std::span<const Offer> Offers{};
+  /// In a Gemini group, the default model the user picks goes into its files.
+  bool TakesGeminiModel = false;
+  /// Its configuration folder below the home folder ('/' between parts);
+  /// empty when the folder is found otherwise (Claude Desktop's, below the
+  /// local application data).
+  std::string_view Folder{};
+  /// The variable that moves the folder, or empty.
+  std::string_view FolderVariable{};
+  /// The variable names a folder holding Folder (the home folder it stands
+  /// for) instead of the folder itself.
+  bool FolderVariableIsHome = false;
+  /// The shell variables the client takes over the files we write for it.
+  /// Those not listed do not: Claude Code takes settings.json's `env` over
+  /// the shell's ANTHROPIC_* variables, and pi and Codex ignore the shell's
+  /// OPENAI_API_KEY and OPENAI_BASE_URL.
+  std::span<const std::string_view> EnvOverrides{};
+  /// Its name in the service's allow-list of clients; empty when it has none
+  /// (an allow-list then never lets it through).
+  std::string_view PresetKey{};
+  /// The texts an entry of the service's block-list is matched against.
+  std::span<const std::string_view> BlockSignatures{};
+};
+
+/// Every client, in the order the program lists them.
+std::span<const Client> All();
+
+/// The record of `id`, or nullptr for an unknown identifier.
+const Client* Find(std::string_view id);
+
+/// The clients `group` offers, in the group's order; none for other groups.
+std::vector<std::string> ForGroup(std::string_view group);
+
+/// The display name of `id`; empty for an unknown identifier.
+std::string Name(std::string_view id);
+
+/// Whether `id` takes the Gemini default model (false when unknown).
+bool TakesGeminiModel(std::string_view id);
+
+}  // namespace clients
