@@ -183,7 +183,10 @@ export async function startWithFakeBrowser(sandbox, relayEnv) {
   const pidFile = path.join(sandbox.dir, 'browser-pid.txt');
   sandbox.script(
     'chromium',
-    `printf '%s\\n' "$@" > '${argsFile}.tmp' && /bin/mv '${argsFile}.tmp' '${argsFile}'\necho $$ > '${pidFile}'\nexec /bin/sleep 60`,
+    // The pid first, each file whole by a rename: the arguments file is
+    // what the test waits for.
+    `echo $$ > '${pidFile}.tmp' && /bin/mv '${pidFile}.tmp' '${pidFile}'\n` +
+      `printf '%s\\n' "$@" > '${argsFile}.tmp' && /bin/mv '${argsFile}.tmp' '${argsFile}'\nexec /bin/sleep 60`,
   );
   const child = spawn(programPath, [], {
     env: programEnv(sandbox, relayEnv, {}),
