@@ -89,7 +89,7 @@ int Run(const std::vector<std::string>& args, const Writer& out, const System& s
     env = only;
   }
 
-  if (o.restore) return RunRestore(o, *env, out);
+  if (o.restore) return RunRestore(*env, out);
 
   const std::string key = api::NormalizeKey(o.keyGiven ? o.key : envKey);
   if (key.empty()) {

@@ -71,7 +71,7 @@ int write(const setup::Prepared& p, const apply::Env& env, const Writer& say) {
 
 }  // namespace
 
-int RunRestore(const Options&, const apply::Env& env, const Writer& out) {
+int RunRestore(const apply::Env& env, const Writer& out) {
   auto backup = apply::Restore(env);
   if (!backup) {
     out(backup.error().Message() + "\n");

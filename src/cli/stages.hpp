@@ -12,7 +12,7 @@
 namespace cli {
 
 /// The --restore branch; returns the exit code.
-int RunRestore(const Options& options, const apply::Env& env, const Writer& out);
+int RunRestore(const apply::Env& env, const Writer& out);
 
 /// Identification on `lines` (or offline preparation), the plan and, with
 /// --apply, writing. `key` is normalised and not empty. Returns the exit code.
