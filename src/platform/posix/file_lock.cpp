@@ -34,22 +34,6 @@ void adoptFolderOwner(const std::string& path, int fd, const struct stat& st) {
 
 }  // namespace
 
-FileLock::~FileLock() {
-  release();
-}
-
-FileLock::FileLock(FileLock&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    path_ = std::move(other.path_);
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
 void FileLock::release() {
   if (handle_ != -1) ::close(static_cast<int>(handle_));
   handle_ = -1;

@@ -24,22 +24,6 @@ core::Error lockError(const char* op, const std::string& path, DWORD code) {
 
 }  // namespace
 
-FileLock::~FileLock() {
-  release();
-}
-
-FileLock::FileLock(FileLock&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    path_ = std::move(other.path_);
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
 void FileLock::release() {
   // Closing the handle ends its lock.
   if (handle_ != -1) CloseHandle(asHandle(handle_));
