@@ -18,36 +18,17 @@
 #include <set>
 #include <string>
 
+#include "core/json_string.hpp"
+#include "platform/win32/wide.hpp"
+
 namespace {
+
+std::string jsonText(const std::string& s) {
+  return core::JsonString(s, core::JsonEscaping::Minimal);
+}
 
 std::wstring g_out;
 std::set<HWND> g_answered;
-
-std::string narrow(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-std::string jsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\u00";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 void append(const wchar_t* name, const std::string& line) {
   std::ofstream out(std::filesystem::path(g_out + L"\\" + name), std::ios::binary | std::ios::app);
@@ -72,8 +53,8 @@ BOOL CALLBACK visit(HWND w, LPARAM) {
   if (std::wstring(cls) != L"#32770" || !IsWindowVisible(w) || g_answered.count(w)) return TRUE;
   // A message box's text is the static control with the id 0xFFFF.
   HWND label = GetDlgItem(w, 0xFFFF);
-  std::string record = "{\"title\":" + jsonString(narrow(windowText(w))) +
-                       ",\"text\":" + jsonString(label ? narrow(windowText(label)) : std::string()) + "}";
+  std::string record = "{\"title\":" + jsonText(platform::win32::Narrow(windowText(w))) + ",\"text\":" +
+                       jsonText(label ? platform::win32::Narrow(windowText(label)) : std::string()) + "}";
   append(L"dialogs.jsonl", record);
   g_answered.insert(w);
   const int button = answerCancel() && GetDlgItem(w, IDCANCEL) ? IDCANCEL : IDOK;
@@ -83,7 +64,8 @@ BOOL CALLBACK visit(HWND w, LPARAM) {
 
 LRESULT CALLBACK windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_SETTINGCHANGE) {
-    append(L"settings.txt", lp ? narrow(reinterpret_cast<const wchar_t*>(lp)) : std::string());
+    append(L"settings.txt",
+           lp ? platform::win32::Narrow(reinterpret_cast<const wchar_t*>(lp)) : std::string());
     return 0;
   }
   if (msg == WM_TIMER) {

@@ -17,40 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "core/json_string.hpp"
+#include "platform/win32/wide.hpp"
+
 namespace {
 
-std::string narrow(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-std::wstring widen(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
-std::string jsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\u00";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+std::string jsonText(const std::string& s) {
+  return core::JsonString(s, core::JsonEscaping::Minimal);
 }
 
 int hexDigit(char c) {
@@ -92,7 +65,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::vector<std::string> args;
-  for (int i = 1; argv != nullptr && i < argc; ++i) args.push_back(narrow(argv[i]));
+  for (int i = 1; argv != nullptr && i < argc; ++i) args.push_back(platform::win32::Narrow(argv[i]));
   if (argv != nullptr) LocalFree(argv);
 
   std::string open;
@@ -105,14 +78,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const bool isURL = open.rfind("http://", 0) == 0 || open.rfind("https://", 0) == 0;
   std::string content;
   if (!open.empty() && !isURL) {
-    std::ifstream in(std::filesystem::path(widen(filePath(open))), std::ios::binary);
+    std::ifstream in(std::filesystem::path(platform::win32::Widen(filePath(open))), std::ios::binary);
     content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   std::string record = "{\"args\":[";
-  for (size_t i = 0; i < args.size(); ++i) record += (i ? "," : "") + jsonString(args[i]);
-  record += "],\"open\":" + jsonString(open) + ",\"file\":" + (isURL || open.empty() ? "false" : "true") +
-            ",\"content\":" + jsonString(content) + "}\n";
+  for (size_t i = 0; i < args.size(); ++i) record += (i ? "," : "") + jsonText(args[i]);
+  record += "],\"open\":" + jsonText(open) + ",\"file\":" + (isURL || open.empty() ? "false" : "true") +
+            ",\"content\":" + jsonText(content) + "}\n";
   const std::wstring folder = ownFolder();
   const std::wstring tmp = folder + L"\\handoff.json.tmp", done = folder + L"\\handoff.json";
   {
