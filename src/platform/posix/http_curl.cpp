@@ -9,6 +9,7 @@
 // libcurl itself is loaded with the first request (curl_library.hpp).
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/text.hpp"
 #include "platform/http.hpp"
@@ -114,6 +115,120 @@ core::Error contextFailure(const HttpRequest& req, const core::Error& cause) {
   return core::Error::Wrap(core::Sprintf("%s %s: ", req.method.c_str(), req.url.c_str()), cause);
 }
 
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// The request's headers as curl's list of lines; a header with an empty
+// value goes as "Name;", curl's way to send it empty.
+core::Result<HeaderList> headerList(const CurlLibrary& curl, const HttpRequest& req) {
+  HeaderList headers(nullptr, SlistDeleter{&curl});
+  for (const HttpHeader& h : req.headers) {
+    std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
+    curl_slist* next = curl.slistAppend(headers.get(), line.c_str());
+    if (next == nullptr) return core::Fail(failure(req, "out of memory"));
+    (void)headers.release();
+    headers.reset(next);
+  }
+  return headers;
+}
+
+// The time a transfer may take: the tighter of the transport's own bound
+// (0: none) and the caller's deadline. Which one it was decides how a
+// time-out is reported.
+struct TransferBound {
+  milliseconds limit{0};
+  bool deadlineBinds = false;
+};
+
+TransferBound transferBound(milliseconds own, const core::Context& ctx) {
+  TransferBound bound{own, false};
+  if (auto left = ctx.Remaining()) {
+    auto leftMs = std::chrono::ceil<milliseconds>(*left);
+    if (bound.limit.count() == 0 || leftMs < bound.limit) {
+      bound.limit = std::max(leftMs, milliseconds(1));
+      bound.deadlineBinds = true;
+    }
+  }
+  return bound;
+}
+
+// Sets everything curl needs for one request on its easy handle: no
+// redirects, HTTP and HTTPS only, the body into `t`, the error text into
+// `errbuf`.
+void setOptions(const CurlLibrary& curl, CURL* h, const HttpRequest& req, curl_slist* headers, Transfer& t,
+                char* errbuf, milliseconds limit) {
+  curl.easySetopt(h, CURLOPT_URL, req.url.c_str());
+  curl.easySetopt(h, CURLOPT_CUSTOMREQUEST, req.method == "GET" ? nullptr : req.method.c_str());
+  curl.easySetopt(h, CURLOPT_HTTPHEADER, headers);
+  curl.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl.easySetopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easySetopt(h, CURLOPT_WRITEFUNCTION, onWrite);
+  curl.easySetopt(h, CURLOPT_WRITEDATA, &t);
+  curl.easySetopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  if (limit.count() > 0) curl.easySetopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
+}
+
+// Drives the transfer of `h` through `multi` until it ends, looking at the
+// caller's context between waits. Gives curl's result for the transfer; an
+// error when the multi handle fails or the context stops the transfer.
+core::Result<CURLcode> perform(const CurlLibrary& curl, CURLM* multi, CURL* h, const core::Context& ctx,
+                               const HttpRequest& req) {
+  curl.multiAddHandle(multi, h);
+  std::optional<core::Error> stopped;
+  int running = 1;
+  while (true) {
+    CURLMcode mc = curl.multiPerform(multi, &running);
+    if (mc != CURLM_OK) {
+      curl.multiRemoveHandle(multi, h);
+      return core::Fail(failure(req, curl.multiStrerror(mc)));
+    }
+    if (running == 0) break;
+    if (auto err = ctx.Err()) {
+      stopped = err;
+      break;
+    }
+    milliseconds wait = kPollInterval;
+    if (auto left = ctx.Remaining()) wait = std::min(wait, std::chrono::ceil<milliseconds>(*left));
+    curl.multiPoll(multi, nullptr, 0, static_cast<int>(std::max(wait, milliseconds(1)).count()), nullptr);
+  }
+
+  CURLcode rc = CURLE_OK;
+  int pending = 0;
+  while (CURLMsg* msg = curl.multiInfoRead(multi, &pending)) {
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) rc = msg->data.result;
+  }
+  curl.multiRemoveHandle(multi, h);
+  if (stopped) return core::Fail(contextFailure(req, *stopped));
+  return rc;
+}
+
+// The error of a transfer that ended with `rc` (not CURLE_OK): a time-out
+// as the deadline's or the transport's, a proxy that wants a login or a
+// refused certificate with its detail, else curl's text.
+core::Error transferFailure(const CurlLibrary& curl, CURL* h, const HttpRequest& req, CURLcode rc,
+                            const char* errbuf, const TransferBound& bound) {
+  if (rc == CURLE_OPERATION_TIMEDOUT) {
+    if (bound.deadlineBinds) return contextFailure(req, core::ErrDeadlineExceeded());
+    return failure(req, core::Sprintf("timed out after %lld ms", static_cast<long long>(bound.limit.count())),
+                   core::ErrorKind::Timeout);
+  }
+  std::string detail = curl.easyStrerror(rc);
+  if (errbuf[0] != '\0') detail += core::Sprintf(" (%s)", errbuf);
+  const std::string message = core::Sprintf("%s %s: %s", req.method.c_str(), req.url.c_str(), detail.c_str());
+  long connectCode = 0;
+  curl.easyGetinfo(h, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+  if (connectCode == 407) {
+    return core::Error::WithDetail(message, HttpFailure{HttpFailure::Reason::ProxyLogin});
+  }
+  if (rc == CURLE_PEER_FAILED_VERIFICATION) {
+    long verifyResult = 0;
+    curl.easyGetinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+    return core::Error::WithDetail(
+        message, HttpFailure{HttpFailure::Reason::Certificate, certificateProblem(verifyResult)});
+  }
+  return failure(req, detail);
+}
+
 core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const HttpRequest& req) {
   if (auto parsed = ParseHttpUrl(req.url); !parsed) return core::Fail(parsed.error());
   if (auto err = ctx.Err()) return core::Fail(contextFailure(req, *err));
@@ -124,100 +239,25 @@ core::Result<HttpResponse> CurlTransport::Do(const core::Context& ctx, const Htt
   std::unique_ptr<CURL, EasyDeleter> easy(curl.easyInit(), EasyDeleter{&curl});
   std::unique_ptr<CURLM, MultiDeleter> multi(curl.multiInit(), MultiDeleter{&curl});
   if (!easy || !multi) return core::Fail(failure(req, "curl initialisation failed"));
+  auto headers = headerList(curl, req);
+  if (!headers) return core::Fail(headers.error());
 
-  std::unique_ptr<curl_slist, SlistDeleter> headers(nullptr, SlistDeleter{&curl});
-  for (const HttpHeader& h : req.headers) {
-    std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
-    curl_slist* next = curl.slistAppend(headers.get(), line.c_str());
-    if (next == nullptr) return core::Fail(failure(req, "out of memory"));
-    (void)headers.release();
-    headers.reset(next);
-  }
-
-  // The tighter of the transport's own bound and the caller's deadline is
-  // given to curl; which one it was decides how a time-out is reported.
-  milliseconds bound = timeout_;
-  bool deadlineBinds = false;
-  if (auto left = ctx.Remaining()) {
-    auto leftMs = std::chrono::ceil<milliseconds>(*left);
-    if (bound.count() == 0 || leftMs < bound) {
-      bound = std::max(leftMs, milliseconds(1));
-      deadlineBinds = true;
-    }
-  }
-
+  const TransferBound bound = transferBound(timeout_, ctx);
   Transfer t;
   t.curl = &curl;
   t.easy = easy.get();
   t.maxBody = req.maxBody;
   char errbuf[CURL_ERROR_SIZE] = {};
-  CURL* h = easy.get();
-  curl.easySetopt(h, CURLOPT_URL, req.url.c_str());
-  curl.easySetopt(h, CURLOPT_CUSTOMREQUEST, req.method == "GET" ? nullptr : req.method.c_str());
-  curl.easySetopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl.easySetopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl.easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl.easySetopt(h, CURLOPT_WRITEFUNCTION, onWrite);
-  curl.easySetopt(h, CURLOPT_WRITEDATA, &t);
-  curl.easySetopt(h, CURLOPT_ERRORBUFFER, errbuf);
-  if (bound.count() > 0) curl.easySetopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(bound.count()));
-  curl.multiAddHandle(multi.get(), h);
+  setOptions(curl, easy.get(), req, headers->get(), t, errbuf, bound.limit);
+  auto rc = perform(curl, multi.get(), easy.get(), ctx, req);
+  if (!rc) return core::Fail(rc.error());
 
-  std::optional<core::Error> stopped;
-  int running = 1;
-  while (true) {
-    CURLMcode mc = curl.multiPerform(multi.get(), &running);
-    if (mc != CURLM_OK) {
-      curl.multiRemoveHandle(multi.get(), h);
-      return core::Fail(failure(req, curl.multiStrerror(mc)));
-    }
-    if (running == 0) break;
-    if (auto err = ctx.Err()) {
-      stopped = err;
-      break;
-    }
-    milliseconds wait = kPollInterval;
-    if (auto left = ctx.Remaining()) wait = std::min(wait, std::chrono::ceil<milliseconds>(*left));
-    curl.multiPoll(multi.get(), nullptr, 0, static_cast<int>(std::max(wait, milliseconds(1)).count()),
-                   nullptr);
-  }
-
-  CURLcode rc = CURLE_OK;
-  int pending = 0;
-  while (CURLMsg* msg = curl.multiInfoRead(multi.get(), &pending)) {
-    if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) rc = msg->data.result;
-  }
-  curl.multiRemoveHandle(multi.get(), h);
-  if (stopped) return core::Fail(contextFailure(req, *stopped));
-
-  if (rc == CURLE_WRITE_ERROR && t.truncated) rc = CURLE_OK;
-  if (rc == CURLE_OPERATION_TIMEDOUT) {
-    if (deadlineBinds) return core::Fail(contextFailure(req, core::ErrDeadlineExceeded()));
-    return core::Fail(failure(req,
-                              core::Sprintf("timed out after %lld ms", static_cast<long long>(bound.count())),
-                              core::ErrorKind::Timeout));
-  }
-  if (rc != CURLE_OK) {
-    std::string detail = curl.easyStrerror(rc);
-    if (errbuf[0] != '\0') detail += core::Sprintf(" (%s)", errbuf);
-    const std::string message =
-        core::Sprintf("%s %s: %s", req.method.c_str(), req.url.c_str(), detail.c_str());
-    long connectCode = 0;
-    curl.easyGetinfo(h, CURLINFO_HTTP_CONNECTCODE, &connectCode);
-    if (connectCode == 407) {
-      return core::Fail(core::Error::WithDetail(message, HttpFailure{HttpFailure::Reason::ProxyLogin}));
-    }
-    if (rc == CURLE_PEER_FAILED_VERIFICATION) {
-      long verifyResult = 0;
-      curl.easyGetinfo(h, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-      return core::Fail(core::Error::WithDetail(
-          message, HttpFailure{HttpFailure::Reason::Certificate, certificateProblem(verifyResult)}));
-    }
-    return core::Fail(failure(req, detail));
+  // A body cut at the bound ends the transfer with a write error.
+  if (*rc != CURLE_OK && !(*rc == CURLE_WRITE_ERROR && t.truncated)) {
+    return core::Fail(transferFailure(curl, easy.get(), req, *rc, errbuf, bound));
   }
   long status = 0;
-  curl.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl.easyGetinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
   HttpResponse resp;
   resp.status = static_cast<int>(status);
   resp.body = std::move(t.body);
