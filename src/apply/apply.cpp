@@ -93,7 +93,7 @@ core::Status stillAsSeen(const FileChange& change, const TargetSeen& seen) {
 // and copied from Before. A changed target leaves nothing behind. `seen`
 // gets what each target was when it was checked (its stamp is taken first,
 // so that a write during the check shows later as a changed stamp).
-core::Result<std::string> backUp(const Env& env, const std::vector<FileChange>& kept, core::TimePoint now,
+core::Result<std::string> backUp(const Env& env, const std::vector<FileChange>& toWrite, core::TimePoint now,
                                  std::vector<TargetSeen>& seen) {
   const platform::FileWrites& fs = env.FileWrites();
   const std::string root = env.BackupRoot();
@@ -101,14 +101,14 @@ core::Result<std::string> backUp(const Env& env, const std::vector<FileChange>& 
   auto dir = newBackupDir(fs, root, now);
   if (!dir) {
     // A changed target says more than a folder that cannot be made.
-    if (auto same = checkUnchanged(env, kept); !same) return core::Fail(same.error());
+    if (auto same = checkUnchanged(env, toWrite); !same) return core::Fail(same.error());
     return core::Fail(core::Error::Wrap("创建备份目录失败：", dir.error()));
   }
-  std::vector<std::string> copies(kept.size());
+  std::vector<std::string> copies(toWrite.size());
   std::vector<std::string> cloned;
-  seen.assign(kept.size(), TargetSeen{});
-  for (size_t j = 0; j < kept.size(); ++j) {
-    const FileChange& c = kept[j];
+  seen.assign(toWrite.size(), TargetSeen{});
+  for (size_t j = 0; j < toWrite.size(); ++j) {
+    const FileChange& c = toWrite[j];
     seen[j] = seeTarget(c);
     if (c.Existed) copies[j] = platform::JoinPath({*dir, backupFileName(static_cast<int>(j + 1), c)});
     core::Status same;
@@ -125,30 +125,124 @@ core::Result<std::string> backUp(const Env& env, const std::vector<FileChange>& 
       return core::Fail(same.error());
     }
   }
-  for (size_t j = 0; j < kept.size(); ++j) {
+  for (size_t j = 0; j < toWrite.size(); ++j) {
     if (copies[j].empty()) continue;
-    const std::vector<std::string_view> before = kept[j].Before.pieces();
+    const std::vector<std::string_view> before = toWrite[j].Before.pieces();
     if (auto copied = fs.WriteNewFile(copies[j], before, 0600, {}); !copied) {
-      return core::Fail(core::Error::Wrap("备份 " + kept[j].Path + " 失败：", copied.error()));
+      return core::Fail(core::Error::Wrap("备份 " + toWrite[j].Path + " 失败：", copied.error()));
     }
   }
   return *dir;
 }
 
 // The manifest of a run whose backup is complete.
-Manifest manifestOf(const std::vector<FileChange>& kept, const std::vector<std::string>& digests,
+Manifest manifestOf(const std::vector<FileChange>& toWrite, const std::vector<std::string>& digests,
                     const std::string& version, core::TimePoint now) {
   Manifest manifest;
   manifest.CreatedAt = now;
   manifest.AppVersion = version;
-  for (size_t j = 0; j < kept.size(); ++j) {
-    const FileChange& c = kept[j];
+  for (size_t j = 0; j < toWrite.size(); ++j) {
+    const FileChange& c = toWrite[j];
     ManifestEntry entry{c.Kind, c.EnvName, c.Path, c.Label, c.Existed, "", digests[j], ""};
     if (c.Existed) entry.Backup = backupFileName(static_cast<int>(j + 1), c);
     if (c.Kind == ChangeKind::Env && c.Existed && c.EnvExpandable) entry.EnvType = kExpandableEnvType;
     manifest.Entries.push_back(std::move(entry));
   }
   return manifest;
+}
+
+// The changes that write something, in the plan's order.
+std::vector<FileChange> writingChanges(const std::vector<FileChange>& changes) {
+  std::vector<FileChange> toWrite;
+  for (const FileChange& c : changes) {
+    if (c.Writes()) toWrite.push_back(c);
+  }
+  return toWrite;
+}
+
+// A relative path would land elsewhere when the run is undone or restored
+// from another folder.
+core::Status checkAbsolute(const std::vector<FileChange>& toWrite) {
+  for (const FileChange& c : toWrite) {
+    if (c.Kind != ChangeKind::Env && !platform::IsAbsolutePath(c.Path)) {
+      return core::Fail(c.Path + " 不是绝对路径，没有写入任何文件");
+    }
+  }
+  return {};
+}
+
+// Removes the temporary files of killed runs beside the targets and in the
+// backup folders (a run killed while writing a manifest leaves one there).
+void removeLeftovers(const Env& env, const std::vector<FileChange>& toWrite) {
+  std::vector<std::string> targets = backupManifestPaths(env);
+  for (const FileChange& c : toWrite) {
+    if (c.Kind != ChangeKind::Env) targets.push_back(c.Path);
+  }
+  removeLeftoverTemps(env.FileWrites(), targets);
+}
+
+// A run's backup once it is complete and its manifest written.
+struct BackedUp {
+  std::string dir;
+  Manifest manifest;
+};
+
+// Backs up every target (backUp), then writes the manifest with the
+// digests once they are ready.
+core::Result<BackedUp> backUpWithManifest(const Env& env, const std::vector<FileChange>& toWrite,
+                                          const std::string& version, core::TimePoint now,
+                                          std::future<Digests>& digests, std::vector<TargetSeen>& seen) {
+  auto dir = backUp(env, toWrite, now, seen);
+  if (!dir) return core::Fail(dir.error());
+  auto sums = digests.get();
+  if (!sums) return core::Fail(sums.error());
+  BackedUp run{*dir, manifestOf(toWrite, *sums, version, now)};
+  if (auto saved = writeManifest(env.FileWrites(), run.dir, run.manifest); !saved) {
+    return core::Fail(core::Error::Wrap("写备份清单失败：", saved.error()));
+  }
+  return run;
+}
+
+// After the write of `failed` failed with `cause`: puts back the
+// `writtenBefore` changes written before it, marks the backup as used and
+// says what happened.
+core::Error undoAfterFailedWrite(const Env& env, BackedUp& run, size_t writtenBefore,
+                                 const FileChange& failed, const core::Error& cause) {
+  std::vector<ManifestEntry> done(run.manifest.Entries.begin(),
+                                  run.manifest.Entries.begin() + static_cast<long>(writtenBefore));
+  std::vector<KeptEdit> keptEdits;
+  auto undone = restoreEntries(env, run.dir, done, &keptEdits);
+  run.manifest.Restored = true;
+  (void)writeManifest(env.FileWrites(), run.dir, run.manifest);
+  const std::string head = "写入 " + failed.Path + " 失败：";
+  std::string tail = undone ? "；已把之前改过的配置恢复原样"
+                            : "；回滚也失败了：" + undone.error().Message() + "（备份在 " + run.dir + "）";
+  // A file a client changed after our write is set back too: say where its
+  // changed version went.
+  for (const KeptEdit& e : keptEdits) tail += "；" + KeptEditText(e);
+  return core::Error::Wrap(head, cause, tail);
+}
+
+// Writes each change in order once its backup is complete; the first that
+// fails (or whose target changed since it was checked) undoes the ones
+// before it.
+core::Result<Result> writeAll(const Env& env, const std::vector<FileChange>& toWrite, BackedUp& run,
+                              const std::vector<TargetSeen>& seen, StagedWrites& staged,
+                              const ApplySteps& steps) {
+  Result result;
+  result.BackupDir = run.dir;
+  bool setVariable = false;
+  for (size_t k = 0; k < toWrite.size(); ++k) {
+    const FileChange& c = toWrite[k];
+    core::Status written = stillAsSeen(c, seen[k]);
+    if (written) written = steps.write(env, c, staged.at(k));
+    if (!written) return core::Fail(undoAfterFailedWrite(env, run, k, c, written.error()));
+    staged.done(k);
+    if (c.Kind == ChangeKind::Env) setVariable = true;
+    result.Written.push_back(c);
+  }
+  if (setVariable && env.UserEnv) (void)env.UserEnv->Broadcast();
+  return result;
 }
 
 }  // namespace
@@ -187,19 +281,9 @@ std::string afterDigest(const FileChange& change) {
 
 core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& changes,
                                const std::string& version, core::TimePoint now, const ApplySteps& steps) {
-  std::vector<FileChange> kept;
-  for (const FileChange& c : changes) {
-    if (c.Writes()) kept.push_back(c);
-  }
-  if (kept.empty()) return Result{};
-
-  // A relative path would land elsewhere when the run is undone or restored
-  // from another folder.
-  for (const FileChange& c : kept) {
-    if (c.Kind != ChangeKind::Env && !platform::IsAbsolutePath(c.Path)) {
-      return core::Fail(c.Path + " 不是绝对路径，没有写入任何文件");
-    }
-  }
+  const std::vector<FileChange> toWrite = writingChanges(changes);
+  if (toWrite.empty()) return Result{};
+  if (auto absolute = checkAbsolute(toWrite); !absolute) return core::Fail(absolute.error());
 
   // Another copy of the program writing here now would remove our
   // temporary files, and we its.
@@ -209,57 +293,17 @@ core::Result<Result> applyWith(const Env& env, const std::vector<FileChange>& ch
   // While the targets are checked and backed up, the digests for the
   // manifest are computed and the new bytes are written beside the
   // targets. Both wait for their threads when the run stops early.
-  std::future<Digests> digests = startDigests(kept, steps.digest);
-  // The backup folders too: a run killed while writing a manifest leaves its
-  // temporary file there.
-  std::vector<std::string> targets = backupManifestPaths(env);
-  for (const FileChange& c : kept) {
-    if (c.Kind != ChangeKind::Env) targets.push_back(c.Path);
-  }
-  removeLeftoverTemps(env.FileWrites(), targets);
+  std::future<Digests> digests = startDigests(toWrite, steps.digest);
+  removeLeftovers(env, toWrite);
   const StagedWrites::StageFn stageOne = [&](const FileChange& c) { return steps.stage(env, c); };
-  StagedWrites staged(env.FileWrites(), kept, stageOne);
+  StagedWrites staged(env.FileWrites(), toWrite, stageOne);
 
   // The backup must hold what is really there: a file that a client rewrote
   // after planning would otherwise be overwritten and its new content lost.
   std::vector<TargetSeen> seen;
-  auto dir = backUp(env, kept, now, seen);
-  if (!dir) return core::Fail(dir.error());
-  auto sums = digests.get();
-  if (!sums) return core::Fail(sums.error());
-  auto manifest = manifestOf(kept, *sums, version, now);
-  if (auto saved = writeManifest(env.FileWrites(), *dir, manifest); !saved) {
-    return core::Fail(core::Error::Wrap("写备份清单失败：", saved.error()));
-  }
-
-  Result result;
-  result.BackupDir = *dir;
-  bool setVariable = false;
-  for (size_t k = 0; k < kept.size(); ++k) {
-    const FileChange& c = kept[k];
-    core::Status written = stillAsSeen(c, seen[k]);
-    if (written) written = steps.write(env, c, staged.at(k));
-    if (!written) {
-      std::vector<ManifestEntry> done(manifest.Entries.begin(),
-                                      manifest.Entries.begin() + static_cast<long>(k));
-      std::vector<KeptEdit> kept;
-      auto undone = restoreEntries(env, *dir, done, &kept);
-      manifest.Restored = true;
-      (void)writeManifest(env.FileWrites(), *dir, manifest);
-      const std::string head = "写入 " + c.Path + " 失败：";
-      std::string tail = undone ? "；已把之前改过的配置恢复原样"
-                                : "；回滚也失败了：" + undone.error().Message() + "（备份在 " + *dir + "）";
-      // A file a client changed after our write is set back too: say where
-      // its changed version went.
-      for (const KeptEdit& e : kept) tail += "；" + KeptEditText(e);
-      return core::Fail(core::Error::Wrap(head, written.error(), tail));
-    }
-    staged.done(k);
-    if (c.Kind == ChangeKind::Env) setVariable = true;
-    result.Written.push_back(c);
-  }
-  if (setVariable && env.UserEnv) (void)env.UserEnv->Broadcast();
-  return result;
+  auto run = backUpWithManifest(env, toWrite, version, now, digests, seen);
+  if (!run) return core::Fail(run.error());
+  return writeAll(env, toWrite, *run, seen, staged, steps);
 }
 
 core::Result<Result> Apply(const Env& env, const std::vector<FileChange>& changes, const std::string& version,
