@@ -7,7 +7,6 @@
 // cancelling the context it handed to the bound object.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -28,13 +27,6 @@ using Operation = std::function<core::Result<nlohmann::json>(const nlohmann::jso
 /// `await app.<Name>(arg, ...)`.
 using Operations = std::map<std::string, Operation>;
 
-struct Colour {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-  double alpha = 1;
-};
-
 /// The program's texts for the situations where the window cannot be shown.
 /// The host shows missingTitle, downloadPrompt and installFailed (no browser
 /// that can show the page); the others are kept for hosts that need them.
@@ -54,17 +46,14 @@ struct Texts {
   std::string processCrashed = "界面组件崩溃了，请重新打开本程序。";
 };
 
-/// What the program asks of its window. An app-mode browser window takes its
-/// title and colours from the page itself; the host passes the size on and
-/// cannot enforce the minimum size or the frame theme.
+/// What the program asks of its window. The window is a browser in app
+/// mode, which honours only its first size (`--window-size`): it takes its
+/// title from the page's <title> and its background from the page's style,
+/// and has no switch for a minimum size or for a light frame whatever the
+/// system theme, so those settings are not held here.
 struct Settings {
-  std::string title = "quelto 配置助手";
   int width = 900;
   int height = 680;
-  int minWidth = 760;
-  int minHeight = 560;
-  Colour background{248, 250, 252, 1};
-  bool lightFrame = true;
   /// The browser's user-data folder (the browser creates it); empty: the
   /// browser's own default.
   std::string userDataDir;

@@ -16,13 +16,8 @@ namespace quelto {
 
 host::Settings WindowSettings(const std::string& home) {
   host::Settings s;
-  s.title = "quelto 配置助手";
   s.width = 900;
   s.height = 680;
-  s.minWidth = 760;
-  s.minHeight = 560;
-  s.background = host::Colour{248, 250, 252, 1};
-  s.lightFrame = true;
   if (!home.empty()) {
     s.userDataDir = platform::JoinPath({home, ".quelto-setup", "webview"});
     s.launchDir = platform::JoinPath({home, ".quelto-setup"});

@@ -7,10 +7,9 @@
 
 namespace quelto {
 
-/// The window's settings: the title, 900×680 (at least 760×560), the page
-/// background, a light frame, and the browser's user-data folder `webview`
-/// in `.quelto-setup` under `home` (none when the home folder is unknown,
-/// `home` empty, so the browser's default applies).
+/// The window's settings: 900×680, and the browser's user-data folder
+/// `webview` in `.quelto-setup` under `home` (none when the home folder is
+/// unknown, `home` empty, so the browser's default applies).
 host::Settings WindowSettings(const std::string& home);
 
 /// Builds App from the real system, runs the host with App's operations until
