@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks white space, module includes, formatting
-# and clang-tidy, then builds and runs every suite: the Linux unit suites under
-# ASan+UBSan, the App and host suites under ThreadSanitizer, the Windows suite
-# under Wine, the fuzz targets briefly, the end-to-end suites and the wizard's
-# browser tests. Stops at the first failing suite.
+# Installs what is missing, checks white space, commit subjects, module
+# includes, formatting and clang-tidy, then builds and runs every suite: the
+# Linux unit suites under ASan+UBSan, the App and host suites under
+# ThreadSanitizer, the Windows suite under Wine, the fuzz targets briefly, the
+# end-to-end suites and the wizard's browser tests. Stops at the first failing
+# suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -17,6 +18,8 @@ phase() { printf '=== [%dm%02ds] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$1";
 
 bash scripts/install-deps.sh
 bash scripts/check-whitespace.sh
+bash scripts/check-commit-subjects-test.sh
+bash scripts/check-commit-subjects.sh
 python3 scripts/check-includes.py
 bash scripts/check-format.sh
 bash scripts/tidy.sh
