@@ -126,6 +126,10 @@ class WinHttpTransport final : public HttpTransport, public std::enable_shared_f
  private:
   // Run on the worker.
   core::Result<HttpResponse> run(const Job& job, Exchange& ex);
+  core::Result<Handle> openRequest(const Job& job, HINTERNET connection) const;
+  core::Result<DWORD> sendRequest(const Job& job, Exchange& ex, HINTERNET request) const;
+  core::Status readBody(const Job& job, Exchange& ex, HINTERNET request, Clock::time_point start,
+                        HttpResponse& resp) const;
   HINTERNET sessionFor(const Job& job);
   HINTERNET session(const std::wstring& proxy, const std::wstring& bypass);
 
@@ -219,32 +223,46 @@ HINTERNET WinHttpTransport::sessionFor(const Job& job) {
   return session(proxy, bypass);
 }
 
-core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
-  auto start = Clock::now();
-  std::wstring host = Widen(job.url.host);
-  Handle connection(
-      api().Connect(sessionFor(job), host.c_str(), static_cast<INTERNET_PORT>(job.url.port), 0));
-  if (!connection) return core::Fail(callFailure(job, "WinHttpConnect", GetLastError()));
+// Sets what every request gets: no redirects, no cookies, and each of
+// WinHTTP's time-outs at the request's bound.
+void setRequestOptions(HINTERNET request, milliseconds bound) {
+  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  api().SetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+  DWORD noCookies = WINHTTP_DISABLE_COOKIES;
+  api().SetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
+  if (bound.count() > 0) {
+    int ms = static_cast<int>(std::min<long long>(bound.count(), 0x7fffffff));
+    api().SetTimeouts(request, ms, ms, ms, ms);
+    // The receive time-out alone does not bound the wait for the headers.
+    DWORD rms = static_cast<DWORD>(ms);
+    api().SetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &rms, sizeof rms);
+  }
+}
 
+// The announced length, to tell a complete body from a cut connection;
+// nothing when there is none or it is not a number.
+std::optional<unsigned long long> announcedLength(HINTERNET request) {
+  wchar_t lengthText[32] = {};
+  DWORD lengthSize = sizeof lengthText;
+  if (!api().QueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, lengthText,
+                          &lengthSize, WINHTTP_NO_HEADER_INDEX)) {
+    return std::nullopt;
+  }
+  wchar_t* end = nullptr;
+  unsigned long long n = wcstoull(lengthText, &end, 10);
+  if (end != lengthText && *end == L'\0') return n;
+  return std::nullopt;
+}
+
+// The request on `connection` with its options and the caller's headers.
+core::Result<Handle> WinHttpTransport::openRequest(const Job& job, HINTERNET connection) const {
   std::wstring method = Widen(job.req.method);
   std::wstring target = Widen(job.url.target);
   DWORD flags = job.url.scheme == "https" ? WINHTTP_FLAG_SECURE : 0;
-  Handle request(api().OpenRequest(connection.get(), method.c_str(), target.c_str(), nullptr,
-                                   WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+  Handle request(api().OpenRequest(connection, method.c_str(), target.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                   WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
   if (!request) return core::Fail(callFailure(job, "WinHttpOpenRequest", GetLastError()));
-
-  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  api().SetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
-  DWORD noCookies = WINHTTP_DISABLE_COOKIES;
-  api().SetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
-  if (job.bound.count() > 0) {
-    int ms = static_cast<int>(std::min<long long>(job.bound.count(), 0x7fffffff));
-    api().SetTimeouts(request.get(), ms, ms, ms, ms);
-    // The receive time-out alone does not bound the wait for the headers.
-    DWORD rms = static_cast<DWORD>(ms);
-    api().SetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &rms, sizeof rms);
-  }
-
+  setRequestOptions(request.get(), job.bound);
   for (const HttpHeader& h : job.req.headers) {
     std::wstring line = Widen(h.name + ": " + h.value);
     if (!api().AddRequestHeaders(request.get(), line.c_str(), static_cast<DWORD>(line.size()),
@@ -252,41 +270,42 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
       return core::Fail(callFailure(job, "WinHttpAddRequestHeaders", GetLastError()));
     }
   }
+  return request;
+}
 
+// Sends the request and waits for the answer's headers; gives its status
+// code. A refused certificate is reported with why, as the status callback
+// saw it.
+core::Result<DWORD> WinHttpTransport::sendRequest(const Job& job, Exchange& ex, HINTERNET request) const {
   SecureFailureSeen secure;
-  api().SetStatusCallback(request.get(), onStatus, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
+  api().SetStatusCallback(request, onStatus, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0);
 
   if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
-  if (!api().SendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+  if (!api().SendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
                          reinterpret_cast<DWORD_PTR>(&secure))) {
     DWORD code = GetLastError();
     return core::Fail(callFailure(job, "WinHttpSendRequest", code, secure.flags));
   }
   if (ex.isAbandoned()) return core::Fail(failure(job, "abandoned"));
-  if (!api().ReceiveResponse(request.get(), nullptr)) {
+  if (!api().ReceiveResponse(request, nullptr)) {
     DWORD code = GetLastError();
     return core::Fail(callFailure(job, "WinHttpReceiveResponse", code, secure.flags));
   }
   DWORD status = 0;
   DWORD size = sizeof status;
-  if (!api().QueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+  if (!api().QueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
     return core::Fail(callFailure(job, "WinHttpQueryHeaders", GetLastError()));
   }
+  return status;
+}
 
-  // The announced length, to tell a complete body from a cut connection.
-  std::optional<unsigned long long> announced;
-  wchar_t lengthText[32] = {};
-  DWORD lengthSize = sizeof lengthText;
-  if (api().QueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
-                         lengthText, &lengthSize, WINHTTP_NO_HEADER_INDEX)) {
-    wchar_t* end = nullptr;
-    unsigned long long n = wcstoull(lengthText, &end, 10);
-    if (end != lengthText && *end == L'\0') announced = n;
-  }
-
-  HttpResponse resp;
-  resp.status = static_cast<int>(status);
+// Reads the body into `resp` up to the request's bound on its size (the
+// rest marks it truncated) and within the request's time bound counted from
+// `start`. A connection closed before the announced length is an error.
+core::Status WinHttpTransport::readBody(const Job& job, Exchange& ex, HINTERNET request,
+                                        Clock::time_point start, HttpResponse& resp) const {
+  const std::optional<unsigned long long> announced = announcedLength(request);
   if (announced)
     resp.body.reserve(static_cast<size_t>(std::min<unsigned long long>(*announced, job.req.maxBody)));
   std::string chunk;
@@ -299,7 +318,7 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
     DWORD want = static_cast<DWORD>(std::min<size_t>(kReadChunk, room + 1 > room ? room + 1 : room));
     chunk.resize(want);
     DWORD got = 0;
-    if (!api().ReadData(request.get(), chunk.data(), want, &got)) {
+    if (!api().ReadData(request, chunk.data(), want, &got)) {
       return core::Fail(callFailure(job, "WinHttpReadData", GetLastError()));
     }
     if (got == 0) {
@@ -307,15 +326,31 @@ core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
         return core::Fail(failure(job, core::Sprintf("connection closed after %zu of %llu body bytes",
                                                      resp.body.size(), *announced)));
       }
-      break;
+      return {};
     }
     if (got > room) {
       resp.body.append(chunk.data(), room);
       resp.truncated = true;
-      break;
+      return {};
     }
     resp.body.append(chunk.data(), got);
   }
+}
+
+core::Result<HttpResponse> WinHttpTransport::run(const Job& job, Exchange& ex) {
+  auto start = Clock::now();
+  std::wstring host = Widen(job.url.host);
+  Handle connection(
+      api().Connect(sessionFor(job), host.c_str(), static_cast<INTERNET_PORT>(job.url.port), 0));
+  if (!connection) return core::Fail(callFailure(job, "WinHttpConnect", GetLastError()));
+  auto request = openRequest(job, connection.get());
+  if (!request) return core::Fail(request.error());
+  auto status = sendRequest(job, ex, request->get());
+  if (!status) return core::Fail(status.error());
+
+  HttpResponse resp;
+  resp.status = static_cast<int>(*status);
+  if (auto read = readBody(job, ex, request->get(), start, resp); !read) return core::Fail(read.error());
   return resp;
 }
 
