@@ -7,6 +7,8 @@ import path from 'node:path';
 import { spawn, execFileSync } from 'node:child_process';
 import readline from 'node:readline';
 import { repoRoot } from './browser.mjs';
+import { Home, walk } from './home.mjs';
+import { WINE_ENV, stopWineserver } from './wine.mjs';
 
 // E2E_PRESET names the build to run (default the plain debug build);
 // QUELTO_SETUP_PROGRAM and FAKE_RELAY name single programs (the benchmark's).
@@ -70,12 +72,14 @@ export async function startRelay(scenario) {
   return { env, stop: () => stopChild(child) };
 }
 
-export class Sandbox {
+export class Sandbox extends Home {
   // A throwaway home and a PATH folder holding fake xclip (clipboard in a
   // file) and xdg-open (opened URLs appended to a file).
   constructor() {
-    this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quelto-wizard-'));
-    this.home = path.join(this.dir, 'home');
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quelto-wizard-'));
+    super(path.join(dir, 'home'));
+    this.dir = dir;
+    this.home = this.root;
     this.bin = path.join(this.dir, 'bin');
     this.clipboard = path.join(this.dir, 'clipboard.txt');
     this.opened = path.join(this.dir, 'opened.txt');
@@ -109,32 +113,13 @@ export class Sandbox {
     return fs.existsSync(this.opened) ? fs.readFileSync(this.opened, 'utf8').split('\n').filter(Boolean) : [];
   }
 
-  file(rel) {
-    return path.join(this.home, rel);
-  }
-  read(rel) {
-    return fs.readFileSync(this.file(rel), 'utf8');
-  }
-  exists(rel) {
-    return fs.existsSync(this.file(rel));
-  }
-  write(rel, text) {
-    fs.mkdirSync(path.dirname(this.file(rel)), { recursive: true });
-    fs.writeFileSync(this.file(rel), text);
-  }
-
-  // Every file under the home (relative paths, sorted) with its content.
+  // Every file under the home (relative paths, sorted) with its content; a
+  // link as "-> " and its target.
   snapshot() {
     const out = {};
-    const walk = (dir) => {
-      for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
-        const full = path.join(dir, e.name);
-        if (e.isSymbolicLink()) out[path.relative(this.home, full)] = `-> ${fs.readlinkSync(full)}`;
-        else if (e.isDirectory()) walk(full);
-        else out[path.relative(this.home, full)] = fs.readFileSync(full, 'utf8');
-      }
-    };
-    walk(this.home);
+    for (const { rel, full, entry } of walk(this.home)) {
+      out[rel] = entry.isSymbolicLink() ? `-> ${fs.readlinkSync(full)}` : fs.readFileSync(full, 'utf8');
+    }
     return out;
   }
 
@@ -218,10 +203,7 @@ export async function startWineProgram(wine, relayEnv) {
     PATH: process.env.PATH,
     HOME: home,
     WINEPREFIX: wine.prefix,
-    WINEARCH: 'win64',
-    WINEDEBUG: '-all',
-    WINEDLLOVERRIDES: 'mscoree,mshtml=',
-    LANG: 'C.UTF-8',
+    ...WINE_ENV,
     QUELTO_SETUP_BROWSER: 'none',
     ...relayEnv,
   };
@@ -231,11 +213,7 @@ export async function startWineProgram(wine, relayEnv) {
     url: url.trim(),
     async stop() {
       await stopChild(child);
-      try {
-        execFileSync('wineserver', ['-k'], { env, stdio: 'ignore' });
-      } catch {
-        /* none running */
-      }
+      stopWineserver(env);
       fs.rmSync(home, { recursive: true, force: true });
     },
   };

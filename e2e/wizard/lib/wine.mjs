@@ -9,6 +9,7 @@ import path from 'node:path';
 import crypto from 'node:crypto';
 import { spawn, execFileSync } from 'node:child_process';
 import { repoRoot } from './browser.mjs';
+import { Home, walk } from './home.mjs';
 
 const build = path.join(repoRoot, 'build', 'windows');
 const exe = path.join(build, 'src', 'program', 'quelto-setup.exe');
@@ -54,6 +55,24 @@ export function buildWindows() {
   );
 }
 
+// What every Wine run of the suite has in its environment: a 64-bit prefix,
+// no debug output, no .NET or Gecko installer prompts, UTF-8.
+export const WINE_ENV = {
+  WINEARCH: 'win64',
+  WINEDEBUG: '-all',
+  WINEDLLOVERRIDES: 'mscoree,mshtml=',
+  LANG: 'C.UTF-8',
+};
+
+// Ends the wineserver of the prefix `env` names, if one runs.
+export function stopWineserver(env) {
+  try {
+    execFileSync('wineserver', ['-k'], { env, stdio: 'ignore' });
+  } catch {
+    /* none running */
+  }
+}
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function until(what, timeoutMs, check) {
@@ -64,14 +83,17 @@ async function until(what, timeoutMs, check) {
   throw new Error(`${what}: not within ${timeoutMs} ms`);
 }
 
-export class WinePrefix {
+export class WinePrefix extends Home {
   // name: the prefix's folder under build/windows; user: its Windows user,
-  // so the profile is C:\users\<user>.
+  // so the profile is C:\users\<user>, the home that file(rel) and the
+  // other file helpers name.
   constructor(name, user) {
-    this.dir = path.join(build, name);
+    const dir = path.join(build, name);
+    super(path.join(dir, 'drive_c', 'users', user));
+    this.dir = dir;
     this.user = user;
     this.scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quelto-wine-wizard-'));
-    this.profile = path.join(this.dir, 'drive_c', 'users', user);
+    this.profile = this.root;
     this.profileWin = `C:\\users\\${user}`;
     this.probeDir = path.join(this.scratch, 'probe');
     this.edgeDir = path.join(this.dir, 'drive_c', EDGE_DIR);
@@ -84,10 +106,7 @@ export class WinePrefix {
       USER: user,
       LOGNAME: user,
       WINEPREFIX: this.dir,
-      WINEARCH: 'win64',
-      WINEDEBUG: '-all',
-      WINEDLLOVERRIDES: 'mscoree,mshtml=',
-      LANG: 'C.UTF-8',
+      ...WINE_ENV,
     };
   }
 
@@ -111,11 +130,7 @@ export class WinePrefix {
 
   async stop() {
     this.probe?.kill('SIGKILL');
-    try {
-      execFileSync('wineserver', ['-k'], { env: this.env, stdio: 'ignore' });
-    } catch {
-      /* none running */
-    }
+    stopWineserver(this.env);
     fs.rmSync(this.scratch, { recursive: true, force: true });
   }
 
@@ -205,19 +220,6 @@ export class WinePrefix {
     fs.writeFileSync(path.join(this.probeDir, 'answer.txt'), answer);
   }
 
-  file(rel) {
-    return path.join(this.profile, rel);
-  }
-  read(rel) {
-    return fs.readFileSync(this.file(rel), 'utf8');
-  }
-  exists(rel) {
-    return fs.existsSync(this.file(rel));
-  }
-  write(rel, text) {
-    fs.mkdirSync(path.dirname(this.file(rel)), { recursive: true });
-    fs.writeFileSync(this.file(rel), text);
-  }
   winPath(rel) {
     return `${this.profileWin}\\${rel.replaceAll('/', '\\')}`;
   }
@@ -226,17 +228,9 @@ export class WinePrefix {
   // the SHA-256 of its bytes.
   snapshot() {
     const out = {};
-    const walk = (dir) => {
-      for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
-        const full = path.join(dir, e.name);
-        const rel = path.relative(this.profile, full).split(path.sep).join('/');
-        if (rel === '.quelto-setup') continue;
-        if (e.isDirectory()) walk(full);
-        else if (e.isFile())
-          out[rel] = crypto.createHash('sha256').update(fs.readFileSync(full)).digest('hex');
-      }
-    };
-    walk(this.profile);
+    for (const { rel, full, entry } of walk(this.profile, (r) => r === '.quelto-setup')) {
+      if (entry.isFile()) out[rel] = crypto.createHash('sha256').update(fs.readFileSync(full)).digest('hex');
+    }
     return out;
   }
 
@@ -362,15 +356,7 @@ export function checkGolden(prefix, before, name) {
       fs.writeFileSync(path.join(dir, rel), normalise(fs.readFileSync(prefix.file(rel))));
     }
   }
-  const golden = [];
-  const walk = (d) => {
-    for (const e of fs.readdirSync(d, { withFileTypes: true })) {
-      const full = path.join(d, e.name);
-      if (e.isDirectory()) walk(full);
-      else golden.push(path.relative(dir, full).split(path.sep).join('/'));
-    }
-  };
-  if (fs.existsSync(dir)) walk(dir);
+  const golden = fs.existsSync(dir) ? Array.from(walk(dir), (f) => f.rel) : [];
   return {
     changed,
     golden: golden.sort(),
