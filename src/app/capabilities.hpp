@@ -5,7 +5,7 @@
 //
 // To build an App for real (window mode):
 //   auto a = app::NewApp(app::SystemCapabilities());
-//   host::Settings settings;                  // title, size, user-data folder, ...
+//   host::Settings settings;                  // size, user-data folder, ...
 //   settings.onStartup = [a](core::Context ctx) { a->startup(ctx); };
 //   host::Run(settings, app::Operations(a));
 #pragma once
