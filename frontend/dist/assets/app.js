@@ -329,8 +329,9 @@
   }
 
   // Which clients start ticked: the only one; else what is installed (for a
-  // Gemini key never Codex, whose present setup it would replace). The rule
-  // is the page's own, so it names the clients it weighs.
+  // Gemini key never Codex, whose present setup it would replace). This
+  // choice is the page's own (the program only checks what is picked), so
+  // it names the clients it weighs.
   function preselect(clients) {
     let ids = supportedIds();
     if (ids.length === 1) return ids.slice();
