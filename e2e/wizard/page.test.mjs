@@ -705,6 +705,65 @@ describe('step 5 and restore', () => {
     await m.context.close();
   });
 
+  test('a client the page has never seen is shown from its record alone, its texts escaped', async () => {
+    const cursor = {
+      id: 'cursor',
+      name: 'Cursor <CLI>',
+      finishName: 'Cursor（编辑器）',
+      takesGeminiModel: true,
+      trayApp: true,
+      userEnv: false,
+      upgradeHint: false,
+      note: '用 `cursor --help` 查看 & <b>这不是粗体</b>',
+      noUserEnvNote: '',
+      modelHint: '',
+      usageName: 'Cursor',
+      usage: '重新打开，输入 `cursor`。',
+      helpLabel: '查看 Cursor 使用说明',
+      helpURL: 'https://example.test/cursor',
+      groups: [{ group: 'gemini', note: '', finishNote: '' }],
+    };
+    const m = await open({
+      Init: () => v.init({ clients: [...v.CLIENTS, cursor] }),
+      Identify: () =>
+        v.gemini({
+          clients: [
+            { id: 'gemini', name: 'Gemini CLI' },
+            { id: 'cursor', name: cursor.name },
+          ],
+        }),
+      DetectClients: () => v.detection(['gemini'], true),
+      Prepare: () => v.prepared([v.change('cursor', '/home/u/.cursor/settings.json')]),
+    });
+    const { page } = m;
+    await toStep3(m);
+    await page.getByLabel('Gemini CLI').uncheck();
+    await page.getByLabel('Cursor <CLI>').check();
+    const card = page.locator('.client-card', { hasText: 'Cursor <CLI>' });
+    assert.equal(await card.locator('.note code').innerText(), 'cursor --help');
+    assert.ok((await card.locator('.note').innerText()).includes('查看 & <b>这不是粗体</b>'));
+    assert.equal(await card.locator('b').count(), 0, 'a text of a record is never markup');
+    await page.locator('#model').waitFor();
+    await button(page, '下一步').click();
+    await button(page, '备份并写入').click();
+    await page.getByRole('heading', { name: '配置完成' }).waitFor();
+    assert.ok(
+      (await bodyText(page)).includes(
+        '请把已经打开的 Cursor（编辑器） 关掉再重新打开，新配置才会生效；终端窗口也要重新打开；桌面版要连右下角托盘图标一起退出。',
+      ),
+    );
+    assert.deepEqual(await page.locator('.usage > li strong').allInnerTexts(), ['Cursor']);
+    assert.equal(await page.locator('.usage > li code').innerText(), 'cursor');
+    await page.getByRole('button', { name: '查看 Cursor 使用说明' }).click();
+    await page.waitForTimeout(50);
+    assert.deepEqual(
+      m.calls.filter(([n]) => n === 'OpenURL').map(([, a]) => a),
+      [['https://example.test/cursor']],
+    );
+    assert.deepEqual(m.calls.find(([n]) => n === 'Prepare')[1][0], ['cursor']);
+    await m.context.close();
+  });
+
   test('restore asks first, toasts, follows "more", and shows the result; restart keeps the key', async () => {
     let more = true;
     const m = await open({ Restore: () => v.restored(more) });

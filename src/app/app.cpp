@@ -1,6 +1,7 @@
 #include "app/app.hpp"
 
 #include "api/key_text.hpp"
+#include "app/names.hpp"
 #include "apply/backup.hpp"
 #include "core/settings.hpp"
 #include "version/check.hpp"
@@ -69,12 +70,11 @@ InitInfo App::Init() {
   InitInfo info;
   info.version = core::GetSettings().version;
   info.keysPageURL = core::GetSettings().keyPageURL;
-  info.geminiHelpURL = core::GetSettings().geminiHelpURL;
-  info.antigravityHelpURL = core::GetSettings().antigravityHelpURL;
   if (envErr_) info.homeError = apply::NoHomeMessage(*envErr_);
   info.clipboardKey = ReadClipboardKey();
   info.hasBackup = HasBackup();
   info.userEnv = !envErr_ && env_.UserEnv != nullptr;
+  info.clients = clientViews(core::GetSettings());
   info.update = version::Check(context(), caps_.updateHTTP, caps_.updateURL, core::GetSettings().version);
   return info;
 }

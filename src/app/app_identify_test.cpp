@@ -7,6 +7,7 @@
 
 #include "app/app_fixture_test.hpp"
 #include "app/operations.hpp"
+#include "clients/table.hpp"
 
 namespace app {
 namespace {
@@ -24,8 +25,7 @@ TEST(AppInit, AnswersWithoutIdentification) {
   InitInfo info = f.A().Init();
   EXPECT_EQ(info.version, "0.1.7");
   EXPECT_EQ(info.keysPageURL, "https://quelto.com/keys");
-  EXPECT_EQ(info.geminiHelpURL, "https://quelto.com/models/gemini");
-  EXPECT_EQ(info.antigravityHelpURL, "https://quelto.com/models/antigravity");
+  EXPECT_EQ(info.clients.size(), clients::All().size()) << "every client's record for the page";
   EXPECT_EQ(info.clipboardKey, kKey);
   EXPECT_FALSE(info.hasBackup);
   EXPECT_EQ(info.homeError, "");

@@ -113,9 +113,14 @@ TEST_F(Operations, FailuresStillCarryEveryKeyAndEmptyLists) {
 TEST_F(Operations, AWholePassInJSON) {
   f.clipboard = kKey;
   json init = ok("Init");
-  EXPECT_EQ(keysOf(init),
-            (std::set<std::string>{"version", "keysPageURL", "geminiHelpURL", "antigravityHelpURL",
-                                   "clipboardKey", "hasBackup", "homeError", "update", "userEnv"}));
+  EXPECT_EQ(keysOf(init), (std::set<std::string>{"version", "keysPageURL", "clipboardKey", "hasBackup",
+                                                 "homeError", "update", "userEnv", "clients"}));
+  ASSERT_FALSE(init["clients"].empty());
+  EXPECT_EQ(keysOf(init["clients"][0]),
+            (std::set<std::string>{"id", "name", "finishName", "takesGeminiModel", "trayApp", "userEnv",
+                                   "upgradeHint", "note", "noUserEnvNote", "modelHint", "usageName", "usage",
+                                   "helpLabel", "helpURL", "groups"}));
+  EXPECT_EQ(keysOf(init["clients"][0]["groups"][0]), (std::set<std::string>{"group", "note", "finishNote"}));
   EXPECT_EQ(init["clipboardKey"], kKey);
   EXPECT_EQ(keysOf(init["update"]), (std::set<std::string>{"available", "latest", "download_url", "notes"}));
   EXPECT_EQ(ok("ReadClipboardKey"), kKey);

@@ -12,18 +12,57 @@
 
 namespace app {
 
+/// What offering a client in one group means for the page (ClientView).
+struct ClientGroupView {
+  std::string group;
+  /// The card's note and the finish page's warning when the group's
+  /// configuration replaces the client's own; empty otherwise.
+  std::string note;
+  std::string finishNote;
+};
+
+/// One client as the page shows it whatever the key, from the client table:
+/// its names, the texts of its card and of its finish-page note, and the
+/// facts the page acts on. Texts mark code with backticks, their only
+/// markup; the page escapes everything else.
+struct ClientView {
+  std::string id;
+  std::string name;
+  /// Its name in the finish page's reminder to reopen it.
+  std::string finishName;
+  /// A Gemini key's default model goes into its files.
+  bool takesGeminiModel = false;
+  /// It has a desktop app, to be quit from the tray icon too.
+  bool trayApp = false;
+  /// It is configured through user environment variables.
+  bool userEnv = false;
+  /// The Codex version check's desktop hint goes with its usage note.
+  bool upgradeHint = false;
+  std::string note;
+  /// The card's note instead where user variables cannot be written.
+  std::string noUserEnvNote;
+  /// The model section's hint while no picked client takes the model.
+  std::string modelHint;
+  /// The finish page's usage note: a bold name, the text, and a link to the
+  /// service's usage page (label and address; both empty when none).
+  std::string usageName;
+  std::string usage;
+  std::string helpLabel;
+  std::string helpURL;
+  std::vector<ClientGroupView> groups;
+};
+
 struct InitInfo {
   std::string version;
   std::string keysPageURL;
-  /// The usage pages the finish page links to.
-  std::string geminiHelpURL;
-  std::string antigravityHelpURL;
   std::string clipboardKey;
   bool hasBackup = false;
   std::string homeError;
   version::Update update;
   /// User environment variables can be written here (a store exists).
   bool userEnv = false;
+  /// Every client, in the order the program lists them.
+  std::vector<ClientView> clients;
 };
 
 struct LineView {
@@ -139,6 +178,8 @@ struct ChangeDiffView {
   bool cut = false;
 };
 
+void to_json(nlohmann::json& j, const ClientGroupView& v);
+void to_json(nlohmann::json& j, const ClientView& v);
 void to_json(nlohmann::json& j, const InitInfo& v);
 void to_json(nlohmann::json& j, const LineView& v);
 void to_json(nlohmann::json& j, const ProbeView& v);

@@ -4,16 +4,32 @@
 
 namespace app {
 
+void to_json(nlohmann::json& j, const ClientGroupView& v) {
+  j = {{"group", v.group}, {"note", v.note}, {"finishNote", v.finishNote}};
+}
+
+void to_json(nlohmann::json& j, const ClientView& v) {
+  j = {{"id", v.id},
+       {"name", v.name},
+       {"finishName", v.finishName},
+       {"takesGeminiModel", v.takesGeminiModel},
+       {"trayApp", v.trayApp},
+       {"userEnv", v.userEnv},
+       {"upgradeHint", v.upgradeHint},
+       {"note", v.note},
+       {"noUserEnvNote", v.noUserEnvNote},
+       {"modelHint", v.modelHint},
+       {"usageName", v.usageName},
+       {"usage", v.usage},
+       {"helpLabel", v.helpLabel},
+       {"helpURL", v.helpURL},
+       {"groups", v.groups}};
+}
+
 void to_json(nlohmann::json& j, const InitInfo& v) {
-  j = {{"version", v.version},
-       {"keysPageURL", v.keysPageURL},
-       {"geminiHelpURL", v.geminiHelpURL},
-       {"antigravityHelpURL", v.antigravityHelpURL},
-       {"clipboardKey", v.clipboardKey},
-       {"hasBackup", v.hasBackup},
-       {"homeError", v.homeError},
-       {"update", v.update},
-       {"userEnv", v.userEnv}};
+  j = {{"version", v.version},     {"keysPageURL", v.keysPageURL}, {"clipboardKey", v.clipboardKey},
+       {"hasBackup", v.hasBackup}, {"homeError", v.homeError},     {"update", v.update},
+       {"userEnv", v.userEnv},     {"clients", v.clients}};
 }
 
 void to_json(nlohmann::json& j, const LineView& v) {

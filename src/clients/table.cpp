@@ -12,7 +12,11 @@ constexpr std::string_view kOpenAIGroup = "openai";
 constexpr std::string_view kAnthropicGroup = "anthropic";
 constexpr std::string_view kGeminiGroup = "gemini";
 
-constexpr Offer kCodexOffers[] = {{kOpenAIGroup, 0}, {kGeminiGroup, 2}};
+constexpr Offer kCodexOffers[] = {
+    {kOpenAIGroup, 0},
+    {kGeminiGroup, 2,
+     "Codex 现在的配置会被替换成这个 Key 的 Gemini 配置；原配置先备份，可以随时「恢复原配置」。",
+     "Codex 原来的配置已经换成这个 Key 的 Gemini 配置，需要时可以「恢复原配置」。"}};
 constexpr Offer kClaudeOffers[] = {{kAnthropicGroup, 0}};
 constexpr Offer kDesktopOffers[] = {{kAnthropicGroup, 1}};
 constexpr Offer kGeminiOffers[] = {{kGeminiGroup, 0}};
@@ -40,7 +44,12 @@ constexpr std::array<Client, 6> kTable = {{
      .FolderVariable = "CODEX_HOME",
      .EnvOverrides = kCodexOverrides,
      .PresetKey = "codex",
-     .BlockSignatures = kCodexSignatures},
+     .BlockSignatures = kCodexSignatures,
+     .Page = {.UsageName = "Codex",
+              .Usage = "在开始菜单里找到「ChatGPT」桌面应用，完全退出后重新打开；或者在 PowerShell 里输入 "
+                       "`codex`。桌面应用和命令行共用同一份配置。",
+              .TrayApp = true,
+              .DesktopUpgradeHint = true}},
     {.Id = kClaude,
      .Name = "Claude Code",
      .FinishName = "Claude Code",
@@ -48,13 +57,19 @@ constexpr std::array<Client, 6> kTable = {{
      .Folder = ".claude",
      .FolderVariable = "CLAUDE_CONFIG_DIR",
      .PresetKey = "claude_code",
-     .BlockSignatures = kClaudeSignatures},
+     .BlockSignatures = kClaudeSignatures,
+     .Page = {.UsageName = "Claude Code",
+              .Usage = "在项目文件夹里打开 PowerShell，输入 `claude`，不需要登录 Anthropic 账号。"}},
     {.Id = kDesktop,
      .Name = "Claude 桌面版",
      .FinishName = "Claude 桌面版",
      .Offers = kDesktopOffers,
      .PresetKey = "claude_code",
-     .BlockSignatures = kClaudeSignatures},
+     .BlockSignatures = kClaudeSignatures,
+     .Page = {.UsageName = "Claude 桌面版",
+              .Usage = "重新打开后会进入第三方服务模式，显示 quelto "
+                       "的配置，不需要登录。「恢复原配置」后回到官方登录。",
+              .TrayApp = true}},
     {.Id = kGemini,
      .Name = "Gemini CLI",
      .FinishName = "Gemini CLI",
@@ -65,21 +80,39 @@ constexpr std::array<Client, 6> kTable = {{
      .FolderVariableIsHome = true,
      .EnvOverrides = kGeminiOverrides,
      .PresetKey = "gemini_cli",
-     .BlockSignatures = kGeminiSignatures},
+     .BlockSignatures = kGeminiSignatures,
+     .Page = {.UsageName = "Gemini CLI",
+              .Usage =
+                  "重新打开终端，输入 `gemini`。问是否信任文件夹时选 `Trust folder`，否则这些设置不生效。"
+                  "项目文件夹里自己的 `.env` 文件会盖过这些设置。",
+              .HelpLabel = "查看 Gemini CLI 使用说明"}},
     {.Id = kAntigravity,
      .Name = "Antigravity (agy)",
      .FinishName = "Antigravity（终端版 agy 与桌面端）",
      .Offers = kAntigravityOffers,
      .Folder = ".gemini/antigravity-cli",
      .PresetKey = "antigravity",
-     .BlockSignatures = kAntigravitySignatures},
+     .BlockSignatures = kAntigravitySignatures,
+     .UserEnv = true,
+     .Page = {.CardNote = "终端版 agy 和桌面端共用这份设置：写入 Windows 用户环境变量，地址是不带 `/v1` "
+                          "的根地址。对话里用 `/effort` 切换思考强度。",
+              .NoUserEnvNote = "这台电脑上不能写入用户环境变量（只有 Windows 上可以），所以这里配置不了 "
+                               "Antigravity：选上也只会列出要设置的内容，不会写入。",
+              .ModelHint =
+                  "Antigravity 在对话里用 `/model` 选模型、用 `/effort` 调思考强度，所以这里不写默认模型。",
+              .UsageName = "Antigravity",
+              .Usage = "重新打开终端输入 `agy`，或者重启桌面端。对话里用 `/model` 换模型，用 `/effort` "
+                       "调思考强度（low / medium / high / xhigh）。",
+              .HelpLabel = "查看 Antigravity 使用说明",
+              .TrayApp = true}},
     {.Id = kPi,
      .Name = "pi",
      .FinishName = "pi",
      .Offers = kPiOffers,
      .TakesGeminiModel = true,
      .Folder = ".pi/agent",
-     .FolderVariable = "PI_CODING_AGENT_DIR"},
+     .FolderVariable = "PI_CODING_AGENT_DIR",
+     .Page = {.UsageName = "pi", .Usage = "重新打开终端，输入 `pi`，用 `/model` 切换模型。"}},
 }};
 
 }  // namespace

@@ -30,6 +30,35 @@ inline constexpr std::string_view kPi = "pi";
 struct Offer {
   std::string_view Group;
   int Place = 0;
+  /// When the group's configuration replaces the client's own (a Gemini key
+  /// turns Codex to Gemini models): the wizard's note on its card, and its
+  /// finish-page warning once a file that was there has been replaced.
+  std::string_view CardNote{};
+  std::string_view FinishNote{};
+};
+
+/// What the wizard page says about a client and the facts it acts on. Texts
+/// mark code with backticks (`codex`), the only markup they carry.
+struct PageTexts {
+  /// The note on its card in the step that picks clients.
+  std::string_view CardNote{};
+  /// The card's note instead, where user variables cannot be written (for
+  /// a client configured through them).
+  std::string_view NoUserEnvNote{};
+  /// The model section's hint while no picked client takes the default
+  /// model, for a client that picks its model itself.
+  std::string_view ModelHint{};
+  /// The finish page's usage note: its bold name and its text.
+  std::string_view UsageName{};
+  std::string_view Usage{};
+  /// The label of the link to the service's page on using it; empty when
+  /// it has none.
+  std::string_view HelpLabel{};
+  /// It has a desktop app, which must be quit from the tray icon too.
+  bool TrayApp = false;
+  /// The Codex version check's hint to update the desktop app goes with its
+  /// usage note.
+  bool DesktopUpgradeHint = false;
 };
 
 struct Client {
@@ -60,6 +89,10 @@ struct Client {
   std::string_view PresetKey{};
   /// The texts an entry of the service's block-list is matched against.
   std::span<const std::string_view> BlockSignatures{};
+  /// It is configured through user environment variables, which only some
+  /// systems let the program write.
+  bool UserEnv = false;
+  PageTexts Page{};
 };
 
 /// Every client, in the order the program lists them.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -45,6 +46,22 @@ TEST(ClientTable, IdentifiersAreUniqueAndEachGroupsPlacesAreDense) {
     EXPECT_EQ(static_cast<int>(taken.size()), counts[group]) << group;
     EXPECT_EQ(*taken.begin(), 0) << group;
     EXPECT_EQ(*taken.rbegin(), counts[group] - 1) << group;
+  }
+}
+
+// The page shows the text between two backticks as code: one left open
+// would turn the rest of the note into code.
+TEST(ClientTable, PageTextsCloseEveryCodeSpan) {
+  for (const Client& c : All()) {
+    std::vector<std::string_view> texts = {c.Page.CardNote,  c.Page.NoUserEnvNote, c.Page.ModelHint,
+                                           c.Page.UsageName, c.Page.Usage,         c.Page.HelpLabel};
+    for (const Offer& o : c.Offers) {
+      texts.push_back(o.CardNote);
+      texts.push_back(o.FinishNote);
+    }
+    for (std::string_view t : texts) EXPECT_EQ(std::ranges::count(t, '`') % 2, 0) << c.Id << ": " << t;
+    // The finish page's usage note opens with this name.
+    EXPECT_FALSE(c.Page.UsageName.empty()) << c.Id;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "clients/table.hpp"
 #include "detect/download_links.hpp"
 
 namespace detect {
@@ -88,6 +89,18 @@ TEST(ClientTable, EveryClientHasItsNameLinkAndTip) {
     EXPECT_FALSE(c.Installed);
   }
   EXPECT_EQ(NewClientInfo("other").Name, "");
+  EXPECT_EQ(NewClientInfo("other").InstallTip, "");
+}
+
+// A client of the table without install help, or a tip whose placeholder
+// was misspelt, would show the user an empty or a broken tip.
+TEST(ClientTable, EveryClientOfTheTableHasACompleteTip) {
+  for (const clients::Client& t : clients::All()) {
+    ClientInfo c = NewClientInfo(t.Id);
+    EXPECT_TRUE(c.InstallURL.starts_with("https://")) << t.Id;
+    EXPECT_FALSE(c.InstallTip.empty()) << t.Id;
+    EXPECT_EQ(c.InstallTip.find_first_of("{}"), std::string::npos) << t.Id << ": " << c.InstallTip;
+  }
 }
 
 }  // namespace

@@ -1,18 +1,45 @@
 // Views as the program sends them to the page, for the mock-driven suite.
+import fs from 'node:fs';
+import path from 'node:path';
+import { repoRoot } from './browser.mjs';
+
 export const KEY = 'sk-demo-0123456789abcdef';
 export const MASKED = 'sk-dem******cdef';
 
+// The program's records of every client, as Init sends them (written and
+// checked by the App suite's test ClientViews.TheJSONThePageTestsRead).
+export const CLIENTS = JSON.parse(
+  fs.readFileSync(path.join(repoRoot, 'src', 'app', 'testdata', 'client_views.json'), 'utf8'),
+);
+const HELP_URLS = {
+  geminiHelpURL: 'https://quelto.com/models/gemini',
+  antigravityHelpURL: 'https://quelto.com/models/antigravity',
+};
+const nameOf = (id) => (CLIENTS.find((c) => c.id === id) || {}).name;
+
+// init({ geminiHelpURL }) stands for a program whose usage page is another:
+// the records that link the default page link that one.
 export function init(over = {}) {
+  const { geminiHelpURL, antigravityHelpURL, ...rest } = over;
+  const moved = {
+    ...HELP_URLS,
+    ...(geminiHelpURL && { geminiHelpURL }),
+    ...(antigravityHelpURL && { antigravityHelpURL }),
+  };
+  const clients = CLIENTS.map((c) => {
+    const key = Object.keys(HELP_URLS).find((k) => HELP_URLS[k] === c.helpURL);
+    return key ? { ...c, helpURL: moved[key] } : c;
+  });
   return {
     version: '0.1.7',
     keysPageURL: 'https://quelto.com/keys',
-    geminiHelpURL: 'https://quelto.com/models/gemini',
-    antigravityHelpURL: 'https://quelto.com/models/antigravity',
     clipboardKey: '',
     hasBackup: false,
     homeError: '',
     update: { available: false, latest: '', download_url: '', notes: '' },
-    ...over,
+    userEnv: true,
+    clients,
+    ...rest,
   };
 }
 
@@ -40,14 +67,6 @@ const cnPlus = {
 
 export function identity(platform, clients, over = {}) {
   const groups = { openai: 'GPT 分组', anthropic: 'Claude 分组', gemini: 'Gemini 分组' };
-  const names = {
-    codex: 'Codex',
-    claude: 'Claude Code',
-    desktop: 'Claude 桌面版',
-    gemini: 'Gemini CLI',
-    antigravity: 'Antigravity (agy)',
-    pi: 'pi',
-  };
   const group = groups[platform] || '';
   return {
     ok: true,
@@ -59,11 +78,9 @@ export function identity(platform, clients, over = {}) {
     platform,
     modelCount: 2,
     balance: '剩余 $12.50',
-    clients: clients.map((id) => ({ id, name: names[id] })),
+    clients: clients.map((id) => ({ id, name: nameOf(id) })),
     group,
-    groupText: clients.length
-      ? `${group} → ${clients.map((id) => names[id]).join(' / ')}`
-      : '暂不支持一键配置',
+    groupText: clients.length ? `${group} → ${clients.map(nameOf).join(' / ')}` : '暂不支持一键配置',
     unsupportedReason: '',
     warnings: [],
     probes: [],

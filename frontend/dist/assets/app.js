@@ -8,8 +8,6 @@
 
   // Used when Init has not answered (yet).
   const KEYS_PAGE_URL = 'https://quelto.com/keys';
-  const GEMINI_HELP_URL = 'https://quelto.com/models/gemini';
-  const ANTIGRAVITY_HELP_URL = 'https://quelto.com/models/antigravity';
   const KEY_PREFIX = 'sk-';
   const TOAST_MS = 2500;
   // How long the controls of a newly shown panel ignore presses: the second
@@ -21,15 +19,6 @@
     default: '平时开着代理（梯子）的选这个',
     cn: '不开代理（梯子）也能稳定连接',
   };
-  // Finish-page names of the clients to reopen, in this order.
-  const REOPEN_NAMES = [
-    ['codex', 'Codex（桌面应用和命令行）'],
-    ['claude', 'Claude Code'],
-    ['desktop', 'Claude 桌面版'],
-    ['gemini', 'Gemini CLI'],
-    ['antigravity', 'Antigravity（终端版 agy 与桌面端）'],
-    ['pi', 'pi'],
-  ];
 
   const state = {
     step: 1,
@@ -86,6 +75,15 @@
       .map((part, i) => (i % 2 ? `${esc(part)}<wbr>` : part ? `<span class="seg">${esc(part)}</span>` : ''))
       .join('');
     return `<code class="path">${html}</code>`;
+  }
+
+  // A text of the program's client records: the parts between backticks
+  // are code; everything is escaped.
+  function codeText(text) {
+    return String(text === null || text === undefined ? '' : text)
+      .split('`')
+      .map((part, i) => (i % 2 ? `<code>${esc(part)}</code>` : esc(part)))
+      .join('');
   }
 
   // Views may send an empty list as null.
@@ -169,6 +167,27 @@
 
   function clientInfo(id) {
     return state.clients.find((c) => c && c.id === id) || null;
+  }
+
+  // The program's records of every client (Init), in the order it lists
+  // them: what the page says about each client and the facts it acts on.
+  function clientRecords() {
+    return list(state.init && state.init.clients).filter((r) => r && r.id);
+  }
+
+  // Until Init has answered, a client of the key is known by its name alone.
+  function clientRecord(id) {
+    const r = clientRecords().find((x) => x.id === id);
+    if (r) return r;
+    const option = list(state.identity && state.identity.clients).find((c) => c && c.id === id);
+    return { id: id, name: option ? option.name : id };
+  }
+
+  // What offering the client in this key's group means (the record's entry
+  // for the group).
+  function groupRecord(id) {
+    const platform = state.identity && state.identity.platform;
+    return list(clientRecord(id).groups).find((g) => g && g.group === platform) || {};
   }
 
   function lineByKey(key) {
@@ -310,13 +329,15 @@
   }
 
   // Which clients start ticked: the only one; else what is installed (for a
-  // Gemini key never Codex, whose present setup it would replace).
+  // Gemini key never Codex, whose present setup it would replace). This
+  // choice is the page's own (the program only checks what is picked), so
+  // it names the clients it weighs.
   function preselect(clients) {
     let ids = supportedIds();
     if (ids.length === 1) return ids.slice();
-    // Antigravity is configured through user variables: never ticked where
-    // they cannot be written.
-    if (!userEnvWritable()) ids = ids.filter((id) => id !== 'antigravity');
+    // A client configured through user variables is never ticked where they
+    // cannot be written.
+    if (!userEnvWritable()) ids = ids.filter((id) => !clientRecord(id).userEnv);
     const installed = (id) => clients.some((c) => c && c.id === id && c.installed);
     if (isGemini()) {
       let picked = ids.filter((id) => id !== 'codex' && installed(id));
@@ -724,12 +745,14 @@ ${actionsRow(button('identify', '下一步', { primary: true }))}`;
     );
   }
 
-  function clientStatus(info) {
+  // `name`: the client's display name.
+  function clientStatus(info, name) {
     if (state.detectError) return '<span class="tag muted">没能检测是否已安装</span>';
     if (info && info.installed) {
+      // The forms found (Codex's desktop app and command line), each a tag.
       const kinds = list(info.kinds);
       if (kinds.length)
-        return kinds.map((k) => `<span class="tag ok">已检测到 Codex ${esc(k)}</span>`).join(' ');
+        return kinds.map((k) => `<span class="tag ok">已检测到 ${esc(name)} ${esc(k)}</span>`).join(' ');
       return `<span class="tag ok">已安装${info.version ? ' ' + esc(info.version) : ''}</span>`;
     }
     return '<span class="tag muted">没有自动找到（不影响配置，装好就能用）</span>';
@@ -749,8 +772,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
 
   function modelSection() {
     if (!isGemini()) return '';
-    const picked = state.picked;
-    if (picked.includes('gemini') || picked.includes('codex') || picked.includes('pi')) {
+    if (state.picked.some((id) => clientRecord(id).takesGeminiModel)) {
       const rec = state.identity.geminiDefault;
       const options = list(state.identity.geminiModels)
         .map(
@@ -762,20 +784,24 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
 <select id="model"${state.busy ? ' disabled' : ''}>${options}</select>
 <p class="hint">以后想换模型，重新运行本程序，或者启动客户端时用模型参数指定（例如 <code>gemini -m 模型名</code>）。</p>`;
     }
-    return '<p class="hint">Antigravity 在对话里用 <code>/model</code> 选模型、用 <code>/effort</code> 调思考强度，所以这里不写默认模型。</p>';
+    // No default model is written: the clients of the key that pick their
+    // model themselves say how.
+    return supportedIds()
+      .map((id) => clientRecord(id).modelHint)
+      .filter(Boolean)
+      .map((hint) => `<p class="hint">${codeText(hint)}</p>`)
+      .join('');
   }
 
   function clientNote(id) {
-    if (id === 'antigravity' && !userEnvWritable()) {
-      return '<p class="note warn-note">这台电脑上不能写入用户环境变量（只有 Windows 上可以），所以这里配置不了 Antigravity：选上也只会列出要设置的内容，不会写入。</p>';
+    const r = clientRecord(id);
+    if (r.userEnv && !userEnvWritable() && r.noUserEnvNote) {
+      return `<p class="note warn-note">${codeText(r.noUserEnvNote)}</p>`;
     }
-    if (id === 'antigravity') {
-      return '<p class="note">终端版 agy 和桌面端共用这份设置：写入 Windows 用户环境变量，地址是不带 <code>/v1</code> 的根地址。对话里用 <code>/effort</code> 切换思考强度。</p>';
-    }
-    if (id === 'codex' && isGemini()) {
-      return '<p class="note">Codex 现在的配置会被替换成这个 Key 的 Gemini 配置；原配置先备份，可以随时「恢复原配置」。</p>';
-    }
-    return '';
+    return [r.note, groupRecord(id).note]
+      .filter(Boolean)
+      .map((note) => `<p class="note">${codeText(note)}</p>`)
+      .join('');
   }
 
   function renderStep3() {
@@ -804,7 +830,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
         heading('第 3 步：将为你配置 ' + c.name) +
         `<p>这个 Key 是 ${esc(view.group)}，将为你配置 <strong>${esc(c.name)}</strong>。</p>` +
         failed +
-        `<div class="client-single"><div class="client-status">${clientStatus(info)}</div>${installHelp(info, c.name)}</div>` +
+        `<div class="client-single"><div class="client-status">${clientStatus(info, c.name)}</div>${installHelp(info, c.name)}</div>` +
         modelSection() +
         pageError() +
         buttons
@@ -817,7 +843,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
         const box = `<input type="checkbox" id="pick-${esc(c.id)}" data-pick="${esc(c.id)}"${on ? ' checked' : ''}${state.busy ? ' disabled' : ''}>`;
         return `<div class="client-card${on ? ' chosen' : ''}">
   <div class="client-head">${box}<label for="pick-${esc(c.id)}" class="client-name">${esc(c.name)}</label></div>
-  <div class="client-status">${clientStatus(info)}</div>
+  <div class="client-status">${clientStatus(info, c.name)}</div>
   ${clientNote(c.id)}${installHelp(info, c.name)}
 </div>`;
       })
@@ -889,7 +915,7 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
 
   // A skipped variable the user may set by hand gets a copy button.
   function copyButton(c, i) {
-    if (c.client !== 'antigravity' || c.mode !== 'skip') return '';
+    if (!clientRecord(c.client).userEnv || c.mode !== 'skip') return '';
     return ' ' + button('copy-change', '复制', { link: true, index: i, always: true });
   }
 
@@ -972,47 +998,20 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     );
   }
 
+  // The finish page's note on using a configured client.
   function usageNote(id, p) {
-    switch (id) {
-      case 'codex': {
-        let html =
-          '<strong>Codex</strong>：在开始菜单里找到「ChatGPT」桌面应用，完全退出后重新打开；或者在 PowerShell 里输入 <code>codex</code>。桌面应用和命令行共用同一份配置。';
-        if (p.codexDesktopUpgradeHint && !p.codexVersionWarning) {
-          html += ` ${esc(p.codexDesktopUpgradeHint)}`;
-          if (p.codexStoreURL)
-            html += ' ' + button('open', '打开微软商店', { link: true, url: p.codexStoreURL, always: true });
-        }
-        return html;
-      }
-      case 'claude':
-        return '<strong>Claude Code</strong>：在项目文件夹里打开 PowerShell，输入 <code>claude</code>，不需要登录 Anthropic 账号。';
-      case 'desktop':
-        return '<strong>Claude 桌面版</strong>：重新打开后会进入第三方服务模式，显示 quelto 的配置，不需要登录。「恢复原配置」后回到官方登录。';
-      case 'antigravity':
-        return (
-          '<strong>Antigravity</strong>：重新打开终端输入 <code>agy</code>，或者重启桌面端。对话里用 <code>/model</code> 换模型，用 <code>/effort</code> 调思考强度（low / medium / high / xhigh）。' +
-          ' ' +
-          button('open', '查看 Antigravity 使用说明', {
-            link: true,
-            url: initURL('antigravityHelpURL', ANTIGRAVITY_HELP_URL),
-            always: true,
-          })
-        );
-      case 'gemini':
-        return (
-          '<strong>Gemini CLI</strong>：重新打开终端，输入 <code>gemini</code>。问是否信任文件夹时选 <code>Trust folder</code>，否则这些设置不生效。项目文件夹里自己的 <code>.env</code> 文件会盖过这些设置。' +
-          ' ' +
-          button('open', '查看 Gemini CLI 使用说明', {
-            link: true,
-            url: initURL('geminiHelpURL', GEMINI_HELP_URL),
-            always: true,
-          })
-        );
-      case 'pi':
-        return '<strong>pi</strong>：重新打开终端，输入 <code>pi</code>，用 <code>/model</code> 切换模型。';
-      default:
-        return '';
+    const r = clientRecord(id);
+    if (!r.usage) return '';
+    let html = `<strong>${esc(r.usageName || r.name)}</strong>：${codeText(r.usage)}`;
+    if (r.upgradeHint && p.codexDesktopUpgradeHint && !p.codexVersionWarning) {
+      html += ` ${esc(p.codexDesktopUpgradeHint)}`;
+      if (p.codexStoreURL)
+        html += ' ' + button('open', '打开微软商店', { link: true, url: p.codexStoreURL, always: true });
     }
+    if (r.helpLabel && r.helpURL) {
+      html += ' ' + button('open', r.helpLabel, { link: true, url: r.helpURL, always: true });
+    }
+    return html;
   }
 
   // What the write did for the picked clients: the changes that left a
@@ -1021,7 +1020,8 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
   function outcome(p, a) {
     const written = new Set(list(a.written));
     const changes = list(p.changes);
-    const ids = REOPEN_NAMES.map(([id]) => id);
+    const ids = clientRecords().map((r) => r.id);
+    for (const id of supportedIds()) if (!ids.includes(id)) ids.push(id);
     const own = (id) => changes.filter((c) => c.client === id);
     return {
       missed: changes.filter((c) => c.mode === 'skip' || (writes(c) && !written.has(c.path))),
@@ -1045,13 +1045,13 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
   function finishWarnings(p, touched) {
     const changes = list(p.changes).filter((c) => touched.includes(c.client) && writes(c));
     const out = [];
-    // Only a Codex file that was there before can have been replaced: a
-    // created one had no previous configuration to restore.
-    const replacedCodex = changes.some(
-      (c) => c.client === 'codex' && (c.mode === 'merge' || c.mode === 'replace'),
-    );
-    if (isGemini() && replacedCodex) {
-      out.push('Codex 原来的配置已经换成这个 Key 的 Gemini 配置，需要时可以「恢复原配置」。');
+    // A client whose own configuration the group's replaces: only a file
+    // that was there before can have been replaced (a created one had no
+    // previous configuration to restore).
+    for (const id of touched) {
+      const note = groupRecord(id).finishNote;
+      const replaced = changes.some((c) => c.client === id && (c.mode === 'merge' || c.mode === 'replace'));
+      if (note && replaced) out.push(note);
     }
     if (changes.some((c) => list(c.notes).some((n) => String(n).includes('ChatGPT')))) {
       out.push('Codex 原来的 ChatGPT 登录已经换成 quelto 的 Key，需要时可以「恢复原配置」找回。');
@@ -1122,17 +1122,21 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     if (p.model) rows.push(['默认模型', `<code>${esc(p.model)}</code>`]);
 
     const o = outcome(p, a);
-    const reopen = REOPEN_NAMES.filter(([id]) => o.touched.includes(id));
-    const desktopish = reopen.some(([id]) => id === 'codex' || id === 'desktop' || id === 'antigravity');
+    const reopen = o.touched.map(clientRecord);
+    const desktopish = reopen.some((r) => r.trayApp);
     const reopenBox = reopen.length
       ? alertBox(
           'info',
-          `请把已经打开的 ${esc(reopen.map(([, n]) => n).join('、'))} 关掉再重新打开，新配置才会生效；${
+          `请把已经打开的 ${esc(reopen.map((r) => r.finishName || r.name).join('、'))} 关掉再重新打开，新配置才会生效；${
             desktopish ? '终端窗口也要重新打开；桌面版要连右下角托盘图标一起退出' : '终端窗口也要重新打开'
           }。`,
         )
       : '';
-    const notes = o.configured.map((id) => `<li>${usageNote(id, p)}</li>`).join('');
+    const notes = o.configured
+      .map((id) => usageNote(id, p))
+      .filter(Boolean)
+      .map((html) => `<li>${html}</li>`)
+      .join('');
     let title = '配置完成';
     if (o.missed.length) title = o.configured.length ? '部分配置完成' : '没有配置好';
 
