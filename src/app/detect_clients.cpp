@@ -2,6 +2,7 @@
 // applications before writing or restoring.
 #include "app/app.hpp"
 #include "app/names.hpp"
+#include "clients/table.hpp"
 #include "core/text.hpp"
 #include "detect/detect.hpp"
 
@@ -12,16 +13,17 @@ std::vector<detect::ClientInfo> App::DetectClients() {
   // lock, so a newer Identify may start meanwhile.
   const detect::Env de = detectEnv();
   std::vector<detect::ClientInfo> list =
-      detect::Detect(de, env_.CodexDir(), env_.ClaudeDir(), {env_.DesktopDir(), env_.Desktop3pDir()});
+      detect::Detect(de, env_.ClientDir(clients::kCodex), env_.ClientDir(clients::kClaude),
+                     {env_.DesktopDir(), env_.Desktop3pDir()});
   bool gemini = false;
   {
     std::lock_guard lock(mu_);
     gemini = identity_ && identity_->Platform == gen::kGemini;
   }
   if (gemini) {
-    list.push_back(detect::DetectGemini(de, env_.GeminiDir()));
-    list.push_back(detect::DetectAntigravity(de, env_.AntigravityDir()));
-    list.push_back(detect::DetectPi(de, env_.PiDir()));
+    list.push_back(detect::DetectGemini(de, env_.ClientDir(clients::kGemini)));
+    list.push_back(detect::DetectAntigravity(de, env_.ClientDir(clients::kAntigravity)));
+    list.push_back(detect::DetectPi(de, env_.ClientDir(clients::kPi)));
   }
   std::lock_guard lock(mu_);
   clients_ = list;
