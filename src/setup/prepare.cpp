@@ -108,6 +108,7 @@ struct Generator {
   GenerateResult (*Generate)(const Generation&) = nullptr;
 };
 
+// One generator per client; Prepare calls them in the table's order.
 constexpr Generator kGenerators[] = {
     {clients::kCodex, generateCodex},
     {clients::kClaude, [](const Generation& g) -> GenerateResult { return gen::GenerateClaude(g.In); }},
@@ -153,6 +154,7 @@ core::Result<Prepared> Prepare(const core::Context& ctx, const api::Client* clie
   for (const clients::Client& row : clients::All()) {
     if (!choice.Has(row.Id)) continue;
     const Generator* g = generatorOf(row.Id);
+    // A client of the table that nothing generates yet cannot be set up.
     if (g == nullptr) return core::Fail(std::string(kUnsupportedGroup));
     auto output = g->Generate(generation);
     if (!output) return core::Fail(output.error());
