@@ -10,19 +10,15 @@ namespace app {
 std::vector<detect::ClientInfo> App::DetectClients() {
   // Detection starts programs and may take seconds: it runs without the
   // lock, so a newer Identify may start meanwhile.
-  const detect::Env de = detectEnv();
-  std::vector<detect::ClientInfo> list =
-      detect::Detect(de, env_.CodexDir(), env_.ClaudeDir(), {env_.DesktopDir(), env_.Desktop3pDir()});
-  bool gemini = false;
-  {
+  detect::Folders folders;
+  folders.Of = [this](std::string_view id) { return env_.ClientDir(id); };
+  folders.Desktop = {env_.DesktopDir(), env_.Desktop3pDir()};
+  // Reading the key's group waits for an Identify in progress.
+  auto gemini = [this] {
     std::lock_guard lock(mu_);
-    gemini = identity_ && identity_->Platform == gen::kGemini;
-  }
-  if (gemini) {
-    list.push_back(detect::DetectGemini(de, env_.GeminiDir()));
-    list.push_back(detect::DetectAntigravity(de, env_.AntigravityDir()));
-    list.push_back(detect::DetectPi(de, env_.PiDir()));
-  }
+    return identity_ && identity_->Platform == gen::kGemini;
+  };
+  std::vector<detect::ClientInfo> list = detect::DetectClients(detectEnv(), folders, gemini);
   std::lock_guard lock(mu_);
   clients_ = list;
   return list;

@@ -28,10 +28,6 @@ std::string clientDir(const Env& e, const clients::Client& row) {
   return dir;
 }
 
-std::string clientDir(const Env& e, std::string_view id) {
-  return clientDir(e, *clients::Find(id));
-}
-
 // Claude Desktop keeps its data in LocalAppData under "Claude" (normal mode)
 // or "Claude-3p" (gateway mode); other builds use other names beginning with
 // "Claude". Takes the wanted folder when it exists, else the first other
@@ -64,24 +60,26 @@ std::string Env::LocalAppData() const {
   return v.empty() ? join({Home, "AppData", "Local"}) : v;
 }
 
-std::string Env::CodexDir() const {
-  return clientDir(*this, clients::kCodex);
-}
-std::string Env::CodexConfigPath() const {
-  return join({CodexDir(), "config.toml"});
-}
-std::string Env::CodexAuthPath() const {
-  return join({CodexDir(), "auth.json"});
-}
-std::string Env::CodexCatalogPath() const {
-  return join({CodexDir(), "codex-models.json"});
+// Claude Desktop's row has no folder: its folders are picked below the
+// local application data.
+std::string Env::ClientDir(std::string_view id) const {
+  if (id == clients::kDesktop) return DesktopDir();
+  const clients::Client* row = clients::Find(id);
+  return row ? clientDir(*this, *row) : std::string();
 }
 
-std::string Env::ClaudeDir() const {
-  return clientDir(*this, clients::kClaude);
+std::string Env::CodexConfigPath() const {
+  return join({ClientDir(clients::kCodex), "config.toml"});
 }
+std::string Env::CodexAuthPath() const {
+  return join({ClientDir(clients::kCodex), "auth.json"});
+}
+std::string Env::CodexCatalogPath() const {
+  return join({ClientDir(clients::kCodex), "codex-models.json"});
+}
+
 std::string Env::ClaudeSettingsPath() const {
-  return join({ClaudeDir(), "settings.json"});
+  return join({ClientDir(clients::kClaude), "settings.json"});
 }
 
 // By default the state file lies beside the ".claude" folder, not inside it.
@@ -90,29 +88,18 @@ std::string Env::ClaudeStatePath() const {
   return join({v.empty() ? Home : v, ".claude.json"});
 }
 
-// GEMINI_CLI_HOME stands for the home folder, not for the ".gemini" folder.
-std::string Env::GeminiDir() const {
-  return clientDir(*this, clients::kGemini);
-}
 std::string Env::GeminiEnvPath() const {
-  return join({GeminiDir(), ".env"});
+  return join({ClientDir(clients::kGemini), ".env"});
 }
 std::string Env::GeminiSettingsPath() const {
-  return join({GeminiDir(), "settings.json"});
+  return join({ClientDir(clients::kGemini), "settings.json"});
 }
 
-std::string Env::AntigravityDir() const {
-  return clientDir(*this, clients::kAntigravity);
-}
-
-std::string Env::PiDir() const {
-  return clientDir(*this, clients::kPi);
-}
 std::string Env::PiModelsPath() const {
-  return join({PiDir(), "models.json"});
+  return join({ClientDir(clients::kPi), "models.json"});
 }
 std::string Env::PiSettingsPath() const {
-  return join({PiDir(), "settings.json"});
+  return join({ClientDir(clients::kPi), "settings.json"});
 }
 
 std::string Env::DesktopDir() const {
@@ -146,7 +133,7 @@ std::string Env::BackupRoot() const {
 }
 
 bool Env::IsCodexPath(const std::string& path) const {
-  return platform::IsWithin(CodexDir(), path);
+  return platform::IsWithin(ClientDir(clients::kCodex), path);
 }
 
 bool Env::IsDesktopPath(const std::string& path) const {

@@ -33,18 +33,18 @@ struct Env {
   const platform::FileWrites& FileWrites() const;
 
   std::string LocalAppData() const;
-  std::string CodexDir() const;
+  /// The configuration folder of client `id` (clients::kCodex, ...), as its
+  /// table row and the variable that moves it say; Claude Desktop's main
+  /// folder (DesktopDir()) for clients::kDesktop; empty for an unknown
+  /// identifier.
+  std::string ClientDir(std::string_view id) const;
   std::string CodexConfigPath() const;
   std::string CodexAuthPath() const;
   std::string CodexCatalogPath() const;
-  std::string ClaudeDir() const;
   std::string ClaudeSettingsPath() const;
   std::string ClaudeStatePath() const;
-  std::string GeminiDir() const;
   std::string GeminiEnvPath() const;
   std::string GeminiSettingsPath() const;
-  std::string AntigravityDir() const;
-  std::string PiDir() const;
   std::string PiModelsPath() const;
   std::string PiSettingsPath() const;
   std::string DesktopDir() const;
@@ -56,7 +56,7 @@ struct Env {
   std::string AppDir() const;
   std::string BackupRoot() const;
 
-  /// True when `path` is CodexDir() or lies inside it.
+  /// True when `path` is Codex's folder or lies inside it.
   bool IsCodexPath(const std::string& path) const;
   /// True when `path` is inside DesktopDir() or Desktop3pDir() (or is one of them).
   bool IsDesktopPath(const std::string& path) const;

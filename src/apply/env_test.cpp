@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
+#include "clients/table.hpp"
 #include "platform/paths.hpp"
 #include "testsupport/temp_dir.hpp"
 
@@ -34,28 +36,33 @@ Env envWith(std::map<std::string, std::string> vars, std::string home = native("
 struct PathCase {
   const char* name;
   std::map<std::string, std::string> vars;
-  std::string (Env::*method)() const;
+  std::function<std::string(const Env&)> path;
   std::string want;
 };
 
+// The folder of client `id`, as a case's path.
+std::function<std::string(const Env&)> dirOf(std::string_view id) {
+  return [id](const Env& e) { return e.ClientDir(id); };
+}
+
 TEST(EnvPaths, DefaultsAndOverrides) {
   const PathCase cases[] = {
-      {"no variables: codex", {}, &Env::CodexDir, "/h/.codex"},
+      {"no variables: codex", {}, dirOf(clients::kCodex), "/h/.codex"},
       {"no variables: codex config", {}, &Env::CodexConfigPath, "/h/.codex/config.toml"},
       {"no variables: local app data", {}, &Env::LocalAppData, "/h/AppData/Local"},
       {"no variables: claude state beside the folder", {}, &Env::ClaudeStatePath, "/h/.claude.json"},
       {"no variables: claude settings", {}, &Env::ClaudeSettingsPath, "/h/.claude/settings.json"},
       {"no variables: pi", {}, &Env::PiModelsPath, "/h/.pi/agent/models.json"},
       {"no variables: backups", {}, &Env::BackupRoot, "/h/.quelto-setup/backups"},
-      {"override trimmed", {{"CODEX_HOME", "  /x/codex \t"}}, &Env::CodexDir, "/x/codex"},
-      {"override of blanks is unset", {{"CODEX_HOME", " \t "}}, &Env::CodexDir, "/h/.codex"},
-      {"override kept as given", {{"CODEX_HOME", "/x//codex/"}}, &Env::CodexDir, "/x//codex/"},
+      {"override trimmed", {{"CODEX_HOME", "  /x/codex \t"}}, dirOf(clients::kCodex), "/x/codex"},
+      {"override of blanks is unset", {{"CODEX_HOME", " \t "}}, dirOf(clients::kCodex), "/h/.codex"},
+      {"override kept as given", {{"CODEX_HOME", "/x//codex/"}}, dirOf(clients::kCodex), "/x//codex/"},
       {"joined onto an override is cleaned",
        {{"CODEX_HOME", "/x//codex/"}},
        &Env::CodexAuthPath,
        "/x/codex/auth.json"},
       {"catalog", {{"CODEX_HOME", "/x"}}, &Env::CodexCatalogPath, "/x/codex-models.json"},
-      {"claude dir override", {{"CLAUDE_CONFIG_DIR", "/cc"}}, &Env::ClaudeDir, "/cc"},
+      {"claude dir override", {{"CLAUDE_CONFIG_DIR", "/cc"}}, dirOf(clients::kClaude), "/cc"},
       {"claude settings override",
        {{"CLAUDE_CONFIG_DIR", "/cc"}},
        &Env::ClaudeSettingsPath,
@@ -68,9 +75,9 @@ TEST(EnvPaths, DefaultsAndOverrides) {
       {"gemini settings", {{"GEMINI_CLI_HOME", "/g"}}, &Env::GeminiSettingsPath, "/g/.gemini/settings.json"},
       {"antigravity ignores gemini home",
        {{"GEMINI_CLI_HOME", "/g"}},
-       &Env::AntigravityDir,
+       dirOf(clients::kAntigravity),
        "/h/.gemini/antigravity-cli"},
-      {"pi dir is the folder itself", {{"PI_CODING_AGENT_DIR", "/p"}}, &Env::PiDir, "/p"},
+      {"pi dir is the folder itself", {{"PI_CODING_AGENT_DIR", "/p"}}, dirOf(clients::kPi), "/p"},
       {"pi settings", {{"PI_CODING_AGENT_DIR", "/p"}}, &Env::PiSettingsPath, "/p/settings.json"},
       {"local app data override", {{"LOCALAPPDATA", "/lad"}}, &Env::LocalAppData, "/lad"},
       {"app dir", {}, &Env::AppDir, "/h/.quelto-setup"},
@@ -78,7 +85,7 @@ TEST(EnvPaths, DefaultsAndOverrides) {
   for (const auto& c : cases) {
     std::map<std::string, std::string> vars;
     for (const auto& [k, v] : c.vars) vars[k] = native(v);
-    EXPECT_EQ((envWith(vars).*c.method)(), native(c.want)) << c.name;
+    EXPECT_EQ(c.path(envWith(vars)), native(c.want)) << c.name;
   }
 }
 
@@ -86,11 +93,14 @@ TEST(EnvPaths, WithoutGetenvEveryRuleTakesItsDefault) {
   Env e;
   e.Home = native("/h");
   EXPECT_EQ(e.env("CODEX_HOME"), "");
-  EXPECT_EQ(e.CodexDir(), native("/h/.codex"));
+  EXPECT_EQ(e.ClientDir(clients::kCodex), native("/h/.codex"));
   EXPECT_EQ(e.LocalAppData(), native("/h/AppData/Local"));
-  EXPECT_EQ(e.GeminiDir(), native("/h/.gemini"));
+  EXPECT_EQ(e.ClientDir(clients::kGemini), native("/h/.gemini"));
   EXPECT_EQ(e.DesktopDir(), native("/h/AppData/Local/Claude"));
   EXPECT_EQ(e.Desktop3pDir(), native("/h/AppData/Local/Claude-3p"));
+  // Claude Desktop's folder is found below the local application data, not from its row.
+  EXPECT_EQ(e.ClientDir(clients::kDesktop), e.DesktopDir());
+  EXPECT_EQ(e.ClientDir("no-such-client"), "");
 }
 
 // A home folder whose LocalAppData holds the given folders and files.
@@ -144,7 +154,7 @@ TEST(EnvPaths, InsideTests) {
   std::filesystem::create_directories(home.Path() / "AppData/Local/Claude Beta");
   Env e = envWith({}, home.Str());
   const std::string h = home.Str();
-  EXPECT_TRUE(e.IsCodexPath(e.CodexDir()));
+  EXPECT_TRUE(e.IsCodexPath(e.ClientDir(clients::kCodex)));
   EXPECT_TRUE(e.IsCodexPath(e.CodexConfigPath()));
   EXPECT_FALSE(e.IsCodexPath(platform::JoinPath({h, ".codex2", "x"})));
   EXPECT_FALSE(e.IsCodexPath(h));
@@ -166,10 +176,11 @@ TEST(AbsoluteEnv, HomeAndFolderVariablesAreReadAgainstTheStartFolder) {
                               "home"),
                       cwd);
   EXPECT_EQ(e.Home, platform::JoinPath({cwd, "home"}));
-  EXPECT_EQ(e.CodexDir(), platform::JoinPath({cwd, "rel", "codex"}));
-  EXPECT_EQ(e.ClaudeDir(), platform::JoinPath({cwd, "home", ".claude"}));  // blank counts as unset
-  EXPECT_EQ(e.GeminiDir(), platform::JoinPath({abs.Str(), ".gemini"}));
-  EXPECT_EQ(e.PiDir(), platform::JoinPath({cwd, "..", "pi"}));
+  EXPECT_EQ(e.ClientDir(clients::kCodex), platform::JoinPath({cwd, "rel", "codex"}));
+  EXPECT_EQ(e.ClientDir(clients::kClaude),
+            platform::JoinPath({cwd, "home", ".claude"}));  // blank counts as unset
+  EXPECT_EQ(e.ClientDir(clients::kGemini), platform::JoinPath({abs.Str(), ".gemini"}));
+  EXPECT_EQ(e.ClientDir(clients::kPi), platform::JoinPath({cwd, "..", "pi"}));
   EXPECT_EQ(e.DesktopConfigPath(), platform::JoinPath({cwd, "la", "Claude", "claude_desktop_config.json"}));
   EXPECT_EQ(e.Getenv("OTHER"), " x y ");
   for (const std::string& root : e.WritableRoots()) EXPECT_TRUE(platform::IsAbsolutePath(root)) << root;

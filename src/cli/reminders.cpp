@@ -49,7 +49,8 @@ void printEnvConflicts(setup::Prepared& prepared, const apply::Env& env, const W
 
 void printCodexVersion(const gen::Catalog& catalog, const apply::Env& env, const Writer& say) {
   detect::Env d = detect::SystemEnv(env.Home, env.Getenv);
-  auto clients = detect::Detect(d, env.CodexDir(), env.ClaudeDir(), {env.DesktopDir(), env.Desktop3pDir()});
+  auto clients = detect::Detect(d, env.ClientDir("codex"), env.ClientDir("claude"),
+                                {env.DesktopDir(), env.Desktop3pDir()});
   std::optional<detect::ClientInfo> codex;
   for (const auto& c : clients) {
     if (c.ID == "codex") codex = c;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "clients/table.hpp"
 #include "detect/fake_system_test.hpp"
 
 namespace detect {
@@ -33,6 +34,79 @@ TEST(Detect, AlwaysThreeEntriesInOrder) {
   EXPECT_EQ(got[2].ConfigDir, sys.At({"AppData", "Roaming", "Claude"}));
 
   EXPECT_EQ(Detect(Env{}, "", "", {}).size(), 3u);
+}
+
+// Each client's folder below the fake home: its table folder, or "desktop-main"
+// and "desktop-3p" for Claude Desktop.
+Folders fakeFolders(const FakeSystem& sys) {
+  Folders f;
+  f.Of = [&sys](std::string_view id) { return sys.At({"dirs", id}); };
+  f.Desktop = {sys.At({"desktop-main"}), sys.At({"desktop-3p"})};
+  return f;
+}
+
+bool yes() {
+  return true;
+}
+bool no() {
+  return false;
+}
+
+std::vector<std::string> ids(const std::vector<ClientInfo>& list) {
+  std::vector<std::string> out;
+  for (const ClientInfo& c : list) out.push_back(c.ID);
+  return out;
+}
+
+TEST(DetectClients, TheGeminiGroupAddsItsClientsInTheTablesOrder) {
+  FakeSystem sys;
+  std::vector<std::string> table;
+  for (const clients::Client& c : clients::All()) table.emplace_back(c.Id);
+  EXPECT_EQ(ids(DetectClients(sys.MakeEnv(), fakeFolders(sys), yes)), table);
+  EXPECT_THAT(ids(DetectClients(sys.MakeEnv(), fakeFolders(sys), no)),
+              ElementsAre("codex", "claude", "desktop"));
+  // Without folders nothing is looked up and nothing has a configuration.
+  for (const ClientInfo& c : DetectClients(sys.MakeEnv(), Folders{}, yes)) {
+    EXPECT_EQ(c.ConfigDir, "") << c.ID;
+    EXPECT_FALSE(c.HasConfig) << c.ID;
+  }
+}
+
+TEST(DetectClients, EachClientLooksInItsOwnFolder) {
+  FakeSystem sys;
+  for (const char* id : {"codex", "gemini", "pi"}) sys.Dir(sys.At({"dirs", id}));
+  sys.Dir(sys.At({"desktop-3p"}));
+  std::vector<ClientInfo> got = DetectClients(sys.MakeEnv(), fakeFolders(sys), yes);
+  for (const ClientInfo& c : got) {
+    const std::string want = c.ID == "desktop" ? sys.At({"desktop-main"}) : sys.At({"dirs", c.ID});
+    EXPECT_EQ(c.ConfigDir, want) << c.ID;
+    const bool made = c.ID == "codex" || c.ID == "gemini" || c.ID == "pi" || c.ID == "desktop";
+    EXPECT_EQ(c.HasConfig, made) << c.ID;
+  }
+}
+
+// The group is asked only once the first three clients are detected: the
+// wizard may have to wait for it.
+TEST(DetectClients, OneProcessListingAndTheGroupAskedAfterTheFirstThree) {
+  FakeSystem sys;
+  sys.onPath["codex"] = "C:\\npm\\codex.cmd";
+  sys.onPath["claude"] = "C:\\npm\\claude.cmd";
+  sys.onPath["gemini"] = "C:\\npm\\gemini.cmd";
+  Env e = sys.MakeEnv();
+  int listings = 0;
+  e.Processes = [&listings]() -> core::Result<std::vector<Process>> {
+    ++listings;
+    return std::vector<Process>{};
+  };
+  std::vector<std::string> runsWhenAsked;
+  std::vector<ClientInfo> got = DetectClients(e, fakeFolders(sys), [&] {
+    runsWhenAsked = *sys.runs;
+    return true;
+  });
+  EXPECT_EQ(listings, 1);
+  EXPECT_THAT(runsWhenAsked, ElementsAre("C:\\npm\\codex.cmd", "C:\\npm\\claude.cmd"));
+  EXPECT_THAT(*sys.runs, ElementsAre("C:\\npm\\codex.cmd", "C:\\npm\\claude.cmd", "C:\\npm\\gemini.cmd"));
+  EXPECT_EQ(got.size(), 6u);
 }
 
 TEST(Detect, ClaudeCodeKnownOnlyFromItsRunningProcess) {

@@ -67,6 +67,67 @@ std::optional<core::Error> checkGeminiChoice(const Choice& choice) {
   return std::nullopt;
 }
 
+namespace {
+
+// What a client's generator reads; Codex's also keeps its catalog in the
+// inputs and the result.
+struct Generation {
+  const core::Context& Ctx;
+  const api::Client* Api;
+  const setup::Choice& Choice;
+  gen::Inputs& In;
+  Prepared& Out;
+};
+
+using GenerateResult = core::Result<apply::Output>;
+
+GenerateResult generateCodex(const Generation& g) {
+  auto catalog = codexCatalog(g.Ctx, g.Api, g.Choice);
+  if (!catalog) return core::Fail(catalog.error());
+  g.In.Catalog = *catalog;
+  g.Out.CodexCatalog = std::move(*catalog);
+  return gen::GenerateCodex(g.In);
+}
+
+GenerateResult generateGemini(const Generation& g) {
+  std::string root = gen::GatewayRootURL(g.Choice.BaseURL);
+  if (!loopbackOrHTTPS(root)) return core::Fail("Gemini CLI 要求接入地址以 https:// 开头：" + root);
+  return gen::GenerateGemini(g.Choice.GeminiModel, g.In);
+}
+
+// pi lists the key's chat models, or only the chosen one when they are unknown.
+GenerateResult generatePi(const Generation& g) {
+  const setup::Choice& c = g.Choice;
+  std::vector<std::string> models =
+      c.GeminiModels ? *c.GeminiModels : std::vector<std::string>{c.GeminiModel};
+  return gen::GeneratePi(models, c.GeminiModel, g.In);
+}
+
+struct Generator {
+  std::string_view Client;
+  GenerateResult (*Generate)(const Generation&) = nullptr;
+};
+
+// One generator per client; Prepare calls them in the table's order.
+constexpr Generator kGenerators[] = {
+    {clients::kCodex, generateCodex},
+    {clients::kClaude, [](const Generation& g) -> GenerateResult { return gen::GenerateClaude(g.In); }},
+    {clients::kDesktop, [](const Generation& g) -> GenerateResult { return gen::GenerateDesktop(g.In); }},
+    {clients::kGemini, generateGemini},
+    {clients::kAntigravity,
+     [](const Generation& g) -> GenerateResult { return gen::GenerateAntigravity(g.In); }},
+    {clients::kPi, generatePi},
+};
+
+const Generator* generatorOf(std::string_view client) {
+  for (const Generator& g : kGenerators) {
+    if (g.Client == client) return &g;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 core::Result<Prepared> Prepare(const core::Context& ctx, const api::Client* client, const apply::Env& env,
                                const Choice& choice) {
   auto allowed = ClientsFor(choice.Platform, true);
@@ -89,25 +150,15 @@ core::Result<Prepared> Prepare(const core::Context& ctx, const api::Client* clie
     in.GeminiModel = choice.GeminiModel;
   }
 
-  if (choice.Has(clients::kCodex)) {
-    auto catalog = codexCatalog(ctx, client, choice);
-    if (!catalog) return core::Fail(catalog.error());
-    in.Catalog = *catalog;
-    out.CodexCatalog = std::move(*catalog);
-    out.Outputs.emplace_back(gen::GenerateCodex(in));
-  }
-  if (choice.Has(clients::kClaude)) out.Outputs.emplace_back(gen::GenerateClaude(in));
-  if (choice.Has(clients::kDesktop)) out.Outputs.emplace_back(gen::GenerateDesktop(in));
-  if (choice.Has(clients::kGemini)) {
-    std::string root = gen::GatewayRootURL(choice.BaseURL);
-    if (!loopbackOrHTTPS(root)) return core::Fail("Gemini CLI 要求接入地址以 https:// 开头：" + root);
-    out.Outputs.emplace_back(gen::GenerateGemini(choice.GeminiModel, in));
-  }
-  if (choice.Has(clients::kAntigravity)) out.Outputs.emplace_back(gen::GenerateAntigravity(in));
-  if (choice.Has(clients::kPi)) {
-    std::vector<std::string> models =
-        choice.GeminiModels ? *choice.GeminiModels : std::vector<std::string>{choice.GeminiModel};
-    out.Outputs.emplace_back(gen::GeneratePi(models, choice.GeminiModel, in));
+  const Generation generation{ctx, client, choice, in, out};
+  for (const clients::Client& row : clients::All()) {
+    if (!choice.Has(row.Id)) continue;
+    const Generator* g = generatorOf(row.Id);
+    // A client of the table that nothing generates yet cannot be set up.
+    if (g == nullptr) return core::Fail(std::string(kUnsupportedGroup));
+    auto output = g->Generate(generation);
+    if (!output) return core::Fail(output.error());
+    out.Outputs.push_back(std::move(*output));
   }
 
   auto changes = apply::Plan(env, out.Outputs, choice.Onboarding);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ranges>
+#include <set>
+
+#include "clients/table.hpp"
 #include "fake_relay/relay.hpp"
 #include "testsupport/temp_dir.hpp"
 
@@ -93,6 +98,27 @@ TEST_F(PrepareTest, AntigravityAloneSkipsTheGeminiModelChecks) {
   EXPECT_NE(p->Output<gen::AntigravityOutput>(), nullptr);
   EXPECT_EQ(p->Output<gen::GeminiOutput>(), nullptr);
   EXPECT_EQ(p->Changes.size(), 2u);
+}
+
+// Every client a group offers has a generator; the outputs come in the
+// table's order (the alternatives of apply::Output), whatever the user's order.
+TEST_F(PrepareTest, EveryOfferedClientIsGeneratedInTheTablesOrder) {
+  for (const char* group : {"openai", "anthropic", "gemini"}) {
+    std::vector<std::string> picked = clients::ForGroup(group);
+    std::ranges::reverse(picked);
+    Choice c = choice(group, picked);
+    c.GeminiModel = "gemini-2.5-pro";
+    auto p = prepare(c);
+    ASSERT_TRUE(p.has_value()) << group << ": " << p.error().Message();
+    EXPECT_EQ(p->Outputs.size(), picked.size()) << group;
+    auto alternative = [](const apply::Output& o) { return o.index(); };
+    EXPECT_EQ(std::ranges::adjacent_find(p->Outputs, std::ranges::greater_equal{}, alternative),
+              p->Outputs.end())
+        << group;
+    std::set<std::string> planned;
+    for (const auto& change : p->Changes) planned.insert(change.Client);
+    EXPECT_EQ(planned, std::set<std::string>(picked.begin(), picked.end())) << group;
+  }
 }
 
 TEST_F(PrepareTest, CodexCatalogIsDownloadedAndPlanned) {
