@@ -360,6 +360,37 @@ describe('step 3', () => {
     });
   }
 
+  test('a slow Init answers before pre-selection and the cards, which read its records', async () => {
+    let release;
+    const gate = new Promise((r) => {
+      release = r;
+    });
+    const m = await open({
+      Init: async () => {
+        await gate;
+        return v.init({ userEnv: false });
+      },
+      Identify: () => v.gemini(),
+      DetectClients: () => v.detection(['codex'], true),
+    });
+    const { page } = m;
+    await toStep2(m);
+    await button(page, '下一步').click();
+    await page.locator('.panel h1', { hasText: '第 3 步' }).waitFor();
+    while (!m.calls.some(([n]) => n === 'DetectClients')) await page.waitForTimeout(20);
+    await page.waitForTimeout(100);
+    assert.equal(await page.locator('[data-pick]').count(), 0, 'no cards before Init has answered');
+    release();
+    await page.locator('.busy').waitFor({ state: 'detached' });
+    const checked = await page
+      .locator('[data-pick]:checked')
+      .evaluateAll((els) => els.map((e) => e.dataset.pick));
+    assert.deepEqual(checked, ['gemini'], 'Antigravity is not ticked where user variables cannot be written');
+    const card = page.locator('.client-card', { hasText: 'Antigravity' });
+    assert.ok((await card.innerText()).includes('这台电脑上不能写入用户环境变量'));
+    await m.context.close();
+  });
+
   test('check boxes keep the identity order; nothing picked warns and disables "下一步"', async () => {
     const m = await open({ Identify: () => v.anthropic(), DetectClients: () => v.detection(['desktop']) });
     const { page } = m;

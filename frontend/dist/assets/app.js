@@ -316,13 +316,22 @@
 
   async function detectClients() {
     Object.assign(state, { step: 3, error: '', notice: '', detectError: '' });
+    const mine = pass;
     let clients;
+    let failure = '';
     try {
       clients = list(await ask('DetectClients', [], '正在检测本机已安装的客户端…'));
     } catch (err) {
+      failure = errorText(err);
+    }
+    // Pre-selection and the cards read Init's client records and its word on
+    // user variables: a slow Init (its update check) must answer first.
+    await initAnswered;
+    if (mine !== pass) return;
+    if (failure) {
       // Nothing is known about what is installed: say so, offer to try
       // again, and still let the user pick (configuring needs no client).
-      update({ clients: [], picked: preselect([]), detectError: errorText(err) });
+      update({ clients: [], picked: preselect([]), detectError: failure });
       return;
     }
     update({ clients: clients, picked: preselect(clients) });
@@ -1316,5 +1325,6 @@ ${tip}${link}<p>如果其实已经装了，可以直接继续，写好的配置�
     }
   }
 
-  start();
+  // Settles (never fails) once Init has answered or failed.
+  const initAnswered = start();
 })();
