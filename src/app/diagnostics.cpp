@@ -56,7 +56,7 @@ std::string App::Diagnostics() {
       r.Written.push_back(std::string(apply::ModeName(c.Mode)) + " " + c.Path);
   }
   if (env_.Getenv) {
-    for (std::string_view name : diag::kReportedEnvVars) {
+    for (std::string_view name : diag::ReportedEnvVars()) {
       if (!env_.Getenv(std::string(name)).empty()) r.Reminders.push_back(diag::EnvSetReminder(name));
     }
   }

@@ -84,7 +84,7 @@ std::string Env::ClaudeSettingsPath() const {
 
 // By default the state file lies beside the ".claude" folder, not inside it.
 std::string Env::ClaudeStatePath() const {
-  std::string v = env("CLAUDE_CONFIG_DIR");
+  std::string v = env(std::string(clients::Find(clients::kClaude)->FolderVariable));
   return join({v.empty() ? Home : v, ".claude.json"});
 }
 

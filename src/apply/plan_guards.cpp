@@ -1,10 +1,25 @@
 #include "apply/plan_guards.hpp"
 
 #include "apply/same_file.hpp"
+#include "clients/table.hpp"
+#include "core/text.hpp"
 #include "platform/file_system.hpp"
 #include "platform/files.hpp"
 
 namespace apply {
+
+namespace {
+
+// The variables that move a client's folder, for the user to check.
+std::string folderVariables() {
+  std::vector<std::string> names;
+  for (const clients::Client& c : clients::All()) {
+    if (!c.FolderVariable.empty()) names.emplace_back(c.FolderVariable);
+  }
+  return core::Join(names, "、");
+}
+
+}  // namespace
 
 std::string noteReadOnly() {
   return "文件是只读的，没有改动（去掉只读属性后重新运行）";
@@ -32,10 +47,10 @@ core::Status refuseSharedFiles(const std::vector<FileChange>& changes) {
       const FileChange& b = changes[j];
       if (b.Kind != ChangeKind::File || !b.Writes() || !SameFile(*files, a.Path, b.Path)) continue;
       std::string where = a.Path == b.Path ? a.Path : a.Path + " 和 " + b.Path;
-      return core::Fail("「" + a.Label + "」和「" + b.Label + "」是同一个文件 " + where +
-                        "，同时写入会丢掉其中一份设置，所以什么都没有写；请让两个客户端各用自己的目录（检查 "
-                        "CODEX_HOME、CLAUDE_CONFIG_DIR、GEMINI_CLI_HOME、PI_CODING_AGENT_DIR 或文件链接），"
-                        "或者一次只配置其中一个");
+      return core::Fail(
+          "「" + a.Label + "」和「" + b.Label + "」是同一个文件 " + where +
+          "，同时写入会丢掉其中一份设置，所以什么都没有写；请让两个客户端各用自己的目录（检查 " +
+          folderVariables() + " 或文件链接），或者一次只配置其中一个");
     }
   }
   return {};

@@ -421,6 +421,11 @@ TEST_F(PlanTest, TwoClientsWritingOneFileAreRefused) {
     EXPECT_NE(msg.find("是同一个文件 " + platform::JoinPath({h.Str(), c.path})), std::string::npos)
         << c.name << ": " << msg;
     EXPECT_EQ(msg.rfind("「", 0), 0u) << msg;
+    EXPECT_NE(
+        msg.find("（检查 CODEX_HOME、CLAUDE_CONFIG_DIR、GEMINI_CLI_HOME、PI_CODING_AGENT_DIR 或文件链接），"
+                 "或者一次只配置其中一个"),
+        std::string::npos)
+        << msg;
   }
 
   // Only one of them picked: no conflict.

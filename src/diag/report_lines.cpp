@@ -1,5 +1,6 @@
 #include "diag/report_lines.hpp"
 
+#include "clients/table.hpp"
 #include "core/text.hpp"
 
 namespace diag {
@@ -18,6 +19,16 @@ std::string ClientLine(const detect::ClientInfo& c) {
   if (!c.Processes.empty()) line += "；看到的进程：" + core::Join(c.Processes, "；");
   if (c.HasConfig) line += "；配置目录已存在 " + c.ConfigDir;
   return line;
+}
+
+std::vector<std::string_view> ReportedEnvVars() {
+  std::vector<std::string_view> out = {"OPENAI_API_KEY", "OPENAI_BASE_URL", "ANTHROPIC_API_KEY",
+                                       "ANTHROPIC_AUTH_TOKEN", "ANTHROPIC_BASE_URL"};
+  for (const clients::Client& c : clients::All()) {
+    if (!c.FolderVariable.empty()) out.push_back(c.FolderVariable);
+  }
+  out.insert(out.end(), {"HTTPS_PROXY", "HTTP_PROXY"});
+  return out;
 }
 
 std::string EnvSetReminder(std::string_view name) {

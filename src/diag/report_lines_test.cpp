@@ -45,5 +45,15 @@ TEST(Reminders, NeverShowAValue) {
   EXPECT_EQ(EnvSetReminder("HTTPS_PROXY"), "检测到环境变量 HTTPS_PROXY 已设置（可能覆盖本程序写入的配置）");
 }
 
+// The report names these in this order; the folder variables come from the
+// client table, so a change of the table shows here.
+TEST(Reminders, ReportedVariablesKeepTheirOrder) {
+  const std::vector<std::string_view> want = {
+      "OPENAI_API_KEY",      "OPENAI_BASE_URL", "ANTHROPIC_API_KEY", "ANTHROPIC_AUTH_TOKEN",
+      "ANTHROPIC_BASE_URL",  "CODEX_HOME",      "CLAUDE_CONFIG_DIR", "GEMINI_CLI_HOME",
+      "PI_CODING_AGENT_DIR", "HTTPS_PROXY",     "HTTP_PROXY"};
+  EXPECT_EQ(ReportedEnvVars(), want);
+}
+
 }  // namespace
 }  // namespace diag
