@@ -92,6 +92,12 @@ class App {
   std::vector<std::string> runningApps(const std::vector<std::string>& paths);
   std::vector<std::string> preparedPaths() const;
   LineView lineView(const setup::LineOption& o) const;
+  // Identify's steps: a new pass forgets the last one; the probes and the
+  // identification, each logged; the view of what was learned and its steps.
+  void beginPass(const std::string& key);
+  std::optional<setup::Identity> identifyKey(const std::string& key, IdentifyView& view);
+  void fillIdentityView(const setup::Identity& id, const std::string& key, IdentifyView& view) const;
+  void identitySteps(const setup::Identity& id);
   // Prepare's steps, each filling its part of the view: why nothing can be
   // prepared (empty when it can); taking the picked line, which starts a new
   // plan; the plan itself; the model step; the reminders and their steps;
