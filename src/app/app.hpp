@@ -92,8 +92,25 @@ class App {
   std::vector<std::string> runningApps(const std::vector<std::string>& paths);
   std::vector<std::string> preparedPaths() const;
   LineView lineView(const setup::LineOption& o) const;
-  void prepareEnvConflicts(PrepareView& view);
-  void prepareCodexCheck(PrepareView& view);
+  // Identify's steps: a new pass forgets the last one; the probes and the
+  // identification, each logged; the view of what was learned and its steps.
+  void beginPass(const std::string& key);
+  std::optional<setup::Identity> identifyKey(const std::string& key, IdentifyView& view);
+  void fillIdentityView(const setup::Identity& id, const std::string& key, IdentifyView& view) const;
+  void identitySteps(const setup::Identity& id);
+  // Prepare's steps, each filling its part of the view: why nothing can be
+  // prepared (empty when it can); taking the picked line, which starts a new
+  // plan; the plan itself; the model step; the reminders and their steps;
+  // the changes. takeLine and preparePlan return false after a failure they
+  // logged and put in the view.
+  std::string prepareBlocker() const;
+  bool takeLine(const std::string& line, PrepareView& view);
+  bool preparePlan(const std::vector<std::string>& clients, const std::string& model, PrepareView& view);
+  void modelStep(PrepareView& view);
+  void prepareReminders(PrepareView& view);
+  void envConflictSteps(PrepareView& view);
+  void codexVersionSteps(PrepareView& view);
+  void changeViews(PrepareView& view) const;
   // The context of the network work of the Identify or Prepare that holds
   // the lock. A new Identify begins a new pass (the page was reloaded, or
   // went on without the answer): it cancels that work instead of waiting.

@@ -82,15 +82,7 @@ IdentifyView App::Identify(const std::string& rawKey) {
   const std::string key = api::NormalizeKey(rawKey);
   cancelNetworkWork();
   std::lock_guard lock(mu_);
-  key_ = key;
-  identity_.reset();
-  line_.reset();
-  prepared_.reset();
-  conflicts_.clear();
-  codexVerCheck_ = {};
-  result_.reset();
-  planWritten_ = false;
-  steps_.clear();
+  beginPass(key);
 
   IdentifyView view;
   if (key.empty()) {
@@ -102,7 +94,27 @@ IdentifyView App::Identify(const std::string& rawKey) {
     step({"识别", false, view.error, ""});
     return view;
   }
+  std::optional<setup::Identity> id = identifyKey(key, view);
+  if (!id) return view;
+  identity_ = std::move(*id);
+  fillIdentityView(*identity_, key, view);
+  identitySteps(*identity_);
+  return view;
+}
 
+void App::beginPass(const std::string& key) {
+  key_ = key;
+  identity_.reset();
+  line_.reset();
+  prepared_.reset();
+  conflicts_.clear();
+  codexVerCheck_ = {};
+  result_.reset();
+  planWritten_ = false;
+  steps_.clear();
+}
+
+std::optional<setup::Identity> App::identifyKey(const std::string& key, IdentifyView& view) {
   setup::Lines lines = caps_.lines ? caps_.lines() : setup::DefaultLines();
   setup::IdentifyOutcome outcome = setup::Identify(beginNetworkWork(), client_, key, lines);
   endNetworkWork();
@@ -117,11 +129,12 @@ IdentifyView App::Identify(const std::string& rawKey) {
   if (outcome.error || !outcome.identity) {
     view.error = outcome.error ? api::Scrub(outcome.error->Message(), key) : std::string("识别失败");
     step({"识别", false, view.error, ""});
-    return view;
+    return std::nullopt;
   }
+  return std::move(outcome.identity);
+}
 
-  const setup::Identity& id = *outcome.identity;
-  identity_ = id;
+void App::fillIdentityView(const setup::Identity& id, const std::string& key, IdentifyView& view) const {
   view.ok = true;
   for (const auto& o : id.Lines) view.lines.push_back(lineView(o));
   view.selectedLine = id.Selected;
@@ -143,14 +156,15 @@ IdentifyView App::Identify(const std::string& rawKey) {
       id.Clients.empty() ? std::string("暂不支持一键配置") : view.group + " → " + core::Join(names, " / ");
   view.balance = balanceOf(id.Usage);
   maskServiceTexts(view, key);
+}
 
+void App::identitySteps(const setup::Identity& id) {
   step({"识别", !id.Clients.empty(), identifyDetail(id), ""});
   if (id.Clients.empty()) {
     std::string_view code =
         id.UnsupportedReason == setup::kNoGeminiChatModel ? kNoChatModelCode : kUnsupportedGroupCode;
     step({"选择客户端", false, id.UnsupportedReason, std::string(code)});
   }
-  return view;
 }
 
 }  // namespace app

@@ -2,9 +2,9 @@
 #include "api/key_text.hpp"
 #include "app/app.hpp"
 #include "app/names.hpp"
-#include "cli/reminders.hpp"
-#include "clients/table.hpp"
 #include "core/text.hpp"
+#include "setup/online_choice.hpp"
+#include "setup/reminders.hpp"
 
 namespace app {
 
@@ -12,23 +12,28 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
                          const std::string& model) {
   std::lock_guard lock(mu_);
   PrepareView view;
-  if (!identity_) {
-    view.error = "请先完成识别";
-    return view;
-  }
-  if (envErr_) {
-    view.error = apply::NoHomeMessage(*envErr_);
-    return view;
-  }
-  if (identity_->Clients.empty()) {
-    view.error = identity_->UnsupportedReason;
-    return view;
-  }
+  view.error = prepareBlocker();
+  if (!view.error.empty()) return view;
+  if (!takeLine(line, view) || !preparePlan(clients, model, view)) return view;
+  modelStep(view);
+  prepareReminders(view);
+  changeViews(view);
+  return view;
+}
+
+std::string App::prepareBlocker() const {
+  if (!identity_) return "请先完成识别";
+  if (envErr_) return apply::NoHomeMessage(*envErr_);
+  if (identity_->Clients.empty()) return identity_->UnsupportedReason;
+  return "";
+}
+
+bool App::takeLine(const std::string& line, PrepareView& view) {
   auto picked = identity_->PickLine(line);
   if (!picked) {
     view.error = picked.error().Message();
     step({"选择线路", false, view.error, ""});
-    return view;
+    return false;
   }
   line_ = *picked;
   prepared_.reset();
@@ -39,21 +44,18 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
         core::Sprintf("%s %s，%s", picked->Line.Name.c_str(), picked->Line.BaseURL.c_str(),
                       picked->MarkupDiag().c_str()),
         ""});
+  return true;
+}
 
-  setup::Choice choice;
-  choice.Key = key_;
-  choice.Platform = identity_->Platform;
-  choice.BaseURL = picked->Line.BaseURL;
-  choice.Clients = clients;
-  choice.Onboarding = true;
-  choice.GeminiModel = model;
-  choice.GeminiModels = identity_->GeminiModels;
+bool App::preparePlan(const std::vector<std::string>& clients, const std::string& model, PrepareView& view) {
+  // The wizard always skips Claude Code's first-run questions.
+  setup::Choice choice = setup::OnlineChoice(*identity_, *line_, key_, clients, model, true);
   auto prepared = setup::Prepare(beginNetworkWork(), &client_, env_, choice);
   endNetworkWork();
   if (!prepared) {
     view.error = api::Scrub(prepared.error().Message(), key_);
     step({"生成配置", false, view.error, ""});
-    return view;
+    return false;
   }
   prepared_ = std::move(*prepared);
   view.ok = true;
@@ -61,42 +63,36 @@ PrepareView App::Prepare(const std::vector<std::string>& clients, const std::str
   std::vector<std::string> names;
   for (const auto& c : clients) names.push_back(clientName(c));
   step({"选择客户端", true, core::Join(names, "、"), ""});
+  return true;
+}
 
+// The default model, and the one Codex takes when the catalog lacks it.
+void App::modelStep(PrepareView& view) {
   const setup::Prepared& p = *prepared_;
-  if (p.Choice.NeedsGeminiModel()) {
-    view.model = p.Choice.GeminiModel;
-    std::string detail = view.model;
-    const auto* codex = p.Output<gen::CodexOutput>();
-    if (codex && codex->Model != view.model) {
-      detail += core::Sprintf("（不在 Codex 模型目录里，Codex 用 %s）", codex->Model.c_str());
-    }
-    step({"选择默认模型", true, detail, ""});
+  if (!p.Choice.NeedsGeminiModel()) return;
+  view.model = p.Choice.GeminiModel;
+  std::string detail = view.model;
+  const auto* codex = p.Output<gen::CodexOutput>();
+  if (codex && codex->Model != view.model) {
+    detail += core::Sprintf("（不在 Codex 模型目录里，Codex 用 %s）", codex->Model.c_str());
   }
-  if (p.Output<gen::GeminiOutput>() || p.Output<gen::CodexOutput>()) prepareEnvConflicts(view);
-  if (p.CodexCatalog) prepareCodexCheck(view);
-  for (const auto& c : p.Changes) {
-    std::string mode(apply::ModeName(c.Mode));
-    // A note may quote a value the user must set by hand.
-    std::vector<std::string> notes;
-    for (const auto& n : c.Notes) notes.push_back(api::Scrub(n, key_));
-    // A variable that cannot be stored here: the wizard's own words, and the
-    // whole setting (the key included) from its copy button, not a masked
-    // value that could not be used.
-    if (c.Kind == apply::ChangeKind::Env && c.Mode == apply::Mode::Skip && !notes.empty()) {
-      notes[0] = "这台电脑上不能写入用户环境变量（只有 Windows 上可以），这次没有改动；需要时请自己设置 " +
-                 c.EnvName + "，点「复制」把完整的设置放到剪贴板。";
-    }
-    view.changes.push_back({c.Path, c.Label, c.Client, mode, modeText(mode), std::move(notes)});
+  step({"选择默认模型", true, detail, ""});
+}
+
+void App::prepareReminders(PrepareView& view) {
+  setup::Reminders r = setup::PlanReminders(*prepared_, detectEnv(), clients_);
+  conflicts_ = std::move(r.Conflicts);
+  view.envWarning = std::move(r.EnvWarning);
+  envConflictSteps(view);
+  if (r.CodexCheck) {
+    codexVerCheck_ = std::move(*r.CodexCheck);
+    codexVersionSteps(view);
   }
-  return view;
 }
 
 // The variables set elsewhere that would override what we write for Gemini
-// CLI or Codex; the Codex ones are also noted on its auth.json change.
-void App::prepareEnvConflicts(PrepareView& view) {
-  conflicts_ = cli::PreparedEnvConflicts(*prepared_, detectEnv());
-  cli::NoteEnvConflicts(prepared_->Changes, conflicts_);
-  view.envWarning = detect::EnvConflictMessage(conflicts_);
+// CLI or Codex.
+void App::envConflictSteps(PrepareView& view) {
   std::vector<std::string> gemini, codex;
   for (const auto& c : conflicts_) {
     view.envConflicts.push_back(c.Name);
@@ -113,15 +109,7 @@ void App::prepareEnvConflicts(PrepareView& view) {
 }
 
 // Whether the detected Codex is new enough for the catalog's models.
-void App::prepareCodexCheck(PrepareView& view) {
-  std::optional<detect::ClientInfo> codex;
-  for (const auto& c : clients_) {
-    if (c.ID == clients::kCodex) codex = c;
-  }
-  std::vector<detect::CodexModelRequirement> requirements;
-  for (const auto& m : prepared_->CodexCatalog->Models)
-    requirements.push_back({m.Slug, m.MinimalClientVersion});
-  codexVerCheck_ = detect::CheckCodexVersion(codex, requirements);
+void App::codexVersionSteps(PrepareView& view) {
   const auto& check = codexVerCheck_;
   view.codexVersionWarning = check.Warning;
   view.codexUpgradeCommand = check.UpgradeCommand;
@@ -131,6 +119,23 @@ void App::prepareCodexCheck(PrepareView& view) {
     step({"检查 Codex 版本", false, check.Warning, "CODEX_VERSION_TOO_OLD"});
   } else if (!check.CLIVersion.empty()) {
     step({"检查 Codex 版本", true, "Codex 命令行 " + check.CLIVersion + " 满足目录要求", ""});
+  }
+}
+
+void App::changeViews(PrepareView& view) const {
+  for (const auto& c : prepared_->Changes) {
+    std::string mode(apply::ModeName(c.Mode));
+    // A note may quote a value the user must set by hand.
+    std::vector<std::string> notes;
+    for (const auto& n : c.Notes) notes.push_back(api::Scrub(n, key_));
+    // A variable that cannot be stored here: the wizard's own words, and the
+    // whole setting (the key included) from its copy button, not a masked
+    // value that could not be used.
+    if (c.Kind == apply::ChangeKind::Env && c.Mode == apply::Mode::Skip && !notes.empty()) {
+      notes[0] = "这台电脑上不能写入用户环境变量（只有 Windows 上可以），这次没有改动；需要时请自己设置 " +
+                 c.EnvName + "，点「复制」把完整的设置放到剪贴板。";
+    }
+    view.changes.push_back({c.Path, c.Label, c.Client, mode, modeText(mode), std::move(notes)});
   }
 }
 

@@ -3,6 +3,7 @@
 #include "cli/choice.hpp"
 #include "core/text.hpp"
 #include "setup/identify.hpp"
+#include "setup/online_choice.hpp"
 
 namespace cli {
 
@@ -56,19 +57,13 @@ OnlineOutcome RunOnline(const Options& o, const std::string& key, const api::Cli
     return 1;
   }
 
-  setup::Choice c;
-  c.Key = key;
-  c.Platform = id.Platform;
-  c.BaseURL = picked->Line.BaseURL;
-  c.Clients = SelectClients(id.Clients, o.clients);
-  c.Onboarding = o.onboarding;
-  c.GeminiModel = std::string(core::TrimSpace(o.model));
+  // Without --model a Gemini group takes the model identification chose.
+  std::string model(core::TrimSpace(o.model));
+  if (id.Platform == gen::kGemini && model.empty()) model = id.GeminiDefault;
+  setup::Choice c =
+      setup::OnlineChoice(id, *picked, key, SelectClients(id.Clients, o.clients), model, o.onboarding);
   say("分组类型：" + c.Platform + " → 配置 " + core::FormatList(c.Clients) + "\n");
-  if (c.Platform == gen::kGemini) {
-    c.GeminiModels = id.GeminiModels;
-    if (c.GeminiModel.empty()) c.GeminiModel = id.GeminiDefault;
-    say("可选模型：" + core::Join(id.GeminiModels, "、") + "\n");
-  }
+  if (c.Platform == gen::kGemini) say("可选模型：" + core::Join(id.GeminiModels, "、") + "\n");
   return c;
 }
 

@@ -21,7 +21,7 @@ const OptionSpec* findOption(std::string_view name) {
 }
 
 bool isBoolean(const OptionSpec& o) {
-  return std::holds_alternative<bool Options::*>(o.field);
+  return !std::holds_alternative<std::string Options::*>(o.field);
 }
 
 // The spellings a boolean value may take after "=".
@@ -46,7 +46,8 @@ ParseResult fail(std::string message) {
 
 const std::vector<OptionSpec>& OptionTable() {
   static const std::vector<OptionSpec> table = {
-      {"dry-run", &Options::dryRun, "只打印将写入的内容，不改文件（默认）"},
+      // A run without --apply is a dry run whatever --dry-run says.
+      {"dry-run", NoTarget{}, "只打印将写入的内容，不改文件（默认）"},
       {"apply", &Options::apply, "实际写入（先备份）"},
       {"restore", &Options::restore, "按最近一次备份恢复原配置"},
       {"home", &Options::home, "用户目录（默认当前用户；测试时指向临时目录）"},
@@ -104,7 +105,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
           return fail("选项 " + shown + " 的值只能是 true 或 false，收到 \"" + std::string(value) + "\"");
         on = *parsed;
       }
-      r.options.*std::get<bool Options::*>(spec->field) = on;
+      if (const auto* field = std::get_if<bool Options::*>(&spec->field)) r.options.*(*field) = on;
       continue;
     }
     if (!hasValue) {
@@ -161,7 +162,8 @@ std::string OptionList() {
     head.append(width - o->name.size() + 2, ' ');
     if (isBoolean(*o)) {
       head += kKindBoolean;
-      if (defaults.*std::get<bool Options::*>(o->field)) head += "，默认 true";
+      const auto* field = std::get_if<bool Options::*>(&o->field);
+      if (field && defaults.*(*field)) head += "，默认 true";
     } else {
       head += kKindText;
       const std::string& d = defaults.*std::get<std::string Options::*>(o->field);

@@ -17,7 +17,6 @@ namespace cli {
 /// The values of one run's options; the member defaults are the options'
 /// defaults (the key's default, QUELTO_KEY, is applied by Run).
 struct Options {
-  bool dryRun = false;
   bool apply = false;
   bool restore = false;
   std::string home;
@@ -35,9 +34,14 @@ struct Options {
   bool showKey = false;
 };
 
+/// The target of a switch that sets nothing: it is accepted and its value
+/// checked like any switch's, for the users and scripts that pass it.
+struct NoTarget {};
+
 struct OptionSpec {
   std::string_view name;  ///< without hyphens
-  std::variant<bool Options::*, std::string Options::*> field;
+  /// A switch (a bool member or NoTarget) or a text option.
+  std::variant<bool Options::*, std::string Options::*, NoTarget> field;
   std::string_view help;
 };
 

@@ -54,7 +54,7 @@ TEST(ParseOptions, EveryOptionReachesItsField) {
                                 "--clients=x,y", "--onboarding=false", "--show-key"});
   ASSERT_EQ(r.status, Status::Ok) << r.error;
   const Options& o = r.options;
-  EXPECT_TRUE(o.dryRun && o.apply && o.restore && o.offline && o.showKey);
+  EXPECT_TRUE(o.apply && o.restore && o.offline && o.showKey);
   EXPECT_FALSE(o.onboarding);
   EXPECT_EQ(o.home + o.key + o.platform + o.model + o.base + o.line + o.catalog + o.clients, "hkpmblcx,y");
 }

@@ -15,7 +15,8 @@
 namespace cli {
 
 System RealSystem() {
-  return System{apply::SystemEnv, platform::Getenv, setup::DefaultLines, platform::CurrentDir};
+  return System{apply::SystemEnv, platform::Getenv, setup::DefaultLines, platform::CurrentDir,
+                SystemDetection()};
 }
 
 bool IsCLI(const std::vector<std::string>& args) {
@@ -101,7 +102,7 @@ int Run(const std::vector<std::string>& args, const Writer& out, const System& s
     out(checked.error().Message() + "\n");
     return 2;
   }
-  return RunSetup(o, key, *env, sys.lines ? sys.lines() : setup::DefaultLines(), out);
+  return RunSetup(o, key, *env, sys.lines ? sys.lines() : setup::DefaultLines(), sys.detection, out);
 }
 
 }  // namespace cli

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apply/env.hpp"
+#include "cli/detection.hpp"
 #include "core/error.hpp"
 #include "setup/lines.hpp"
 
@@ -31,6 +32,9 @@ struct System {
   /// The current folder, against which a relative --home is read
   /// (platform::CurrentDir when absent).
   std::function<core::Result<std::string>()> currentDir;
+  /// What a run on the real home folder detects for its reminders
+  /// (SystemDetection); a run with --home detects nothing.
+  Detection detection;
 };
 
 /// The real system.

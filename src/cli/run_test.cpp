@@ -50,6 +50,8 @@ TEST(IsCLI, TheFirstOfTheFiveNamesDecides) {
 struct FakeRun {
   std::map<std::string, std::string> vars;
   bool envFails = false;
+  std::string home = "/nonexistent-home";
+  Detection detection;
   std::string cwd = "/nonexistent-cwd";
   std::string output;
   int envCalls = 0;
@@ -60,7 +62,7 @@ struct FakeRun {
       ++envCalls;
       if (envFails) return core::Fail("boom");
       apply::Env e;
-      e.Home = "/nonexistent-home";
+      e.Home = home;
       return e;
     };
     sys.getenv = [this](const std::string& name) {
@@ -75,6 +77,7 @@ struct FakeRun {
       return lines;
     };
     sys.currentDir = [this]() -> core::Result<std::string> { return cwd; };
+    sys.detection = detection;
     return Run(
         args, [this](std::string_view s) { output += s; }, sys);
   }
@@ -232,6 +235,103 @@ TEST(Run, WithATemporaryHomeWritesNothing) {
     run(args);
   }
   EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
+}
+
+// Without --apply nothing is written, whatever --dry-run says; with it the
+// plan is written, wherever --dry-run stands.
+TEST(Run, DryRunIsTheDefaultAndApplyWins) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    bool written;
+  };
+  const Case cases[] = {
+      {{"--dry-run"}, 0, false},
+      {{"--dry-run=false"}, 0, false},
+      {{"--dry-run", "--apply"}, 0, true},
+      {{"--apply", "--dry-run"}, 0, true},
+      {{"--apply", "--dry-run=true"}, 0, true},
+      {{"--dry-run=maybe", "--apply"}, 2, false},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempDir home;
+    std::vector<std::string> args = c.args;
+    for (const char* a : {"--offline", "--platform", "anthropic", "--base", "https://relay.example/v1",
+                          "--key", "sk-abcdefghijklmnopqrstu", "--home"})
+      args.emplace_back(a);
+    args.push_back(home.Str());
+    FakeRun run;
+    EXPECT_EQ(run(args), c.code) << c.args[0] << "\n" << run.output;
+    EXPECT_EQ(home.Exists(".claude/settings.json"), c.written) << c.args[0] << "\n" << run.output;
+  }
+}
+
+// A run on the real home reminds of the variables that would override the
+// plan and of a Codex too old for the catalog, from what the system's
+// detection reports; a run with --home asks the detection nothing.
+TEST(Run, TheRealHomeGetsTheDetectionsReminders) {
+  const std::string codexKey = "sk-codex-variable-value-0123456789";
+  testsupport::TempDir dir;
+  const std::string catalog = platform::JoinPath({dir.Str(), "codex-models.json"});
+  dir.Write("codex-models.json",
+            R"({"models":[{"slug":"gpt-5.1-codex","minimal_client_version":"0.60.0"}]})");
+  const std::vector<std::string> args = {"--offline",
+                                         "--platform",
+                                         "openai",
+                                         "--catalog",
+                                         catalog,
+                                         "--base",
+                                         "https://relay.example/v1",
+                                         "--key",
+                                         "sk-abcdefghijklmnopqrstu"};
+
+  int asked = 0;
+  FakeRun run;
+  run.home = platform::JoinPath({dir.Str(), "home"});
+  run.detection.conflicts = [&](const apply::Env& env) {
+    ++asked;
+    detect::Env d;
+    d.Home = env.Home;
+    d.Getenv = [&](const std::string& name) {
+      if (name == "CODEX_API_KEY") return codexKey;
+      return name == "GEMINI_MODEL" ? std::string("gemini-other") : std::string();
+    };
+    return d;
+  };
+  run.detection.clients = [&](const apply::Env&) {
+    ++asked;
+    detect::ClientInfo codex;
+    codex.ID = "codex";
+    codex.Installed = true;
+    codex.Executable = "/usr/bin/codex";
+    codex.Version = "codex-cli 0.50.0";
+    return std::vector<detect::ClientInfo>{codex};
+  };
+  FakeRun withHome = run;
+
+  EXPECT_EQ(run(args), 0) << run.output;
+  EXPECT_EQ(asked, 2);
+  for (const std::string line : {
+           "环境变量冲突： CODEX_API_KEY（当前程序的环境变量）\n",
+           "  注意： 环境变量里设置了 CODEX_API_KEY，codex exec 会用它代替这里的 "
+           "Key；请删除这个环境变量后重新打开终端\n",
+       })
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  EXPECT_NE(run.output.find("\n提醒： 当前本机 Codex 命令行版本为 codex-cli 0.50.0，低于 0.60.0"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("\n升级命令： npm install -g @openai/codex@latest\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find(codexKey), std::string::npos) << run.output;
+  // Gemini CLI is not planned: its variables are not its business.
+  EXPECT_EQ(run.output.find("GEMINI_MODEL"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(codexKey.substr(0, 12)), std::string::npos) << run.output;
+
+  std::vector<std::string> homeArgs = args;
+  homeArgs.insert(homeArgs.end(), {"--home", run.home});
+  EXPECT_EQ(withHome(homeArgs), 0) << withHome.output;
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(withHome.output.find("环境变量冲突"), std::string::npos) << withHome.output;
 }
 
 TEST(Usage, TextLineByLine) {

@@ -88,7 +88,7 @@ int RunRestore(const apply::Env& env, const Writer& out) {
 }
 
 int RunSetup(const Options& o, const std::string& key, const apply::Env& env, const setup::Lines& lines,
-             const Writer& out) {
+             const Detection& detection, const Writer& out) {
   // Everything printed passes through the mask: a service's error message may
   // quote the key, and command-line output gets pasted into chats and tickets.
   // Only the plan bodies show the key in clear, and only with --show-key.
@@ -120,10 +120,7 @@ int RunSetup(const Options& o, const std::string& key, const apply::Env& env, co
     return 1;
   }
   if (prepared->Choice.Platform == gen::kGemini) printGeminiModels(*prepared, say);
-  if (o.home.empty()) {
-    printEnvConflicts(*prepared, env, say);
-    if (prepared->CodexCatalog) printCodexVersion(*prepared->CodexCatalog, env, say);
-  }
+  if (o.home.empty()) PrintReminders(*prepared, env, detection, say);
 
   printPlan(out, *prepared, key, o.showKey);
   if (!o.apply) {

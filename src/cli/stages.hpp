@@ -5,6 +5,7 @@
 #include <string>
 
 #include "apply/env.hpp"
+#include "cli/detection.hpp"
 #include "cli/options.hpp"
 #include "cli/run.hpp"
 #include "setup/lines.hpp"
@@ -15,8 +16,9 @@ namespace cli {
 int RunRestore(const apply::Env& env, const Writer& out);
 
 /// Identification on `lines` (or offline preparation), the plan and, with
-/// --apply, writing. `key` is normalised and not empty. Returns the exit code.
+/// --apply, writing. `key` is normalised and not empty. Without --home the
+/// reminders come from `detection`. Returns the exit code.
 int RunSetup(const Options& options, const std::string& key, const apply::Env& env, const setup::Lines& lines,
-             const Writer& out);
+             const Detection& detection, const Writer& out);
 
 }  // namespace cli
