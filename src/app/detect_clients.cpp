@@ -2,6 +2,7 @@
 // applications before writing or restoring.
 #include "app/app.hpp"
 #include "app/names.hpp"
+#include "clients/table.hpp"
 #include "core/text.hpp"
 #include "detect/detect.hpp"
 
@@ -35,16 +36,16 @@ std::vector<std::string> App::runningApps(const std::vector<std::string>& paths)
   if (desktop) {
     auto [running, processes] = detect::DesktopRunning(detectEnv());
     if (running) {
-      names.emplace_back(kDesktopAppName);
-      step({"检测" + std::string(kDesktopAppName) + "运行状态", false,
+      names.push_back(clients::AppName(clients::kDesktop));
+      step({"检测" + clients::AppName(clients::kDesktop) + "运行状态", false,
             "正在运行：" + core::Join(processes, "；"), "DESKTOP_RUNNING"});
     }
   }
   if (codex) {
     auto [running, processes] = detect::CodexAppRunning(detectEnv());
     if (running) {
-      names.emplace_back(kCodexAppName);
-      step({"检测" + std::string(kCodexAppName) + "运行状态", false,
+      names.push_back(clients::AppName(clients::kCodex));
+      step({"检测" + clients::AppName(clients::kCodex) + "运行状态", false,
             "正在运行：" + core::Join(processes, "；"), "CODEX_APP_RUNNING"});
     }
   }

@@ -1,6 +1,7 @@
 // The diagnostics report of the wizard pass so far.
 #include "app/app.hpp"
 #include "app/names.hpp"
+#include "clients/table.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
 #include "detect/desktop.hpp"
@@ -41,11 +42,11 @@ std::string App::Diagnostics() {
 
   const detect::Env de = detectEnv();
   if (auto [running, processes] = detect::DesktopRunning(de); !processes.empty()) {
-    r.Clients.push_back("当前判定为 " + std::string(kDesktopAppName) + "的进程：" +
+    r.Clients.push_back("当前判定为 " + clients::AppName(clients::kDesktop) + "的进程：" +
                         core::Join(processes, "；"));
   }
   if (auto [running, processes] = detect::CodexAppRunning(de); !processes.empty()) {
-    r.Clients.push_back("当前判定为 " + std::string(kCodexAppName) + "的进程：" +
+    r.Clients.push_back("当前判定为 " + clients::AppName(clients::kCodex) + "的进程：" +
                         core::Join(processes, "；"));
   }
 

@@ -22,10 +22,6 @@ std::vector<ClientView> clientViews(const core::Settings& settings);
 /// The words for a plan mode identifier; an unknown identifier as it is.
 std::string modeText(std::string_view mode);
 
-/// The display names of the two desktop applications that block writing.
-inline constexpr std::string_view kDesktopAppName = "Claude 桌面版";
-inline constexpr std::string_view kCodexAppName = "Codex 桌面应用";
-
 /// Asks the user to quit the running applications `names` first.
 std::string runningMessage(const std::vector<std::string>& names);
 

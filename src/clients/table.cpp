@@ -38,6 +38,7 @@ constexpr std::array<Client, 6> kTable = {{
     {.Id = kCodex,
      .Name = "Codex",
      .FinishName = "Codex（桌面应用和命令行）",
+     .AppName = "Codex 桌面应用",
      .Offers = kCodexOffers,
      .TakesGeminiModel = true,
      .Folder = ".codex",
@@ -63,6 +64,7 @@ constexpr std::array<Client, 6> kTable = {{
     {.Id = kDesktop,
      .Name = "Claude 桌面版",
      .FinishName = "Claude 桌面版",
+     .AppName = "Claude 桌面版",
      .Offers = kDesktopOffers,
      .PresetKey = "claude_code",
      .BlockSignatures = kClaudeSignatures,
@@ -145,6 +147,11 @@ std::vector<std::string> ForGroup(std::string_view group) {
 std::string Name(std::string_view id) {
   const Client* c = Find(id);
   return c ? std::string(c->Name) : std::string();
+}
+
+std::string AppName(std::string_view id) {
+  const Client* c = Find(id);
+  return c ? std::string(c->AppName) : std::string();
 }
 
 bool TakesGeminiModel(std::string_view id) {

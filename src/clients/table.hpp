@@ -67,6 +67,10 @@ struct Client {
   std::string_view Name{};
   /// The name in the finish page's reminder to reopen the client.
   std::string_view FinishName{};
+  /// The name of its desktop application, which the program asks the user
+  /// to quit before writing or restoring its files; empty when the program
+  /// does not look for one.
+  std::string_view AppName{};
   std::span<const Offer> Offers{};
   /// In a Gemini group, the default model the user picks goes into its files.
   bool TakesGeminiModel = false;
@@ -106,6 +110,10 @@ std::vector<std::string> ForGroup(std::string_view group);
 
 /// The display name of `id`; empty for an unknown identifier.
 std::string Name(std::string_view id);
+
+/// The name of `id`'s desktop application (Client::AppName); empty when it
+/// has none or `id` is unknown.
+std::string AppName(std::string_view id);
 
 /// Whether `id` takes the Gemini default model (false when unknown).
 bool TakesGeminiModel(std::string_view id);
