@@ -50,7 +50,12 @@ constexpr std::array<Client, 6> kTable = {{
               .Usage = "在开始菜单里找到「ChatGPT」桌面应用，完全退出后重新打开；或者在 PowerShell 里输入 "
                        "`codex`。桌面应用和命令行共用同一份配置。",
               .TrayApp = true,
-              .DesktopUpgradeHint = true}},
+              .DesktopUpgradeHint = true},
+     .InstallURL = kCodexStoreURL,
+     .InstallTip =
+         "推荐安装 Codex 桌面应用：点下面的链接打开微软商店，商店里的名字叫「ChatGPT」，发布者是 OpenAI。"
+         "也可以只装命令行：先安装 Node.js（{nodejs} 下载 LTS 版），再打开 PowerShell 运行 npm install -g "
+         "@openai/codex"},
     {.Id = kClaude,
      .Name = "Claude Code",
      .FinishName = "Claude Code",
@@ -60,7 +65,11 @@ constexpr std::array<Client, 6> kTable = {{
      .PresetKey = "claude_code",
      .BlockSignatures = kClaudeSignatures,
      .Page = {.UsageName = "Claude Code",
-              .Usage = "在项目文件夹里打开 PowerShell，输入 `claude`，不需要登录 Anthropic 账号。"}},
+              .Usage = "在项目文件夹里打开 PowerShell，输入 `claude`，不需要登录 Anthropic 账号。"},
+     .InstallURL = "https://code.claude.com/docs/en/overview",
+     .InstallTip =
+         "先安装 Node.js（{nodejs} 下载 LTS 版）和 Git for Windows（{git}），"
+         "再打开 PowerShell 运行：npm install -g @anthropic-ai/claude-code（最新安装方式以官方文档为准）"},
     {.Id = kDesktop,
      .Name = "Claude 桌面版",
      .FinishName = "Claude 桌面版",
@@ -71,7 +80,9 @@ constexpr std::array<Client, 6> kTable = {{
      .Page = {.UsageName = "Claude 桌面版",
               .Usage = "重新打开后会进入第三方服务模式，显示 quelto "
                        "的配置，不需要登录。「恢复原配置」后回到官方登录。",
-              .TrayApp = true}},
+              .TrayApp = true},
+     .InstallURL = "https://claude.ai/download",
+     .InstallTip = "到 Claude 官网下载 Windows 版安装包，安装后不需要登录官方账号。"},
     {.Id = kGemini,
      .Name = "Gemini CLI",
      .FinishName = "Gemini CLI",
@@ -87,7 +98,11 @@ constexpr std::array<Client, 6> kTable = {{
               .Usage =
                   "重新打开终端，输入 `gemini`。问是否信任文件夹时选 `Trust folder`，否则这些设置不生效。"
                   "项目文件夹里自己的 `.env` 文件会盖过这些设置。",
-              .HelpLabel = "查看 Gemini CLI 使用说明"}},
+              .HelpLabel = "查看 Gemini CLI 使用说明"},
+     .InstallURL = "https://github.com/google-gemini/gemini-cli",
+     .InstallTip =
+         "先安装 Node.js 20 或更高版本（{nodejs} 下载 LTS 版），再打开终端（PowerShell）运行：npm install -g "
+         "@google/gemini-cli"},
     {.Id = kAntigravity,
      .Name = "Antigravity (agy)",
      .FinishName = "Antigravity（终端版 agy 与桌面端）",
@@ -106,7 +121,9 @@ constexpr std::array<Client, 6> kTable = {{
               .Usage = "重新打开终端输入 `agy`，或者重启桌面端。对话里用 `/model` 换模型，用 `/effort` "
                        "调思考强度（low / medium / high / xhigh）。",
               .HelpLabel = "查看 Antigravity 使用说明",
-              .TrayApp = true}},
+              .TrayApp = true},
+     .InstallURL = "https://antigravity.google",
+     .InstallTip = "前往 {url} 下载 Antigravity（桌面端或终端版 agy），装好后重新打开即可自动生效"},
     {.Id = kPi,
      .Name = "pi",
      .FinishName = "pi",
@@ -114,7 +131,12 @@ constexpr std::array<Client, 6> kTable = {{
      .TakesGeminiModel = true,
      .Folder = ".pi/agent",
      .FolderVariable = "PI_CODING_AGENT_DIR",
-     .Page = {.UsageName = "pi", .Usage = "重新打开终端，输入 `pi`，用 `/model` 切换模型。"}},
+     .Page = {.UsageName = "pi", .Usage = "重新打开终端，输入 `pi`，用 `/model` 切换模型。"},
+     .InstallURL = "https://www.npmjs.com/package/@earendil-works/pi-coding-agent",
+     .InstallTip =
+         "先安装 Node.js 22 或更高版本（{nodejs} 下载 LTS 版）和 Git for Windows"
+         "（{git}，pi 在 Windows 上默认用 Git Bash 执行命令），"
+         "再打开终端（PowerShell）运行：npm install -g --ignore-scripts @earendil-works/pi-coding-agent"},
 }};
 
 }  // namespace

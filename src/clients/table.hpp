@@ -25,6 +25,11 @@ inline constexpr std::string_view kGemini = "gemini";
 inline constexpr std::string_view kAntigravity = "antigravity";
 inline constexpr std::string_view kPi = "pi";
 
+/// The Microsoft Store page of the ChatGPT app, which carries the Codex
+/// desktop app: Codex's install link and the store link of its version
+/// advice.
+inline constexpr std::string_view kCodexStoreURL = "https://apps.microsoft.com/detail/9PLM9XGG6VKS";
+
 /// A group (by its platform identifier) that offers a client, and the
 /// client's place in that group's list of clients (0 first).
 struct Offer {
@@ -97,6 +102,11 @@ struct Client {
   /// systems let the program write.
   bool UserEnv = false;
   PageTexts Page{};
+  /// Where to get it, and how to install it: in the tip, {nodejs} and {git}
+  /// stand for the download sites of Node.js and Git for Windows, {url} for
+  /// InstallURL.
+  std::string_view InstallURL{};
+  std::string_view InstallTip{};
 };
 
 /// Every client, in the order the program lists them.

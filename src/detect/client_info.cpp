@@ -10,36 +10,8 @@ namespace detect {
 
 namespace {
 
-// Where to get each client and how to install it. In the tips, {nodejs} and
-// {git} stand for the download sites of Node.js and Git for Windows, {url}
-// for the client's own link.
-struct InstallHelp {
-  std::string_view id;
-  std::string_view url;
-  std::string_view tip;
-};
-
-constexpr InstallHelp kInstallHelp[] = {
-    {clients::kCodex, kCodexStoreURL,
-     "推荐安装 Codex 桌面应用：点下面的链接打开微软商店，商店里的名字叫「ChatGPT」，发布者是 OpenAI。"
-     "也可以只装命令行：先安装 Node.js（{nodejs} 下载 LTS 版），再打开 PowerShell 运行 npm install -g "
-     "@openai/codex"},
-    {clients::kClaude, kClaudeCodeURL,
-     "先安装 Node.js（{nodejs} 下载 LTS 版）和 Git for Windows（{git}），"
-     "再打开 PowerShell 运行：npm install -g @anthropic-ai/claude-code（最新安装方式以官方文档为准）"},
-    {clients::kDesktop, kClaudeDesktopURL, "到 Claude 官网下载 Windows 版安装包，安装后不需要登录官方账号。"},
-    {clients::kGemini, kGeminiCLIURL,
-     "先安装 Node.js 20 或更高版本（{nodejs} 下载 LTS 版），再打开终端（PowerShell）运行：npm install -g "
-     "@google/gemini-cli"},
-    {clients::kPi, kPiURL,
-     "先安装 Node.js 22 或更高版本（{nodejs} 下载 LTS 版）和 Git for Windows"
-     "（{git}，pi 在 Windows 上默认用 Git Bash 执行命令），"
-     "再打开终端（PowerShell）运行：npm install -g --ignore-scripts @earendil-works/pi-coding-agent"},
-    {clients::kAntigravity, kAntigravityURL,
-     "前往 {url} 下载 Antigravity（桌面端或终端版 agy），装好后重新打开即可自动生效"},
-};
-
-// `tip` with its placeholders replaced.
+// `tip` of the client table with its placeholders ({nodejs}, {git}, {url})
+// replaced.
 std::string expandTip(std::string_view tip, std::string_view url) {
   std::string out;
   while (!tip.empty()) {
@@ -106,10 +78,9 @@ ClientInfo NewClientInfo(std::string_view id) {
   ClientInfo c;
   c.ID = std::string(id);
   c.Name = clients::Name(id);
-  for (const InstallHelp& h : kInstallHelp) {
-    if (h.id != id) continue;
-    c.InstallURL = std::string(h.url);
-    c.InstallTip = expandTip(h.tip, h.url);
+  if (const clients::Client* row = clients::Find(id)) {
+    c.InstallURL = std::string(row->InstallURL);
+    c.InstallTip = expandTip(row->InstallTip, row->InstallURL);
   }
   return c;
 }

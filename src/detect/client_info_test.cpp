@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "clients/table.hpp"
-#include "detect/download_links.hpp"
 
 namespace detect {
 namespace {
@@ -37,7 +36,7 @@ TEST(ClientInfoJSON, FilledFieldsAreWritten) {
   EXPECT_EQ(j["checked"].size(), 1u);
   EXPECT_EQ(j["kinds"][0], "命令行 0.130.0");
   EXPECT_EQ(j["processes"][0], "C:\\x\\Codex.exe");
-  EXPECT_EQ(j["install_url"], kCodexStoreURL);
+  EXPECT_EQ(j["install_url"], "https://apps.microsoft.com/detail/9PLM9XGG6VKS");
   // A list of records serialises as an array of objects.
   EXPECT_EQ(nlohmann::json(std::vector<ClientInfo>{c, c}).size(), 2u);
 }
@@ -68,16 +67,17 @@ TEST(ClientTable, EveryClientHasItsNameLinkAndTip) {
   struct Case {
     const char *id, *name, *url, *tipPiece;
   } cases[] = {
-      {"codex", "Codex", kCodexStoreURL,
+      {"codex", "Codex", "https://apps.microsoft.com/detail/9PLM9XGG6VKS",
        "（https://nodejs.org 下载 LTS 版），再打开 PowerShell 运行 npm install -g @openai/codex"},
-      {"claude", "Claude Code", kClaudeCodeURL,
+      {"claude", "Claude Code", "https://code.claude.com/docs/en/overview",
        "和 Git for Windows（https://git-scm.com/download/win），再打开 PowerShell"},
-      {"desktop", "Claude 桌面版", kClaudeDesktopURL,
+      {"desktop", "Claude 桌面版", "https://claude.ai/download",
        "到 Claude 官网下载 Windows 版安装包，安装后不需要登录官方账号。"},
-      {"gemini", "Gemini CLI", kGeminiCLIURL,
+      {"gemini", "Gemini CLI", "https://github.com/google-gemini/gemini-cli",
        "先安装 Node.js 20 或更高版本（https://nodejs.org 下载 LTS 版），再打开终端"},
-      {"pi", "pi", kPiURL, "（https://git-scm.com/download/win，pi 在 Windows 上默认用 Git Bash 执行命令）"},
-      {"antigravity", "Antigravity (agy)", kAntigravityURL,
+      {"pi", "pi", "https://www.npmjs.com/package/@earendil-works/pi-coding-agent",
+       "（https://git-scm.com/download/win，pi 在 Windows 上默认用 Git Bash 执行命令）"},
+      {"antigravity", "Antigravity (agy)", "https://antigravity.google",
        "前往 https://antigravity.google 下载 Antigravity（桌面端或终端版 agy），装好后重新打开即可自动生效"},
   };
   for (const Case& tc : cases) {

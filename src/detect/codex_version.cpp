@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "clients/table.hpp"
 #include "core/text.hpp"
-#include "detect/download_links.hpp"
 #include "detect/version_text.hpp"
 
 namespace detect {
@@ -74,7 +74,7 @@ void addDesktopHint(const std::vector<CodexModelRequirement>& requirements, Code
       "如果在 Codex 桌面应用里看不到最新模型（如 %s，要求客户端版本 ≥ "
       "%s），请先到微软商店更新「ChatGPT」应用。",
       formatCodexModels(slugs).c_str(), newest.c_str());
-  r.StoreURL = kCodexStoreURL;
+  r.StoreURL = clients::kCodexStoreURL;
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ CodexVersionCheckResult CheckCodexVersion(const std::optional<ClientInfo>& codex
     r.UpgradeCommand = "npm install -g @openai/codex@latest";
     if (r.HasDesktopApp) {
       r.Warning += "如果你也在用 Codex 桌面应用，请同时到微软商店更新「ChatGPT」应用。";
-      r.StoreURL = kCodexStoreURL;
+      r.StoreURL = clients::kCodexStoreURL;
     }
     return r;
   }

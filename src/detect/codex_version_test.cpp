@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "detect/download_links.hpp"
+#include "clients/table.hpp"
 
 namespace detect {
 namespace {
@@ -44,7 +44,7 @@ TEST(CheckCodexVersion, OldCommandLineHidesNewModels) {
 
   CodexVersionCheckResult withApp = CheckCodexVersion(codex("0.140.2", true), kCatalog);
   EXPECT_EQ(withApp.Warning, r.Warning + kStoreSentence);
-  EXPECT_EQ(withApp.StoreURL, kCodexStoreURL);
+  EXPECT_EQ(withApp.StoreURL, clients::kCodexStoreURL);
   EXPECT_EQ(withApp.DesktopHint, "");
 }
 
@@ -81,7 +81,7 @@ TEST(CheckCodexVersion, DesktopHintWhenNothingIsHidden) {
     EXPECT_THAT(r.HiddenModels, IsEmpty()) << tc.name;
     EXPECT_EQ(r.Warning, "") << tc.name;
     EXPECT_EQ(r.DesktopHint, hint) << tc.name;
-    EXPECT_EQ(r.StoreURL, kCodexStoreURL) << tc.name;
+    EXPECT_EQ(r.StoreURL, clients::kCodexStoreURL) << tc.name;
     EXPECT_TRUE(r.HasDesktopApp) << tc.name;
   }
   EXPECT_EQ(CheckCodexVersion(codex("", true), kCatalog).CLIVersion, "");
