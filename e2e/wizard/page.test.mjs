@@ -5,7 +5,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, screenshot, SIZES } from './lib/browser.mjs';
 import * as v from './lib/views.mjs';
-import { openWizard, bodyText, button, toStep2, toStep3, toStep4, toStep5 } from './lib/wizard.mjs';
+import { openWizard, bodyText, button, heldBack, toStep2, toStep3, toStep4, toStep5 } from './lib/wizard.mjs';
 
 let browser;
 before(async () => {
@@ -54,20 +54,12 @@ describe('step 1', () => {
   });
 
   test('shows and hides the key, keeps focus and caret while Init re-renders', async () => {
-    let release;
-    const gate = new Promise((r) => {
-      release = r;
-    });
-    const m = await open({
-      Init: async () => {
-        await gate;
-        return v.init({ hasBackup: true });
-      },
-    });
+    const init = heldBack();
+    const m = await open({ Init: init.handler });
     const { page } = m;
     await page.locator('#key').click();
     await page.keyboard.type('sk-abc');
-    release();
+    init.release(v.init({ hasBackup: true }));
     await page.locator('.side', { hasText: '恢复原配置' }).waitFor();
     await page.keyboard.type('def');
     const state = await page.evaluate(() => {
@@ -166,20 +158,15 @@ describe('step 1', () => {
 
 describe('step 2', () => {
   test('shows the busy text while identifying and the facts, group sentence and lines after', async () => {
-    let release;
-    const m = await open({
-      Identify: () =>
-        new Promise((r) => {
-          release = () => r(v.anthropic());
-        }),
-    });
+    const identify = heldBack();
+    const m = await open({ Identify: identify.handler });
     const { page } = m;
     await page.locator('#key').fill(v.KEY);
     await button(page, '下一步').click();
     await page.locator('.busy', { hasText: '正在检查 Key 和两条线路…' }).waitFor();
     assert.equal(await page.locator('.steps li.current').innerText(), '2\n识别');
     assert.equal(await page.locator('.steps li.done').innerText(), '✓\n粘贴 Key');
-    release();
+    identify.release(v.anthropic());
     await page.getByRole('heading', { name: '第 2 步：识别成功' }).waitFor();
     const text = await bodyText(page);
     assert.ok(text.includes('Claude 分组 → Claude Code / Claude 桌面版'));
@@ -361,15 +348,9 @@ describe('step 3', () => {
   }
 
   test('a slow Init answers before pre-selection and the cards, which read its records', async () => {
-    let release;
-    const gate = new Promise((r) => {
-      release = r;
-    });
+    const init = heldBack();
     const m = await open({
-      Init: async () => {
-        await gate;
-        return v.init({ userEnv: false });
-      },
+      Init: init.handler,
       Identify: () => v.gemini(),
       DetectClients: () => v.detection(['codex'], true),
     });
@@ -380,7 +361,7 @@ describe('step 3', () => {
     while (!m.calls.some(([n]) => n === 'DetectClients')) await page.waitForTimeout(20);
     await page.waitForTimeout(100);
     assert.equal(await page.locator('[data-pick]').count(), 0, 'no cards before Init has answered');
-    release();
+    init.release(v.init({ userEnv: false }));
     await page.locator('.busy').waitFor({ state: 'detached' });
     const checked = await page
       .locator('[data-pick]:checked')

@@ -5,7 +5,7 @@ import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, screenshot, SIZES } from './lib/browser.mjs';
 import * as v from './lib/views.mjs';
-import { openWizard, bodyText, button, toStep2, toStep3, toStep4, toStep5 } from './lib/wizard.mjs';
+import { openWizard, bodyText, button, heldBack, toStep2, toStep3, toStep4, toStep5 } from './lib/wizard.mjs';
 
 let browser;
 before(async () => {
@@ -175,21 +175,13 @@ describe('nothing is written unseen', () => {
 
 describe('answers of an older pass', () => {
   test('a late clipboard key from Init never replaces a typed key, nor lands after identification began', async () => {
-    let release;
-    const gate = new Promise((r) => {
-      release = r;
-    });
-    const m = await open({
-      Init: async () => {
-        await gate;
-        return v.init({ clipboardKey: 'sk-from-clipboard-000000000' });
-      },
-    });
+    const init = heldBack();
+    const m = await open({ Init: init.handler });
     const { page } = m;
     await page.locator('#key').fill(v.KEY);
     await page.locator('#key').press('Enter');
     await page.getByRole('heading', { name: '第 2 步：识别成功' }).waitFor();
-    release();
+    init.release(v.init({ clipboardKey: 'sk-from-clipboard-000000000' }));
     await page.locator('.version').waitFor();
     assert.deepEqual(m.calls.find(([n]) => n === 'Identify')[1], [v.KEY]);
     assert.equal(
@@ -349,17 +341,8 @@ describe('keyboard and the smallest window', () => {
 
   for (const size of SIZES) {
     test(`every step's buttons are on screen without scrolling; a running write keeps the plan in place (${size.name})`, async () => {
-      let release;
-      const m = await open(
-        {
-          ...long(),
-          Apply: () =>
-            new Promise((r) => {
-              release = r;
-            }),
-        },
-        size,
-      );
+      const apply = heldBack();
+      const m = await open({ ...long(), Apply: apply.handler }, size);
       const { page } = m;
       const onScreen = async (what) => {
         const box = await page.locator('.panel .actions').boundingBox();
@@ -388,7 +371,7 @@ describe('keyboard and the smallest window', () => {
       const after = await page.locator('.main').evaluate((el) => el.scrollTop);
       assert.ok(top > 0 && Math.abs(after - top) <= 24, `scrolled from ${top} to ${after}`);
       await screenshot(page, `plan-${size.name}-4-writing`);
-      release(v.applied(v.writtenPaths(long().Prepare())));
+      apply.release(v.applied(v.writtenPaths(long().Prepare())));
       await page.getByRole('heading', { name: '配置完成' }).waitFor();
       await onScreen('step 5');
       await screenshot(page, `plan-${size.name}-5-finish`);

@@ -58,6 +58,16 @@ export async function openWizard(browser, over, size) {
   return openMock(browser, withBackupState(handlers(over)), size);
 }
 
+// A handler whose answer waits for release(view): for what the page shows
+// while a call is still running.
+export function heldBack() {
+  let release;
+  const answer = new Promise((r) => {
+    release = r;
+  });
+  return { handler: () => answer, release: (view) => release(view) };
+}
+
 export const bodyText = (page) => page.locator('body').innerText();
 export const button = (page, name) => page.getByRole('button', { name, exact: true });
 
