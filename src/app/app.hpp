@@ -108,7 +108,7 @@ class App {
   bool preparePlan(const std::vector<std::string>& clients, const std::string& model, PrepareView& view);
   void modelStep(PrepareView& view);
   void prepareReminders(PrepareView& view);
-  void envConflictSteps(PrepareView& view);
+  void envConflictSteps(PrepareView& view, const std::vector<std::string>& checked);
   void codexVersionSteps(PrepareView& view);
   void changeViews(PrepareView& view) const;
   // The context of the network work of the Identify or Prepare that holds

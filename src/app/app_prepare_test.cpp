@@ -15,6 +15,7 @@ using testing::Fixture;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::kKey;
+using ::testing::Not;
 using ::testing::StartsWith;
 using testing::stepOutline;
 
@@ -68,7 +69,13 @@ TEST(AppPrepare, ACodexKeyInTheEnvironmentIsNamedOnStepFour) {
     if (c.path.ends_with("auth.json")) authNotes = c.notes;
   }
   EXPECT_THAT(authNotes, ElementsAre(HasSubstr("环境变量里设置了 CODEX_API_KEY")));
-  EXPECT_EQ(f.A().Diagnostics().find("sk-shell-key"), std::string::npos) << "named, never shown";
+  const std::string report = f.A().Diagnostics();
+  EXPECT_THAT(report, HasSubstr("检查环境变量：失败 [ENV_CONFLICT] - 会让 Codex 不用写入的 Key："
+                                "CODEX_API_KEY（当前程序的环境变量）\n"));
+  EXPECT_THAT(report, HasSubstr("  环境变量冲突（Codex 会用它代替 auth.json 的 Key）："
+                                "CODEX_API_KEY（当前程序的环境变量）\n"));
+  EXPECT_THAT(report, Not(HasSubstr("Gemini"))) << "only Codex's variables were checked";
+  EXPECT_EQ(report.find("sk-shell-key"), std::string::npos) << "named, never shown";
 }
 
 TEST(AppPrepare, OpenAIPlanFieldByField) {

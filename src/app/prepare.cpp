@@ -2,6 +2,7 @@
 #include "api/key_text.hpp"
 #include "app/app.hpp"
 #include "app/names.hpp"
+#include "clients/table.hpp"
 #include "core/text.hpp"
 #include "setup/online_choice.hpp"
 #include "setup/reminders.hpp"
@@ -83,28 +84,31 @@ void App::prepareReminders(PrepareView& view) {
   setup::Reminders r = setup::PlanReminders(*prepared_, detectEnv(), clients_);
   conflicts_ = std::move(r.Conflicts);
   view.envWarning = std::move(r.EnvWarning);
-  envConflictSteps(view);
+  envConflictSteps(view, r.Checked);
   if (r.CodexCheck) {
     codexVerCheck_ = std::move(*r.CodexCheck);
     codexVersionSteps(view);
   }
 }
 
-// The variables set elsewhere that would override what we write for Gemini
-// CLI or Codex.
-void App::envConflictSteps(PrepareView& view) {
-  std::vector<std::string> gemini, codex;
-  for (const auto& c : conflicts_) {
-    view.envConflicts.push_back(c.Name);
-    (c.Client == "codex" ? codex : gemini).push_back(c.Diag());
-  }
-  if (!gemini.empty()) {
-    step({"检查环境变量", false, "会让 Gemini CLI 配置不生效：" + core::Join(gemini, "；"), "ENV_CONFLICT"});
-  } else if (prepared_->Output<gen::GeminiOutput>()) {
-    step({"检查环境变量", true, "没有冲突的 Gemini 环境变量", ""});
-  }
-  if (!codex.empty()) {
-    step({"检查环境变量", false, "会让 Codex 不用写入的 Key：" + core::Join(codex, "；"), "ENV_CONFLICT"});
+// The variables set elsewhere that would override what the plan writes:
+// one failed step per checked client with such variables, and the client's
+// all-clear step where it has one.
+void App::envConflictSteps(PrepareView& view, const std::vector<std::string>& checked) {
+  for (const auto& c : conflicts_) view.envConflicts.push_back(c.Name);
+  for (const std::string& id : checked) {
+    const clients::Client* row = clients::Find(id);
+    if (!row) continue;
+    std::vector<std::string> lines;
+    for (const auto& c : conflicts_) {
+      if (c.Client == id) lines.push_back(c.Diag());
+    }
+    if (!lines.empty()) {
+      step({"检查环境变量", false, std::string(row->EnvOverride.Step) + core::Join(lines, "；"),
+            "ENV_CONFLICT"});
+    } else if (!row->EnvOverride.NoneStep.empty()) {
+      step({"检查环境变量", true, std::string(row->EnvOverride.NoneStep), ""});
+    }
   }
 }
 

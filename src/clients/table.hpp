@@ -66,6 +66,18 @@ struct PageTexts {
   bool DesktopUpgradeHint = false;
 };
 
+/// The words for a client's variables set elsewhere (Client::EnvOverrides).
+struct EnvOverrideTexts {
+  /// What the variables do, after their names in the warning.
+  std::string_view Effect{};
+  /// The head of the report's reminder, before the variable's line.
+  std::string_view Reminder{};
+  /// The head of the wizard's failed step, before the variables' lines.
+  std::string_view Step{};
+  /// The wizard's step when none is set; empty: no step then.
+  std::string_view NoneStep{};
+};
+
 struct Client {
   std::string_view Id{};
   /// The name shown in the wizard's steps, the report and detection.
@@ -93,6 +105,8 @@ struct Client {
   /// the shell's ANTHROPIC_* variables, and pi and Codex ignore the shell's
   /// OPENAI_API_KEY and OPENAI_BASE_URL.
   std::span<const std::string_view> EnvOverrides{};
+  /// What the user is told when one of EnvOverrides is set elsewhere.
+  EnvOverrideTexts EnvOverride{};
   /// Its name in the service's allow-list of clients; empty when it has none
   /// (an allow-list then never lets it through).
   std::string_view PresetKey{};

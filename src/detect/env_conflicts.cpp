@@ -1,5 +1,7 @@
 #include "detect/env_conflicts.hpp"
 
+#include <algorithm>
+
 #include "clients/table.hpp"
 #include "core/text.hpp"
 #include "detect/cli_search.hpp"
@@ -49,17 +51,20 @@ std::vector<EnvConflict> ClientEnvConflicts(const Env& e, std::string_view clien
 }
 
 std::string EnvConflictMessage(const std::vector<EnvConflict>& conflicts) {
-  std::vector<std::string> gemini, codex;
-  for (const EnvConflict& c : conflicts) (c.Client == "codex" ? codex : gemini).push_back(c.Name);
+  // One sentence per client, in the order its first conflict comes.
+  std::vector<std::pair<std::string, std::vector<std::string>>> byClient;
+  for (const EnvConflict& c : conflicts) {
+    auto it = std::ranges::find(byClient, c.Client, &decltype(byClient)::value_type::first);
+    if (it == byClient.end()) it = byClient.insert(byClient.end(), {c.Client, {}});
+    it->second.push_back(c.Name);
+  }
   const std::string fix = "请在“系统属性 → 环境变量”里删除后重新打开终端";
   std::vector<std::string> sentences;
-  if (!gemini.empty()) {
-    sentences.push_back("这台电脑的环境变量里已经设置了 " + core::Join(gemini, "、") +
-                        "，Gemini CLI 会优先用环境变量里的值，本程序写入的配置不会生效。" + fix);
-  }
-  if (!codex.empty()) {
-    sentences.push_back("这台电脑的环境变量里已经设置了 " + core::Join(codex, "、") +
-                        "，codex exec 会用它代替本程序写入 auth.json 的 Key，服务会拒绝请求（401）。" + fix);
+  for (const auto& [client, names] : byClient) {
+    const clients::Client* row = clients::Find(client);
+    const std::string_view effect = row ? row->EnvOverride.Effect : std::string_view("。");
+    sentences.push_back("这台电脑的环境变量里已经设置了 " + core::Join(names, "、") + std::string(effect) +
+                        fix);
   }
   return core::Join(sentences, "；");
 }

@@ -36,9 +36,8 @@ std::string EnvSetReminder(std::string_view name) {
 }
 
 std::string ConflictReminder(const detect::EnvConflict& conflict) {
-  if (conflict.Client == "codex")
-    return "环境变量冲突（Codex 会用它代替 auth.json 的 Key）：" + conflict.Diag();
-  return "环境变量冲突（Gemini CLI 配置不会生效）：" + conflict.Diag();
+  const clients::Client* row = clients::Find(conflict.Client);
+  return std::string(row ? row->EnvOverride.Reminder : "环境变量冲突：") + conflict.Diag();
 }
 
 }  // namespace diag

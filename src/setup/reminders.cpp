@@ -1,5 +1,7 @@
 #include "setup/reminders.hpp"
 
+#include <map>
+
 #include "clients/table.hpp"
 #include "core/text.hpp"
 #include "gen/codex.hpp"
@@ -9,15 +11,17 @@ namespace setup {
 
 namespace {
 
-std::vector<detect::EnvConflict> envConflicts(const Prepared& prepared, const detect::Env& env) {
-  std::vector<detect::EnvConflict> out;
+// Gemini CLI's variables first (a conflict when set to another value than
+// the plan's), then Codex's (when set at all).
+void envConflicts(const Prepared& prepared, const detect::Env& env, Reminders& r) {
+  auto check = [&](std::string_view client, const std::map<std::string, std::string>& wanted) {
+    r.Checked.emplace_back(client);
+    auto found = detect::ClientEnvConflicts(env, client, wanted);
+    r.Conflicts.insert(r.Conflicts.end(), found.begin(), found.end());
+  };
   if (const auto* gemini = prepared.Output<gen::GeminiOutput>())
-    out = detect::ClientEnvConflicts(env, clients::kGemini, gen::EnvValues(*gemini).Values);
-  if (prepared.Output<gen::CodexOutput>()) {
-    auto codex = detect::ClientEnvConflicts(env, clients::kCodex, {});
-    out.insert(out.end(), codex.begin(), codex.end());
-  }
-  return out;
+    check(clients::kGemini, gen::EnvValues(*gemini).Values);
+  if (prepared.Output<gen::CodexOutput>()) check(clients::kCodex, {});
 }
 
 // Codex reads its key from the variable before auth.json: the note on that
@@ -52,7 +56,7 @@ detect::CodexVersionCheckResult codexCheck(const gen::Catalog& catalog,
 Reminders PlanReminders(Prepared& prepared, const detect::Env& env,
                         const std::vector<detect::ClientInfo>& clients) {
   Reminders r;
-  r.Conflicts = envConflicts(prepared, env);
+  envConflicts(prepared, env, r);
   r.EnvWarning = detect::EnvConflictMessage(r.Conflicts);
   noteCodexConflicts(prepared.Changes, r.Conflicts);
   if (prepared.CodexCatalog) r.CodexCheck = codexCheck(*prepared.CodexCatalog, clients);

@@ -18,6 +18,8 @@
 namespace setup {
 
 struct Reminders {
+  /// The clients whose variables were looked at, in that order.
+  std::vector<std::string> Checked;
   /// Gemini CLI's first, then Codex's; empty unless the plan configures one
   /// of them.
   std::vector<detect::EnvConflict> Conflicts;
