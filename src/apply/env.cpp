@@ -153,10 +153,8 @@ std::vector<std::string> Env::WritableRoots() const {
 
 const std::vector<std::string>& FolderVariables() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> out;
-    for (const clients::Client& row : clients::All()) {
-      if (!row.FolderVariable.empty()) out.emplace_back(row.FolderVariable);
-    }
+    const std::vector<std::string_view> clientVariables = clients::FolderVariables();
+    std::vector<std::string> out(clientVariables.begin(), clientVariables.end());
     out.emplace_back("LOCALAPPDATA");
     return out;
   }();

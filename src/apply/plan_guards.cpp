@@ -12,11 +12,8 @@ namespace {
 
 // The variables that move a client's folder, for the user to check.
 std::string folderVariables() {
-  std::vector<std::string> names;
-  for (const clients::Client& c : clients::All()) {
-    if (!c.FolderVariable.empty()) names.emplace_back(c.FolderVariable);
-  }
-  return core::Join(names, "、");
+  const std::vector<std::string_view> variables = clients::FolderVariables();
+  return core::Join(std::vector<std::string>(variables.begin(), variables.end()), "、");
 }
 
 }  // namespace

@@ -173,6 +173,14 @@ std::vector<std::string> ForGroup(std::string_view group) {
   return out;
 }
 
+std::vector<std::string_view> FolderVariables() {
+  std::vector<std::string_view> out;
+  for (const Client& c : kTable) {
+    if (!c.FolderVariable.empty()) out.push_back(c.FolderVariable);
+  }
+  return out;
+}
+
 std::string Name(std::string_view id) {
   const Client* c = Find(id);
   return c ? std::string(c->Name) : std::string();

@@ -132,6 +132,10 @@ const Client* Find(std::string_view id);
 /// The clients `group` offers, in the group's order; none for other groups.
 std::vector<std::string> ForGroup(std::string_view group);
 
+/// The variables that move a client's folder (Client::FolderVariable), in
+/// the table's order.
+std::vector<std::string_view> FolderVariables();
+
 /// The display name of `id`; empty for an unknown identifier.
 std::string Name(std::string_view id);
 

@@ -24,9 +24,8 @@ std::string ClientLine(const detect::ClientInfo& c) {
 std::vector<std::string_view> ReportedEnvVars() {
   std::vector<std::string_view> out = {"OPENAI_API_KEY", "OPENAI_BASE_URL", "ANTHROPIC_API_KEY",
                                        "ANTHROPIC_AUTH_TOKEN", "ANTHROPIC_BASE_URL"};
-  for (const clients::Client& c : clients::All()) {
-    if (!c.FolderVariable.empty()) out.push_back(c.FolderVariable);
-  }
+  const std::vector<std::string_view> folders = clients::FolderVariables();
+  out.insert(out.end(), folders.begin(), folders.end());
   out.insert(out.end(), {"HTTPS_PROXY", "HTTP_PROXY"});
   return out;
 }
