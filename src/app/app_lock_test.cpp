@@ -36,6 +36,16 @@ fakerelay::Answer hang() {
   return a;
 }
 
+// Whether the relay has seen the Codex catalog's request (within 10 seconds).
+bool catalogRequested(Fixture& f) {
+  return eventually([&] {
+    for (const auto& r : f.relay.Requests()) {
+      if (r.query.find("client_version") != std::string::npos) return true;
+    }
+    return false;
+  });
+}
+
 TEST(AppLock, DetectionRunsWhileIdentifyWaitsForTheService) {
   Fixture f;
   f.lineTimeout = std::chrono::seconds(30);
@@ -75,12 +85,7 @@ TEST(AppLock, ANewIdentifyCancelsTheNetworkWorkItWouldWaitFor) {
   ASSERT_TRUE(a.Identify(kKey).ok);
   f.relay.Set("default", fakerelay::Endpoint::Catalog, hang());
   auto prepare = std::async(std::launch::async, [&] { return a.Prepare({"codex"}, "default", ""); });
-  ASSERT_TRUE(eventually([&] {
-    for (const auto& r : f.relay.Requests()) {
-      if (r.query.find("client_version") != std::string::npos) return true;
-    }
-    return false;
-  }));
+  ASSERT_TRUE(catalogRequested(f));
   auto again = std::async(std::launch::async, [&] { return a.Identify(kKey); });
   const bool answered = again.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   if (!answered) f.relay.Stop();
@@ -99,12 +104,7 @@ TEST(AppLock, DiagnosticsWaitsForARunningPrepare) {
   f.relay.Set("default", fakerelay::Endpoint::Catalog, hang());
 
   auto prepare = std::async(std::launch::async, [&] { return a.Prepare({"codex"}, "default", ""); });
-  ASSERT_TRUE(eventually([&] {
-    for (const auto& r : f.relay.Requests()) {
-      if (r.query.find("client_version") != std::string::npos) return true;
-    }
-    return false;
-  })) << "the catalog is being downloaded";
+  ASSERT_TRUE(catalogRequested(f)) << "the catalog is being downloaded";
   auto diagnostics = std::async(std::launch::async, [&] { return a.Diagnostics(); });
   EXPECT_EQ(diagnostics.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
 
