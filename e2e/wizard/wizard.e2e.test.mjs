@@ -96,6 +96,13 @@ async function next(page, heading) {
   await page.locator('.busy').waitFor({ state: 'detached', timeout: 15000 });
 }
 
+// Identifies the key and takes the clients step as it comes, up to the plan.
+async function toPlan(page, key = KEY) {
+  await identify(page, key);
+  await next(page, '第 3 步');
+  await next(page, '第 4 步');
+}
+
 async function write(page) {
   await button(page, '备份并写入').click();
   await page.getByRole('heading', { name: '配置完成' }).waitFor({ timeout: 15000 });
@@ -409,16 +416,12 @@ describe('window mode end to end', () => {
     page.on('dialog', (d) => d.accept());
     try {
       box.write('.codex/config.toml', '# mine\nmodel = "o3"\n');
-      await identify(page);
-      await next(page, '第 3 步');
-      await next(page, '第 4 步');
+      await toPlan(page);
       await write(page);
       await button(page, '配置另一个 Key').click();
       // The write of this run made a backup: the side bar offers it at once.
       await page.locator('.side').getByRole('button', { name: '恢复原配置' }).waitFor();
-      await identify(page);
-      await next(page, '第 3 步');
-      await next(page, '第 4 步');
+      await toPlan(page);
       await page.locator('.side').getByRole('button', { name: '恢复原配置' }).click();
       await page.locator('.alert.info', { hasText: '刚才生成的配置作废了' }).waitFor({ timeout: 15000 });
       assert.equal(box.read('.codex/config.toml'), '# mine\nmodel = "o3"\n');
@@ -451,9 +454,7 @@ describe('window mode end to end', () => {
     let running;
     try {
       box.write('.codex/config.toml', '# mine\nmodel = "o3"\n');
-      await identify(page);
-      await next(page, '第 3 步');
-      await next(page, '第 4 步');
+      await toPlan(page);
       await write(page);
       await button(page, '配置另一个 Key').click();
       await identify(page);
@@ -480,9 +481,7 @@ describe('window mode end to end', () => {
       // Write once more, then restore while a program in the Codex app's
       // package folder runs.
       await button(page, '配置另一个 Key').click();
-      await identify(page);
-      await next(page, '第 3 步');
-      await next(page, '第 4 步');
+      await toPlan(page);
       await write(page);
       const fake = path.join(
         box.dir,
